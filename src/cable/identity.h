@@ -1,0 +1,20 @@
+// Reading the cable's unit identity code.
+#pragma once
+
+#include "link.h"
+#include "state.h"
+
+namespace srs {
+
+// The Read button: standard set-up, wake-up, identity query, and the reply's
+// data shown as the unit identity, or a message. Closes what it opened.
+void ReadUnitId(MainState& s, UserIO& ui);
+
+// The exchange alone, on a port that is open and set up.
+void UnitIdExchange(CableLink& link);
+
+// Reply bytes as text that is safe to show anywhere: printable ASCII as it
+// is, bytes from 0xA0 as their Latin-1 letters, anything else as U+FFFD.
+std::string DisplayText(const Bytes& bytes);
+
+} // namespace srs

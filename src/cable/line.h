@@ -1,0 +1,35 @@
+// The serial operations the cable link needs, bound to one open port, so that
+// the exchanges can run over a real port or over a replayed byte stream.
+#pragma once
+
+#include <cstdint>
+
+#include "rs232.h"
+
+namespace srs {
+
+class Line {
+public:
+    virtual ~Line() = default;
+    // ReadComByte's contract: rs232::ComError tells the outcome.
+    virtual std::uint8_t ReadByte(std::uint32_t timeoutMs) = 0;
+    // WriteComByte's contract: sets rs232::ComError on failure only.
+    virtual void WriteByte(std::uint8_t b) = 0;
+    virtual void Purge() = 0;
+};
+
+// The real thing: the port whose handle the caller holds.
+class ComLine final : public Line {
+public:
+    explicit ComLine(rs232::Handle h) : handle_(h) {}
+    std::uint8_t ReadByte(std::uint32_t timeoutMs) override {
+        return rs232::ReadComByte(handle_, timeoutMs);
+    }
+    void WriteByte(std::uint8_t b) override { rs232::WriteComByte(handle_, b); }
+    void Purge() override { rs232::PurgeComPort(handle_); }
+
+private:
+    rs232::Handle handle_;
+};
+
+} // namespace srs

@@ -1,0 +1,55 @@
+// The cable link: frames over a line, the wake-up exchange and the recovery of
+// a cable that stopped answering.
+#pragma once
+
+#include <cstdint>
+
+#include "frame.h"
+#include "line.h"
+#include "userio.h"
+
+namespace srs {
+
+// Commands the program sends.
+enum Command : std::uint8_t {
+    CmdWakeUp = 0xAA,
+    CmdUnitId = 0x10,
+    CmdStatus = 0x17,
+    CmdOpenTypes1to3 = 0x4F, // 'O'
+    CmdOpenTypes4to6 = 0x4B, // 'K'
+    CmdFaultData = 0x45,     // 'E'
+    CmdBlock = 0x55,         // 'U': opening and data frames of a block
+    CmdCommit = 0x46,        // 'F'
+};
+
+inline constexpr std::uint8_t ReplyOk = 0x06;
+inline constexpr std::uint8_t LoneReady = 0x07;
+
+class CableLink {
+public:
+    CableLink(Line& line, UserIO& ui) : line_(line), ui_(ui) {}
+
+    // Sends one frame, every byte but the last followed by a 3 ms pause.
+    void SendDataFrame(std::uint8_t command, const Bytes& data);
+
+    // Receives one frame: its receive status and the bytes as received.
+    void GetDataFrame(std::uint8_t& status, Bytes& frame);
+
+    // Wake-up exchange: 0xAA 0x10, 1 ms, purge, 10 ms, one reply. Returns the
+    // reply's receive status.
+    std::uint8_t WakeUp();
+
+    // Wakes the cable and asks for its status, with growing pauses between
+    // attempts, until both answer or the attempts run out. LinkLost is 0 when
+    // the cable answers again, 1 when it was given up.
+    void RestartCommunication(std::uint8_t& LinkLost);
+
+    Line& line() { return line_; }
+    UserIO& ui() { return ui_; }
+
+private:
+    Line& line_;
+    UserIO& ui_;
+};
+
+} // namespace srs

@@ -1,0 +1,50 @@
+// The one way the core reaches the user. The desktop window, the command-line
+// program and the tests each implement it; every procedure of the core reports
+// through it and through nothing else.
+#pragma once
+
+#include <string>
+
+namespace srs {
+
+enum class Icon { Error, Warning, Information };
+
+class UserIO {
+public:
+    virtual ~UserIO() = default;
+
+    // A modal box with an OK button; returns once it was confirmed. A '\r' in
+    // the text breaks it into two lines. The detail, when not empty, is extra
+    // text for the curious (the system's reason for a failed open, say).
+    virtual void ShowMessage(const std::string& text, const std::string& title, Icon icon,
+                             const std::string& detail = {}) = 0;
+
+    // Waits at least ms milliseconds. A window keeps painting meanwhile.
+    virtual void Pause(unsigned ms) = 0;
+
+    // Called before each wait on the line, so a window can answer its desktop.
+    virtual void KeepAlive() {}
+
+    // One line of the frame trace (hex bytes and receive status), for support.
+    virtual void Trace(const std::string& /*line*/) {}
+
+    // Main window.
+    virtual void SetUnitId(const std::string& /*text*/) {}
+    virtual void ClearReport() {}
+    virtual void AppendReport(const std::string& /*line*/) {}
+    virtual void SetFaultCount(const std::string& /*caption*/) {}
+    virtual void SetCableButtonsEnabled(bool /*enabled*/) {}
+    virtual void SetFlashRange(int /*maximum*/) {}
+    virtual void SetFlashPosition(int /*position*/) {}
+    virtual void RepaintMain() {}
+
+    // Wait window of the fault read. The position is clamped to 0..100.
+    virtual void ShowWait() {}
+    virtual void SetWaitPosition(int /*position*/) {}
+    virtual void HideWait() {}
+};
+
+// Sleeps at least ms milliseconds against a monotonic deadline.
+void SleepMs(unsigned ms);
+
+} // namespace srs

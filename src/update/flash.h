@@ -1,0 +1,19 @@
+// Updating the cable's firmware from a file.
+#pragma once
+
+#include <string>
+
+#include "link.h"
+#include "state.h"
+
+namespace srs {
+
+// The name part of a path: what follows its last separator.
+std::string FileNamePart(const std::string& path);
+
+// The Start button: load and test the file named by s.RomFileName, open COM1
+// and send the firmware. romfileText is the text of the file name box, which
+// only decides whether a file was chosen at all.
+void StartUpdate(MainState& s, UserIO& ui, const std::string& romfileText);
+
+} // namespace srs
