@@ -1,1 +1,107 @@
-int main() { return 0; }
+// srsdiag-sim: a virtual interface cable on a pseudo-terminal, for the tests
+// and for a demo without hardware.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "cable.h"
+#include "scenario.h"
+
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+volatile int stopFlag = 0;
+
+void OnSignal(int) {
+    stopRequested = 1;
+    stopFlag = 1;
+}
+
+void Usage(std::FILE* to) {
+    std::fputs("usage: srsdiag-sim --link PATH [--id TEXT] [--scenario FILE] [-e LINE]...\n"
+               "                   [--log FILE] [--firmware-out FILE]\n"
+               "Plays the interface cable on a pseudo-terminal and links it at PATH;\n"
+               "point SRSDIAG_COM1 at PATH. Scenario lines are described in sim/scenario.h.\n",
+               to);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    srs::sim::Scenario scenario;
+    std::string link, logPath, firmwareOut;
+    auto apply = [&](const std::string& text, const std::string& where) {
+        if (auto err = srs::sim::ApplyText(scenario, text)) {
+            std::fprintf(stderr, "srsdiag-sim: %s: %s\n", where.c_str(), err->c_str());
+            std::exit(2);
+        }
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--help" || a == "-h") {
+            Usage(stdout);
+            return 0;
+        } else if (a == "--link" && hasValue) {
+            link = argv[++i];
+        } else if (a == "--log" && hasValue) {
+            logPath = argv[++i];
+        } else if (a == "--firmware-out" && hasValue) {
+            firmwareOut = argv[++i];
+        } else if (a == "--id" && hasValue) {
+            const std::string id = argv[++i];
+            scenario.id.assign(id.begin(), id.end());
+        } else if (a == "--scenario" && hasValue) {
+            std::ifstream f(argv[++i]);
+            if (!f) {
+                std::fprintf(stderr, "srsdiag-sim: cannot read %s: %s\n", argv[i],
+                             std::strerror(errno));
+                return 2;
+            }
+            std::stringstream ss;
+            ss << f.rdbuf();
+            apply(ss.str(), argv[i]);
+        } else if (a == "-e" && hasValue) {
+            apply(argv[++i], "-e");
+        } else {
+            Usage(stderr);
+            return 2;
+        }
+    }
+    if (link.empty()) {
+        Usage(stderr);
+        return 2;
+    }
+
+    std::FILE* log = nullptr;
+    if (!logPath.empty()) {
+        log = logPath == "-" ? stderr : std::fopen(logPath.c_str(), "w");
+        if (log == nullptr) {
+            std::fprintf(stderr, "srsdiag-sim: cannot write %s: %s\n", logPath.c_str(),
+                         std::strerror(errno));
+            return 2;
+        }
+    }
+
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    srs::sim::VirtualCable cable(scenario, link, log, firmwareOut);
+    if (!cable.Plug()) {
+        std::fprintf(stderr, "srsdiag-sim: cannot create the line at %s: %s\n", link.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    std::printf("ready %s\n", cable.slavePath().c_str());
+    std::fflush(stdout);
+    cable.Run(stopFlag);
+    if (log != nullptr && log != stderr) std::fclose(log);
+    return 0;
+}

@@ -6,7 +6,8 @@ namespace srs {
 
 Bytes BuildFrame(std::uint8_t command, const Bytes& data) {
     std::uint8_t x = 0;
-    for (const auto b : data) x ^= b;
+    for (const auto b : data)
+        x ^= b;
     const auto length = static_cast<std::uint8_t>(data.size() + 9);
 
     Bytes f(FrameHeader.begin(), FrameHeader.end());
@@ -16,7 +17,8 @@ Bytes BuildFrame(std::uint8_t command, const Bytes& data) {
     f.insert(f.end(), data.begin(), data.end());
 
     std::uint8_t sum = 0;
-    for (const auto b : f) sum = static_cast<std::uint8_t>(sum + b);
+    for (const auto b : f)
+        sum = static_cast<std::uint8_t>(sum + b);
     f.push_back(static_cast<std::uint8_t>(x ^ sum));
     return f;
 }
@@ -45,7 +47,8 @@ bool FrameParser::Push(std::uint8_t byte, bool readFailed) {
     // The checksum byte: kept but not summed.
     if (readFailed) return Finish(RxLinkOrLength);
     std::uint8_t x = 0;
-    for (std::size_t i = 9; i < checksumAt; ++i) x ^= text_[i];
+    for (std::size_t i = 9; i < checksumAt; ++i)
+        x ^= text_[i];
     if (x != text_[6]) return Finish(RxDataXor);
     if (byte != static_cast<std::uint8_t>(text_[6] ^ sum_)) return Finish(RxChecksum);
     return Finish(RxGood);
@@ -58,7 +61,9 @@ std::uint8_t CheckFrame(const Bytes& bytes) {
     return RxLinkOrLength; // ran out: the next read would have timed out
 }
 
-int ReplyCode(const Bytes& frame) { return frame.size() > 7 ? frame[7] : -1; }
+int ReplyCode(const Bytes& frame) {
+    return frame.size() > 7 ? frame[7] : -1;
+}
 
 Bytes FrameData(const Bytes& frame) {
     if (frame.size() <= 10) return {};

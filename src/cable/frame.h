@@ -22,11 +22,11 @@ inline constexpr std::array<std::uint8_t, 6> FrameHeader{0x2F, 0x5A, 0x47, 0xD1,
 
 // Receive status of a frame.
 enum RxStatus : std::uint8_t {
-    RxGood = 0,        // whole frame, both checks match
+    RxGood = 0,         // whole frame, both checks match
     RxLinkOrLength = 1, // a read failed, or the length byte is above 30
-    RxPreamble = 2,    // a preamble byte differs
-    RxDataXor = 3,     // data XOR byte does not match the data
-    RxChecksum = 4,    // checksum byte does not match
+    RxPreamble = 2,     // a preamble byte differs
+    RxDataXor = 3,      // data XOR byte does not match the data
+    RxChecksum = 4,     // checksum byte does not match
 };
 
 inline constexpr std::uint8_t MaxReplyLength = 30; // at most 21 data bytes

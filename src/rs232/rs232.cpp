@@ -26,13 +26,20 @@ using Clock = std::chrono::steady_clock;
 
 speed_t SpeedCode(unsigned baud) {
     switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    default: return B9600;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    default:
+        return B9600;
     }
 }
 
@@ -81,10 +88,16 @@ std::string ComDevicePath(int port) {
     return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-Handle OpenComPort(int port) { return OpenExclusive(ComDevicePath(port)); }
+Handle OpenComPort(int port) {
+    return OpenExclusive(ComDevicePath(port));
+}
 
-int LastOpenError() { return lastOpenError; }
-const std::string& LastOpenPath() { return lastOpenPath; }
+int LastOpenError() {
+    return lastOpenError;
+}
+const std::string& LastOpenPath() {
+    return lastOpenPath;
+}
 
 void CloseComPort(Handle h) {
     if (h < 0) return;
@@ -94,9 +107,13 @@ void CloseComPort(Handle h) {
     (void)::close(h);
 }
 
-bool SetupComPort(Handle h, std::uint32_t, std::uint32_t) { return h >= 0; }
+bool SetupComPort(Handle h, std::uint32_t, std::uint32_t) {
+    return h >= 0;
+}
 
-bool PurgeComPort(Handle h) { return tcflush(h, TCIOFLUSH) == 0; }
+bool PurgeComPort(Handle h) {
+    return tcflush(h, TCIOFLUSH) == 0;
+}
 
 void SetComSpeed(Handle h, std::uint16_t baud) {
     termios t{};
@@ -118,11 +135,20 @@ void SetComParity(Handle h, std::uint8_t parity) {
     if (tcgetattr(h, &t) != 0) return;
     t.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD | CMSPAR | CSTOPB);
     switch (parity) {
-    case 1: t.c_cflag |= PARENB | PARODD; break;
-    case 2: t.c_cflag |= PARENB; break;
-    case 3: t.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    case 4: t.c_cflag |= PARENB | CMSPAR; break;
-    default: break;
+    case 1:
+        t.c_cflag |= PARENB | PARODD;
+        break;
+    case 2:
+        t.c_cflag |= PARENB;
+        break;
+    case 3:
+        t.c_cflag |= PARENB | CMSPAR | PARODD;
+        break;
+    case 4:
+        t.c_cflag |= PARENB | CMSPAR;
+        break;
+    default:
+        break;
     }
     (void)tcsetattr(h, TCSANOW, &t);
 }
@@ -190,6 +216,8 @@ std::string WordToHex(std::uint16_t value) {
     return s;
 }
 
-std::string ByteToHex(std::uint8_t value) { return WordToHex(value).substr(2); }
+std::string ByteToHex(std::uint8_t value) {
+    return WordToHex(value).substr(2);
+}
 
 } // namespace rs232

@@ -1,0 +1,153 @@
+#include "scenario.h"
+
+#include <sstream>
+
+namespace srs::sim {
+
+namespace {
+
+bool ParseInt(const std::string& s, int& out) {
+    try {
+        std::size_t used = 0;
+        out = std::stoi(s, &used, 10);
+        return used == s.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ParseHexByte(const std::string& s, std::uint8_t& out) {
+    try {
+        std::size_t used = 0;
+        const unsigned long v = std::stoul(s, &used, 16);
+        if (used != s.size() || v > 0xFF) return false;
+        out = static_cast<std::uint8_t>(v);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ParseHexList(std::istringstream& in, Bytes& out) {
+    out.clear();
+    std::string w;
+    while (in >> w) {
+        std::uint8_t b = 0;
+        if (!ParseHexByte(w, b)) return false;
+        out.push_back(b);
+    }
+    return true;
+}
+
+std::optional<Fault> ParseFault(const std::string& w) {
+    static const std::map<std::string, Fault> names{
+        {"silent", Fault::Silent},     {"badsum", Fault::BadSum}, {"badxor", Fault::BadXor},
+        {"preamble", Fault::Preamble}, {"cut", Fault::Cut},       {"stall", Fault::Stall},
+        {"unplug", Fault::Unplug}};
+    const auto it = names.find(w);
+    if (it == names.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string> ParseInject(Scenario& s, std::istringstream& in) {
+    std::string where, num, a, b, c;
+    in >> where >> num >> a >> b >> c;
+    Injection inj;
+    std::string kind;
+    if (where == "reply") {
+        if (!ParseInt(num, inj.reply) || inj.reply < 1) return "bad reply number";
+        kind = a;
+    } else if (where == "block") {
+        if (!ParseInt(num, inj.block) || inj.block < 1) return "bad block number";
+        if (a == "open") {
+            inj.frame = 0;
+            kind = b;
+        } else if (a == "commit") {
+            inj.frame = 17;
+            kind = b;
+        } else if (a == "data") {
+            if (!ParseInt(b, inj.frame) || inj.frame < 1 || inj.frame > 16)
+                return "data frame must be 1..16";
+            kind = c;
+        } else {
+            return "expected open, data K or commit";
+        }
+    } else {
+        return "expected 'reply N' or 'block B ...'";
+    }
+    const auto f = ParseFault(kind);
+    if (!f) return "unknown fault '" + kind + "'";
+    inj.fault = *f;
+    s.injections.push_back(inj);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> ApplyLine(Scenario& s, const std::string& raw) {
+    const std::string line = raw.substr(0, raw.find('#'));
+    std::istringstream in(line);
+    std::string key;
+    if (!(in >> key)) return std::nullopt;
+
+    std::string w;
+    int n = 0;
+    if (key == "id") {
+        std::string rest;
+        std::getline(in, rest);
+        const auto start = rest.find_first_not_of(' ');
+        rest = start == std::string::npos ? "" : rest.substr(start);
+        s.id.assign(rest.begin(), rest.end());
+    } else if (key == "id-hex") {
+        if (!ParseHexList(in, s.id)) return "bad hex byte";
+    } else if (key == "status" || key == "ack" || key == "data-code") {
+        std::uint8_t code = 0;
+        if (!(in >> w) || !ParseHexByte(w, code)) return "expected a hex byte";
+        (key == "status" ? s.statusCode : key == "ack" ? s.ackCode : s.dataCode) = code;
+    } else if (key == "wake-delay" || key == "reply-delay" || key == "byte-gap" ||
+               key == "replug" || key == "vehicle") {
+        if (!(in >> w) || !ParseInt(w, n)) return "expected a number";
+        if (key == "vehicle" && (n < 1 || n > 6)) return "vehicle type must be 1..6";
+        (key == "wake-delay"    ? s.wakeDelayMs
+         : key == "reply-delay" ? s.replyDelayMs
+         : key == "byte-gap"    ? s.byteGapMs
+         : key == "replug"      ? s.replugMs
+                                : s.vehicleType) = n;
+    } else if (key == "stream") {
+        if (!(in >> w)) return "expected a count, forever or silent";
+        s.streamForever = w == "forever";
+        s.streamSilent = w == "silent";
+        if (s.streamSilent) return std::nullopt;
+        if (!s.streamForever && (!ParseInt(w, s.streamCount) || s.streamCount < 0))
+            return "bad count";
+        if (in >> w && (!ParseInt(w, s.streamGapMs) || s.streamGapMs < 0)) return "bad gap";
+        if (in >> w && (!ParseHexByte(w, s.streamByte) || s.streamByte == 0x07))
+            return "bad stream byte";
+    } else if (key == "data") {
+        if (!(in >> w) || !ParseInt(w, n) || n < 1 || n > 3) return "data reply must be 1..3";
+        if (!ParseHexList(in, s.data[n - 1])) return "bad hex byte";
+    } else if (key == "commit") {
+        if (!(in >> w) || !ParseInt(w, n) || n < 1) return "bad block number";
+        Bytes codes;
+        if (!ParseHexList(in, codes)) return "bad hex byte";
+        s.commitCodes[n] = codes;
+    } else if (key == "inject") {
+        return ParseInject(s, in);
+    } else {
+        return "unknown keyword '" + key + "'";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplyText(Scenario& s, const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (auto err = ApplyLine(s, line)) return "line " + std::to_string(number) + ": " + *err;
+    }
+    return std::nullopt;
+}
+
+} // namespace srs::sim

@@ -1,0 +1,74 @@
+// What the virtual cable does: answers, vehicle behaviour and injected faults.
+//
+// A scenario is a text of lines, '#' starts a comment:
+//   id TEXT...                 identity text (the rest of the line, may be empty)
+//   id-hex HEX...              identity bytes given in hex, any values
+//   status CODE                reply code to the status query (hex, default 06)
+//   wake-delay MS              answer a wake-up MS after it, instead of after the caller's purge
+//   reply-delay MS             pause before every other reply (default 0)
+//   byte-gap MS                pause between the bytes the cable sends (default 0)
+//   vehicle TYPE               SRS module type 1..6 whose opening command is expected
+//   stream COUNT GAP [BYTE]    bytes sent before the lone 0x07, GAP ms apart (default 0 10 55)
+//   stream forever GAP [BYTE]  never send 0x07, keep streaming
+//   stream silent              say nothing after the opening
+//   ack CODE                   reply code of the acknowledgement after 0x07 (default 06)
+//   data N HEX...              data bytes of fault data reply N (1..3)
+//   data-code CODE             reply code of the fault data replies (default 45)
+//   commit BLOCK CODE...       reply codes of the successive commits of a block;
+//                              commits beyond the list are accepted with 06
+//   inject reply N KIND        spoil the N-th frame the cable sends (1-based, all frames)
+//   inject block B WHICH KIND  spoil the reply to a frame of block B, the first time:
+//                              WHICH is open, commit or data K (K = 1..16)
+//   replug MS                  an unplugged cable comes back after MS (default 300, -1 never)
+// KIND is silent, badsum, badxor, preamble, cut, stall or unplug.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace srs::sim {
+
+using Bytes = std::vector<std::uint8_t>;
+
+enum class Fault { Silent, BadSum, BadXor, Preamble, Cut, Stall, Unplug };
+
+struct Injection {
+    Fault fault = Fault::Silent;
+    int reply = 0;  // >0: the N-th frame sent
+    int block = 0;  // >0: a frame of this block
+    int frame = -1; // 0 opening, 1..16 data, 17 commit
+    bool used = false;
+};
+
+struct Scenario {
+    Bytes id{'S', 'R', 'S', 'D', 'I', 'A', 'G', '-', 'S', 'I', 'M'};
+    std::uint8_t statusCode = 0x06;
+    int wakeDelayMs = -1; // -1: after the caller's purge
+    int replyDelayMs = 0;
+    int byteGapMs = 0;
+
+    int vehicleType = 0; // 0: any opening is accepted
+    int streamCount = 0;
+    int streamGapMs = 10;
+    std::uint8_t streamByte = 0x55;
+    bool streamForever = false;
+    bool streamSilent = false;
+    std::uint8_t ackCode = 0x06;
+    Bytes data[3];
+    std::uint8_t dataCode = 0x45;
+
+    std::map<int, std::vector<std::uint8_t>> commitCodes;
+    std::vector<Injection> injections;
+    int replugMs = 300;
+};
+
+// Applies one scenario line; returns an error text, or nothing when it took.
+std::optional<std::string> ApplyLine(Scenario& s, const std::string& line);
+
+// Applies every line of a text; stops at the first error and names its line.
+std::optional<std::string> ApplyText(Scenario& s, const std::string& text);
+
+} // namespace srs::sim

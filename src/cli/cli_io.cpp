@@ -1,0 +1,71 @@
+#include "cli_io.h"
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace srs::cli {
+
+std::string TerminalText(const std::string& text) {
+    std::string s = text;
+    for (auto& c : s)
+        if (c == '\r') c = '\n';
+    return s;
+}
+
+void CliIO::ShowMessage(const std::string& text, const std::string& title, Icon icon,
+                        const std::string& detail) {
+    if (progressShown_) {
+        std::fputc('\n', stderr);
+        progressShown_ = false;
+    }
+    if (icon == Icon::Information) {
+        successes.push_back(text);
+        std::printf("%s\n", TerminalText(text).c_str());
+        std::fflush(stdout);
+        return;
+    }
+    failed = true;
+    (void)title;
+    std::fprintf(stderr, "%s\n", TerminalText(text).c_str());
+    if (!detail.empty()) std::fprintf(stderr, "%s\n", detail.c_str());
+}
+
+void CliIO::Trace(const std::string& line) {
+    if (trace_) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void CliIO::SetFlashRange(int maximum) {
+    flashMax_ = maximum;
+    flashPos_ = 0;
+    flashStart_ = std::chrono::steady_clock::now();
+    DrawProgress(false);
+}
+
+void CliIO::SetFlashPosition(int position) {
+    flashPos_ = position;
+    DrawProgress(false);
+}
+
+void CliIO::DrawProgress(bool) {
+    if (isatty(STDERR_FILENO) == 0 || trace_ || flashMax_ <= 0) return;
+    const int done = flashPos_ > flashMax_ ? flashMax_ : flashPos_;
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - flashStart_).count();
+    const int pct = done * 100 / flashMax_;
+    std::string eta;
+    // The estimate settles after a few blocks; before that it only jumps about.
+    if (done >= 3 && done < flashMax_) {
+        const double left = elapsed / done * (flashMax_ - done);
+        char buf[32];
+        std::snprintf(buf, sizeof buf, ", %d:%02d left", static_cast<int>(left) / 60,
+                      static_cast<int>(left) % 60);
+        eta = buf;
+    }
+    std::fprintf(stderr, "\rblock %d of %d, %3d%%, %d:%02d elapsed%s   ", done, flashMax_, pct,
+                 static_cast<int>(elapsed) / 60, static_cast<int>(elapsed) % 60, eta.c_str());
+    std::fflush(stderr);
+    progressShown_ = true;
+}
+
+} // namespace srs::cli

@@ -1,0 +1,48 @@
+// The command-line face of the core: messages to stderr (success to stdout),
+// pauses as plain sleeps, and a progress line for long updates.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "userio.h"
+
+namespace srs::cli {
+
+class CliIO final : public UserIO {
+public:
+    explicit CliIO(bool trace) : trace_(trace) {}
+
+    void ShowMessage(const std::string& text, const std::string& title, Icon icon,
+                     const std::string& detail) override;
+    void Pause(unsigned ms) override { SleepMs(ms); }
+    void Trace(const std::string& line) override;
+
+    void SetUnitId(const std::string& text) override { unitId = text; }
+    void ClearReport() override { report.clear(); }
+    void AppendReport(const std::string& line) override { report.push_back(line); }
+    void SetFaultCount(const std::string& caption) override { count = caption; }
+    void SetFlashRange(int maximum) override;
+    void SetFlashPosition(int position) override;
+
+    // What the procedures left behind.
+    bool failed = false;
+    std::string unitId;
+    std::vector<std::string> report;
+    std::string count;
+    std::vector<std::string> successes;
+
+private:
+    void DrawProgress(bool final);
+
+    bool trace_;
+    bool progressShown_ = false;
+    int flashMax_ = 0, flashPos_ = 0;
+    std::chrono::steady_clock::time_point flashStart_{};
+};
+
+// A message's text for a terminal: each '\r' becomes a newline.
+std::string TerminalText(const std::string& text);
+
+} // namespace srs::cli

@@ -1,0 +1,61 @@
+// Runs srsdiag-sim as a child process for a test: a virtual cable on a
+// pseudo-terminal, reachable through a link in a fresh temporary folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace srs::test {
+
+class SimProcess {
+public:
+    // Starts the sim with the given extra arguments (for example
+    // {"--id", "ABC"} or {"--scenario", file}) and waits until it is ready.
+    explicit SimProcess(const std::vector<std::string>& args = {});
+    ~SimProcess(); // stops the sim and removes its folder
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    const std::string& link() const { return link_; }       // the device to open
+    const std::string& dir() const { return dir_; }         // scratch folder of this sim
+    const std::string& logPath() const { return log_; }     // its frame log
+    const std::string& firmwarePath() const { return fw_; } // firmware it accepted
+    std::string log() const;                                // the frame log so far
+
+    // Points SRSDIAG_COM1 at this sim, for in-process users of COM1.
+    void useAsCom1() const;
+
+    // Writes a scenario file in the sim's folder and returns its path.
+    static std::string WriteFile(const std::string& dir, const std::string& name,
+                                 const std::string& text);
+
+    // Path of the srsdiag-sim and srsdiag-cli programs of this build.
+    static std::string SimBinary();
+    static std::string CliBinary();
+
+private:
+    int pid_ = -1;
+    std::string dir_, link_, log_, fw_;
+};
+
+// A folder removed with its contents when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Runs a program to its end; returns its exit status and what it printed.
+struct RunResult {
+    int exitCode = -1;
+    std::string out, err;
+    double seconds = 0;
+};
+RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+              const std::string& input = {});
+
+} // namespace srs::test
