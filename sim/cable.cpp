@@ -217,6 +217,7 @@ void VirtualCable::OnFrame(const Bytes& frame) {
     case 0x4B: {
         ++streamToken_;
         dataRequests_ = 0;
+        openedWithK_ = cmd == 0x4B;
         const std::uint8_t expected = sc_.vehicleType >= 4 ? 0x4B : 0x4F;
         if (data != Bytes{cmd}) {
             Violation("opening data must be the command letter");
@@ -233,7 +234,8 @@ void VirtualCable::OnFrame(const Bytes& frame) {
         ++streamToken_;
         const int k = dataRequests_++;
         if (data != Bytes{'O'}) Violation("fault data request must carry 'O'");
-        Reply(sc_.dataCode, k < 3 ? sc_.data[k] : Bytes{});
+        const Bytes* set = openedWithK_ && sc_.hasDataK ? sc_.dataK : sc_.data;
+        Reply(sc_.dataCode, k < 3 ? set[k] : Bytes{});
         break;
     }
     case 0x55:

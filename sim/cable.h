@@ -78,6 +78,7 @@ private:
 
     // Fault read.
     int dataRequests_ = 0;
+    bool openedWithK_ = false;
     unsigned streamToken_ = 0;
 
     // Firmware update.

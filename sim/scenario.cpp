@@ -123,9 +123,10 @@ std::optional<std::string> ApplyLine(Scenario& s, const std::string& raw) {
         if (in >> w && (!ParseInt(w, s.streamGapMs) || s.streamGapMs < 0)) return "bad gap";
         if (in >> w && (!ParseHexByte(w, s.streamByte) || s.streamByte == 0x07))
             return "bad stream byte";
-    } else if (key == "data") {
+    } else if (key == "data" || key == "data-k") {
         if (!(in >> w) || !ParseInt(w, n) || n < 1 || n > 3) return "data reply must be 1..3";
-        if (!ParseHexList(in, s.data[n - 1])) return "bad hex byte";
+        if (key == "data-k") s.hasDataK = true;
+        if (!ParseHexList(in, (key == "data" ? s.data : s.dataK)[n - 1])) return "bad hex byte";
     } else if (key == "commit") {
         if (!(in >> w) || !ParseInt(w, n) || n < 1) return "bad block number";
         Bytes codes;

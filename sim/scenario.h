@@ -13,6 +13,7 @@
 //   stream silent              say nothing after the opening
 //   ack CODE                   reply code of the acknowledgement after 0x07 (default 06)
 //   data N HEX...              data bytes of fault data reply N (1..3)
+//   data-k N HEX...            the same after a 'K' opening (types 4 to 6), when it differs
 //   data-code CODE             reply code of the fault data replies (default 45)
 //   commit BLOCK CODE...       reply codes of the successive commits of a block;
 //                              commits beyond the list are accepted with 06
@@ -58,6 +59,8 @@ struct Scenario {
     bool streamSilent = false;
     std::uint8_t ackCode = 0x06;
     Bytes data[3];
+    Bytes dataK[3];
+    bool hasDataK = false;
     std::uint8_t dataCode = 0x45;
 
     std::map<int, std::vector<std::uint8_t>> commitCodes;

@@ -1,0 +1,125 @@
+// Frame building and receiving, without a port.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "frame.h"
+#include "link.h"
+#include "recording_io.h"
+#include "replay_line.h"
+
+namespace srs {
+namespace {
+
+struct BuildCase {
+    std::uint8_t command;
+    Bytes data;
+    const char* frame;
+};
+
+TEST(FrameBuild, WorkedExamples) {
+    const BuildCase cases[] = {
+        {0xAA, {0x10}, "2F 5A 47 D1 E4 7E 10 AA 0A 10 C7"},
+        {0x10, {0x10}, "2F 5A 47 D1 E4 7E 10 10 0A 10 2D"},
+        {0x17, {0x10}, "2F 5A 47 D1 E4 7E 10 17 0A 10 54"},
+        {0x06, {}, "2F 5A 47 D1 E4 7E 00 06 09 12"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HexBytes(BuildFrame(c.command, c.data)), c.frame);
+}
+
+TEST(FrameBuild, EveryFrameOfAnyLengthChecksGood) {
+    for (std::size_t n = 0; n <= 21; ++n) {
+        Bytes data(n);
+        for (std::size_t i = 0; i < n; ++i)
+            data[i] = static_cast<std::uint8_t>(i * 37 + 1);
+        const Bytes f = BuildFrame(0x45, data);
+        ASSERT_EQ(f.size(), n + 10);
+        EXPECT_EQ(CheckFrame(f), RxGood) << n;
+        EXPECT_EQ(FrameData(f), data);
+    }
+}
+
+// A frame as the cable might send it, spoilt in one way, and what the
+// receiver must make of it: status, and how many bytes the text holds.
+struct RxCase {
+    const char* name;
+    Bytes stream;
+    std::uint8_t status;
+    std::size_t textLength;
+};
+
+Bytes Spoil(Bytes f, std::size_t at, std::uint8_t value) {
+    f[at] = value;
+    return f;
+}
+
+Bytes WithLength(std::uint8_t length, std::size_t dataBytes) {
+    Bytes f(FrameHeader.begin(), FrameHeader.end());
+    f.push_back(0);
+    f.push_back(0x10);
+    f.push_back(length);
+    f.insert(f.end(), dataBytes + 1, 0x00);
+    return f;
+}
+
+TEST(FrameReceive, StatusOfEveryKindOfReply) {
+    const Bytes good = BuildFrame(0x10, Bytes(21, 0x41)); // length byte 30, the largest taken
+    const Bytes bothBad = Spoil(Spoil(good, 6, 0x99), good.size() - 1, 0x00);
+    const RxCase cases[] = {
+        {"21 data bytes", good, RxGood, 31},
+        {"no data", BuildFrame(0x06, {}), RxGood, 10},
+        {"nothing at all", {}, RxLinkOrLength, 1},
+        {"cut after the preamble", Bytes(good.begin(), good.begin() + 6), RxLinkOrLength, 7},
+        {"cut before the checksum", Bytes(good.begin(), good.end() - 1), RxLinkOrLength, 31},
+        {"length 31", WithLength(31, 22), RxLinkOrLength, 8},
+        {"length 8 reads 255 data bytes", WithLength(8, 0), RxLinkOrLength, 11},
+        {"third preamble byte wrong", Spoil(good, 2, 0x48), RxPreamble, 3},
+        {"first byte noise", Spoil(good, 0, 0x00), RxPreamble, 1},
+        {"data XOR wrong", Spoil(good, 6, 0x99), RxDataXor, 31},
+        {"XOR and checksum wrong", bothBad, RxDataXor, 31},
+        {"checksum wrong", Spoil(good, good.size() - 1, 0x00), RxChecksum, 31},
+        {"data byte changed", Spoil(good, 12, 0x42), RxDataXor, 31},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ReplayLine line(c.stream);
+        test::RecordingIO io(false);
+        CableLink link(line, io);
+        std::uint8_t status = 0xFF;
+        Bytes text;
+        link.GetDataFrame(status, text);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(text.size(), c.textLength);
+        // The received bytes stand in the text as they came.
+        const std::size_t kept = std::min(text.size(), c.stream.size());
+        EXPECT_TRUE(
+            std::equal(text.begin(), text.begin() + static_cast<long>(kept), c.stream.begin()));
+    }
+}
+
+TEST(FrameReceive, PreambleWaitsLongerThanTheRest) {
+    const Bytes good = BuildFrame(0x06, {1, 2});
+    test::ReplayLine line(good);
+    test::RecordingIO io(false);
+    CableLink link(line, io);
+    std::uint8_t status = 0;
+    Bytes text;
+    link.GetDataFrame(status, text);
+    ASSERT_EQ(status, RxGood);
+    const std::vector<std::uint32_t> expected{300, 300, 300, 300, 300, 300,
+                                              100, 100, 100, 100, 100, 100};
+    EXPECT_EQ(line.timeouts, expected);
+}
+
+TEST(FrameSend, PacesEveryByteButTheLast) {
+    test::ReplayLine line({});
+    test::RecordingIO io(false);
+    CableLink link(line, io);
+    link.SendDataFrame(0xAA, {0x10});
+    EXPECT_EQ(HexBytes(line.written), "2F 5A 47 D1 E4 7E 10 AA 0A 10 C7");
+    EXPECT_EQ(io.pauses, std::vector<unsigned>(10, 3));
+}
+
+} // namespace
+} // namespace srs

@@ -1,0 +1,271 @@
+// The fault memory read against srsdiag-sim playing the cable and a vehicle.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+#include "read.h"
+#include "recording_io.h"
+#include "sim_process.h"
+
+namespace srs {
+namespace {
+
+using test::SimProcess;
+
+struct ReadCase {
+    const char* name;
+    std::vector<std::string> scenario; // lines for the sim
+    std::string model;                 // "" for no model selected
+    std::string opening;               // hex of the opening frame the sim must see, "" for none
+    std::string message;               // "" when the read succeeds
+    std::vector<std::string> report;   // after the read
+    std::string count;                 // after the read
+};
+
+std::vector<std::string> SimArgs(const std::vector<std::string>& lines) {
+    std::vector<std::string> args;
+    for (const auto& l : lines) {
+        args.push_back("-e");
+        args.push_back(l);
+    }
+    return args;
+}
+
+std::string FirstFrame(const std::string& log) {
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("rx ", 0) == 0) return line.substr(6, line.find(" gaps") - 6);
+    return "";
+}
+
+class FaultRead : public ::testing::Test {
+protected:
+    void TearDown() override { unsetenv("SRSDIAG_COM1"); }
+};
+
+TEST_F(FaultRead, Roads) {
+    const std::string o = "2F 5A 47 D1 E4 7E 4F 4F 0A 4F B5";
+    const std::string k = "2F 5A 47 D1 E4 7E 4B 4B 0A 4B A5";
+    const std::string none = "(unchanged)";
+    const std::string lost = "No communication, power OFF/ON !";
+    const std::string refused = "No communication !";
+    const std::vector<std::string> type1Report{
+        "", "21 - Driver airbag - short circuit to earth",
+        "", "89 - Front side airbag, passenger side - low resistance",
+        "", "89 - Front side crash sensor, passenger side"};
+    const std::vector<std::string> type1Data{"vehicle 1", "stream 3 5",
+                                             "data 1 09 00 00 15 C8 59 00"};
+    auto with = [](std::vector<std::string> v, const std::string& extra) {
+        v.push_back(extra);
+        return v;
+    };
+
+    const ReadCase cases[] = {
+        {"type 1", type1Data, "Astra-F", o, "", type1Report, "3 errors"},
+        {"type 4",
+         {"vehicle 4", "data 1 0C 90 15 00 90 1A 00", "data 2 90 88 00"},
+         "Agila",
+         k,
+         "",
+         {"B0015   Passenger airbag - high resistance", "",
+          "B0088   Side airbag, passenger side - short circuit to positive", ""},
+         "2 errors"},
+        {"type 5",
+         {"vehicle 5", "stream 0", "data 1 0A 86 70 00 90 00 00 A0 50 00"},
+         "Corsa-C",
+         k,
+         "",
+         {"B0670   SRS warning lamp - circuit malfunction Fuse", "",
+          "B1000   SRS control module/crash data stored", "",
+          "B2050   Passenger seat pressure sensor - communication error Fuse", ""},
+         "3 errors"},
+        {"type 2 is not decoded",
+         {"vehicle 2", "data 1 09 00 00 15"},
+         "Monterey",
+         o,
+         "",
+         {},
+         "Not decoded"},
+        {"no faults stored", {"vehicle 1"}, "Vectra-B", o, "", {}, "No errors"},
+        {"no model selected", type1Data, "", "", "", {}, none},
+        {"silence after the opening", {"stream silent"}, "Astra-F", o, lost, {}, none},
+        {"opening for the wrong module type", {"vehicle 4"}, "Astra-G", o, lost, {}, none},
+        {"acknowledgement refused", {"ack 15"}, "Astra-F", o, refused, {}, none},
+        {"acknowledgement missing", {"inject reply 1 silent"}, "Astra-F", o, refused, {}, none},
+        {"acknowledgement with a bad checksum still passes",
+         with(type1Data, "inject reply 1 badsum"), "Astra-F", o, "", type1Report, "3 errors"},
+        {"data reply with a bad checksum",
+         with(type1Data, "inject reply 2 badsum"),
+         "Astra-F",
+         o,
+         refused,
+         {},
+         none},
+        {"data reply cut short",
+         with(type1Data, "inject reply 4 cut"),
+         "Astra-F",
+         o,
+         refused,
+         {},
+         none},
+        {"data reply with a wrong code",
+         with(type1Data, "data-code 46"),
+         "Astra-F",
+         o,
+         refused,
+         {},
+         none},
+        {"data reply stalls",
+         with(type1Data, "inject reply 3 stall"),
+         "Astra-F",
+         o,
+         refused,
+         {},
+         none},
+        {"cable unplugged",
+         with(type1Data, "inject reply 2 unplug"),
+         "Astra-F",
+         o,
+         refused,
+         {},
+         none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimProcess sim(SimArgs(c.scenario));
+        sim.useAsCom1();
+        test::RecordingIO io;
+        io.report = {"old line"};
+        MainState s;
+        ReadFaultCodes(s, io, !c.model.empty(), c.model);
+
+        if (c.message.empty()) {
+            EXPECT_TRUE(io.messages.empty()) << io.messages[0].text;
+        } else {
+            ASSERT_EQ(io.messages.size(), 1u);
+            EXPECT_EQ(io.messages[0].text, c.message);
+            EXPECT_EQ(io.messages[0].title, "Error");
+            EXPECT_EQ(io.messages[0].icon, Icon::Error);
+        }
+        EXPECT_EQ(io.report, c.report);
+        EXPECT_EQ(io.count, c.count);
+        EXPECT_EQ(FirstFrame(sim.log()), c.opening);
+        EXPECT_FALSE(io.waitShown);
+        // An unplugged cable comes back after a moment; a held port never would.
+        rs232::Handle h = rs232::InvalidHandle;
+        for (int i = 0; i < 40 && h == rs232::InvalidHandle; ++i) {
+            h = rs232::OpenComPort(1);
+            if (h == rs232::InvalidHandle && rs232::LastOpenError() != ENOENT) break;
+            if (h == rs232::InvalidHandle) SleepMs(50);
+        }
+        EXPECT_NE(h, rs232::InvalidHandle) << "COM1 still held";
+        rs232::CloseComPort(h);
+    }
+}
+
+TEST_F(FaultRead, RepliesFillTheBufferInOrder) {
+    struct Case {
+        std::vector<std::string> scenario;
+        std::size_t filled;
+    };
+    std::string b21;
+    for (int i = 1; i <= 21; ++i)
+        b21 += " 6" + std::string(1, "0123456789ABCDEF"[i % 16]);
+    const Case cases[] = {
+        {{"data 1 01 02 03 04 05", "data 3 06 07 08 09 0A 0B 0C"}, 12},
+        {{"data 1" + b21, "data 2" + b21, "data 3" + b21}, 63},
+        {{}, 0},
+    };
+    for (const auto& c : cases) {
+        SimProcess sim(SimArgs(c.scenario));
+        sim.useAsCom1();
+        test::RecordingIO io;
+        MainState s;
+        s.FaultData.fill(0xEE);
+        ReadFaultCodes(s, io, true, "Movano");
+        ASSERT_TRUE(io.messages.empty());
+        for (std::size_t i = 0; i < 64; ++i) {
+            if (i >= c.filled) {
+                EXPECT_EQ(s.FaultData[i], 0) << "position " << i + 1;
+            } else {
+                EXPECT_NE(s.FaultData[i], 0) << "position " << i + 1;
+            }
+        }
+        if (c.filled == 12) {
+            EXPECT_EQ(s.FaultData[5], 0x06); // the third reply follows the first
+        }
+    }
+}
+
+TEST_F(FaultRead, WaitWindowProgress) {
+    struct Case {
+        std::string stream;
+        std::vector<int> positions;
+        std::string message;
+    };
+    std::vector<int> full{0};
+    for (int i = 1; i <= 100; ++i)
+        full.push_back(i);
+    const Case cases[] = {
+        {"stream 30 5", {0, 1, 2, 100}, ""},
+        {"stream 13 1", {0, 100}, ""},
+        // A cable that never gets through is given up once the bar is full.
+        {"stream forever 1", full, "No communication, power OFF/ON !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stream);
+        SimProcess sim({"-e", c.stream});
+        sim.useAsCom1();
+        test::RecordingIO io;
+        MainState s;
+        ReadFaultCodes(s, io, true, "Tigra");
+        EXPECT_EQ(io.waitPositions, c.positions);
+        if (c.message.empty()) {
+            EXPECT_TRUE(io.messages.empty());
+        } else {
+            ASSERT_EQ(io.messages.size(), 1u);
+            EXPECT_EQ(io.messages[0].text, c.message);
+        }
+        const std::vector<std::string> shown{"wait shown", "wait hidden"};
+        std::vector<std::string> waits;
+        for (const auto& e : io.events)
+            if (e.rfind("wait", 0) == 0) waits.push_back(e);
+        EXPECT_EQ(waits, shown);
+    }
+}
+
+TEST_F(FaultRead, RefusalsBeforeThePort) {
+    setenv("SRSDIAG_COM1", "/nonexistent/tty", 1);
+    struct Case {
+        bool selected;
+        std::string model;
+        std::string message, title;
+    };
+    const Case cases[] = {
+        {false, "Astra-F", "", ""},
+        {true, "Astra", "Select vehicle type !", "Opel"},
+        {true, "Astra-F", "Can`t open COM1 port !", "Error"},
+    };
+    for (const auto& c : cases) {
+        test::RecordingIO io;
+        io.report = {"old"};
+        MainState s;
+        ReadFaultCodes(s, io, c.selected, c.model);
+        EXPECT_TRUE(io.report.empty());
+        EXPECT_FALSE(io.waitShown);
+        if (c.message.empty()) {
+            EXPECT_TRUE(io.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(io.messages.size(), 1u);
+        EXPECT_EQ(io.messages[0].text, c.message);
+        EXPECT_EQ(io.messages[0].title, c.title);
+        EXPECT_EQ(io.messages[0].icon, c.title == "Opel" ? Icon::Warning : Icon::Error);
+    }
+}
+
+} // namespace
+} // namespace srs
