@@ -1,0 +1,35 @@
+// Turns the fault memory bytes of an SRS module into the report that the main
+// window shows: report lines, one entry per matching table row, and a count.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "state.h"
+#include "userio.h"
+
+namespace srs {
+
+struct FaultEntry {
+    std::string code;        // as shown: "21" for type 1, "B0015" for types 4 and 5
+    std::string description; // the table row's text
+};
+
+struct FaultReport {
+    bool cleared = false;           // the report area is emptied before the lines go in
+    std::vector<std::string> lines; // in order, the empty separator lines included
+    std::vector<FaultEntry> entries;
+    std::string caption; // for the fault count label; always set
+};
+
+// Decodes the 64 fault bytes (data[0] is position 1) for a module type.
+// Types 1, 4 and 5 are decoded; any other type yields no line and "Not decoded".
+FaultReport DecodeFaultData(std::uint8_t moduleType, const std::array<std::uint8_t, 64>& data);
+
+// Decodes s.FaultData and writes the outcome to the report area and the count
+// label. s.FaultData is left as it is.
+void DecodeFaults(std::uint8_t moduleType, MainState& s, UserIO& ui);
+
+} // namespace srs

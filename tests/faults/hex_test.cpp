@@ -1,0 +1,30 @@
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "rs232.h"
+
+namespace {
+
+TEST(HexText, WordIsFourUpperCaseDigitsWithLeadingZeros) {
+    const struct {
+        std::uint16_t value;
+        const char* text;
+    } cases[] = {{0, "0000"}, {21, "0015"}, {26, "001A"}, {65535, "FFFF"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(rs232::WordToHex(c.value), c.text) << c.value;
+    }
+}
+
+TEST(HexText, ByteIsTwoDigits) {
+    const struct {
+        std::uint8_t value;
+        const char* text;
+    } cases[] = {{0, "00"}, {6, "06"}, {112, "70"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(rs232::ByteToHex(c.value), c.text) << int{c.value};
+    }
+}
+
+} // namespace
