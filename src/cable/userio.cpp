@@ -3,9 +3,15 @@
 #include <cerrno>
 #include <ctime>
 
+#include <sys/prctl.h>
+
 namespace srs {
 
 void SleepMs(unsigned ms) {
+    // The default 50 us of timer slack, on every one of the thousands of
+    // 3 ms byte gaps of an update, adds up to whole seconds.
+    static const bool precise = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)precise;
     timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += static_cast<time_t>(ms / 1000);
