@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -131,6 +132,8 @@ bool StartupOnce(const std::string& binary, double& ms, double& rssMb) {
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);
+        const int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) dup2(devnull, STDERR_FILENO); // Qt's notes about the offscreen platform
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("SRSDIAG_FIRST_PAINT_EXIT", "1", 1);
         setenv("SRSDIAG_COM1", "/nonexistent/srsdiag-bench", 1);

@@ -1,0 +1,31 @@
+// Unit Winfo: the wait window shown while fault codes are read.
+#pragma once
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QWidget>
+
+class TForm2 : public QWidget {
+    Q_OBJECT
+
+public:
+    // The main window as parent keeps this one above it; it is still a
+    // window of its own.
+    explicit TForm2(QWidget* parent = nullptr);
+    ~TForm2() override;
+    TForm2(const TForm2&) = delete;
+    TForm2& operator=(const TForm2&) = delete;
+
+    QLabel* Label1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+
+    // Places the window 150 right and 200 down from the main window's outer
+    // frame, wherever that puts it.
+    void FormShow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+};
+
+extern TForm2* Form2;

@@ -1,0 +1,84 @@
+#include "look.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QStringList>
+#include <QStyleFactory>
+
+namespace srs::ui {
+
+namespace {
+
+// Sans faces whose widths at 11 px stay close to the Windows ones, so that
+// every caption still fits its control.
+const QStringList& Fallbacks() {
+    static const QStringList f{QStringLiteral("DejaVu Sans Condensed"),
+                               QStringLiteral("DejaVu Sans")};
+    return f;
+}
+
+bool Usable(const QString& family, bool bold) {
+    if (!QFontDatabase::families().contains(family)) return false;
+    // A bitmap face has no bold of its own and is not scaled on a dense
+    // screen; use it only where it draws exactly as laid out.
+    if (!QFontDatabase::isSmoothlyScalable(family)) {
+        if (bold && !QFontDatabase::styles(family).contains(QStringLiteral("Bold"))) return false;
+        if (qGuiApp != nullptr && qGuiApp->devicePixelRatio() > 1.0) return false;
+    }
+    return true;
+}
+
+QFont Pick(QStringList wanted, bool bold) {
+    wanted += Fallbacks();
+    QFont f;
+    f.setStyleHint(QFont::SansSerif);
+    for (const auto& family : wanted) {
+        if (Usable(family, bold)) {
+            f.setFamily(family);
+            break;
+        }
+    }
+    f.setPixelSize(FontPixels);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace
+
+int LoadFonts(const QString& dir) {
+    static const QStringList files{
+        QStringLiteral("ms_sans_serif.ttf"), // bitmap strikes; 11 px asks for its 13 px cell
+        QStringLiteral("tahoma.ttf"),
+        QStringLiteral("tahomabd.ttf"),
+    };
+    int loaded = 0;
+    for (const auto& name : files) {
+        const QString path = dir + QLatin1Char('/') + name;
+        if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0) ++loaded;
+    }
+    return loaded;
+}
+
+void SetUpLook(const QString& fontDir) {
+    LoadFonts(fontDir);
+    if (qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE")) {
+        if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
+            QApplication::setStyle(style);
+    }
+}
+
+QFont WindowFont() {
+    return Pick({QStringLiteral("MS Sans Serif"), QStringLiteral("Tahoma")}, false);
+}
+
+QFont ReportFont() {
+    return Pick({QStringLiteral("MS Sans Serif"), QStringLiteral("Tahoma")}, true);
+}
+
+QFont TahomaFont(bool bold) {
+    return Pick({QStringLiteral("Tahoma")}, bold);
+}
+
+} // namespace srs::ui

@@ -1,0 +1,92 @@
+// Unit main: the main window. It hosts every control and hands each user
+// action to the core, which does the work and reports through io().
+#pragma once
+
+#include <functional>
+#include <utility>
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+
+#include "state.h"
+#include "windowio.h"
+
+class TForm1 : public QWidget, public srs::MainState {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // Controls, in creation order; each also carries its name as objectName.
+    QPlainTextEdit* langas = nullptr;
+    QPushButton* mfaults = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* unitid = nullptr;
+    QPushButton* mgetid = nullptr;
+    QLineEdit* romfile = nullptr;
+    QPushButton* mopen = nullptr;
+    QProgressBar* flashprogress = nullptr;
+    QPushButton* mflash = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* metai = nullptr;
+    QComboBox* model = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QLabel* errcnt = nullptr;
+    QFileDialog* OpenDialog = nullptr;
+
+    srs::UserIO& io() { return io_; }
+
+    // Messages go to the sink when one is set, else to a real message box.
+    void setMessageSink(srs::ui::MessageSink sink) { sink_ = std::move(sink); }
+    const srs::ui::MessageSink& messageSink() const { return sink_; }
+
+    // Runs work as the one exchange of the moment: refused (false) while
+    // another runs. Meanwhile input aimed at the two windows is dropped, also
+    // the input that arrived during the work and is delivered after it.
+    bool RunExclusive(const std::function<void()>& work);
+    bool busy() const { return busy_; }
+
+    // The item selected in a box's list, or -1. Text typed into the box's
+    // field is no choice, even while an earlier choice is still current.
+    static int SelectedIndex(const QComboBox* box);
+
+    void FormCreate();
+    void mfaultsClick();
+    void mgetidClick();
+    void mopenClick();
+    void mflashClick();
+    void metaiChange();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    bool IsOwnWindow(QObject* o) const;
+
+    srs::ui::WindowIO io_;
+    srs::ui::MessageSink sink_;
+    bool busy_ = false;
+};
+
+extern TForm1* Form1;
+
+// The program icon, shared by both windows.
+QIcon AppIcon();
+
+// Labels are as wide as their text (3 pixels while empty) and one line high.
+void FitToText(QLabel* label);

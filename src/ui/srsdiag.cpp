@@ -1,0 +1,55 @@
+// Program entry of the desktop program. It reads no command line.
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include <QApplication>
+#include <QEvent>
+
+#include "Winfo.h"
+#include "look.h"
+#include "main.h"
+
+namespace {
+
+// For the start-up benchmark: report the main window's first paint on
+// stdout (monotonic seconds) and leave.
+class FirstPaintExit final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched == Form1 && !done_) {
+            done_ = true;
+            timespec t{};
+            clock_gettime(CLOCK_MONOTONIC, &t);
+            std::printf("first-paint %ld.%09ld\n", static_cast<long>(t.tv_sec), t.tv_nsec);
+            std::fflush(stdout);
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool done_ = false;
+};
+
+} // namespace
+
+int main(int /*argc*/, char** argv) {
+    int qtArgc = 1; // the program name only: arguments are not read, not even Qt's
+    QApplication app(qtArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("srsdiag"));
+    QApplication::setApplicationVersion(QStringLiteral(SRSDIAG_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("srsdiag"));
+    QApplication::setWindowIcon(AppIcon());
+    srs::ui::SetUpLook();
+
+    auto form1 = std::make_unique<TForm1>(); // runs FormCreate
+    Form1 = form1.get();
+    Form2 = new TForm2(form1.get()); // hidden until a fault read shows it
+    FirstPaintExit firstPaint;
+    if (qEnvironmentVariableIsSet("SRSDIAG_FIRST_PAINT_EXIT"))
+        Form1->installEventFilter(&firstPaint);
+    Form1->show();
+    QApplication::exec();
+    return 0;
+}

@@ -1,0 +1,302 @@
+// The buttons end to end: messages, the virtual cable, and what the window
+// does while an exchange holds the one UI thread.
+#include <QtTest>
+
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "sim_process.h"
+
+namespace {
+
+// Counts its own paint events.
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// A key as the window system hands it over.
+void PostKey(QWidget* w, Qt::Key key, const QString& text) {
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
+// A click as the window system hands it over: queued, not delivered at once.
+void PostClick(QWidget* w) {
+    const QPointF local(w->width() / 2.0, w->height() / 2.0);
+    const QPointF global = w->mapToGlobal(local);
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, local, global,
+                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, local, global,
+                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+} // namespace
+
+class ExchangeTest : public QObject {
+    Q_OBJECT
+
+    std::vector<srs::ui::Message> messages;
+
+private slots:
+    void initTestCase() { srs::test::CreateWindows(); }
+    void cleanupTestCase() { srs::test::DestroyWindows(); }
+    void init() {
+        messages.clear();
+        Form1->setMessageSink([this](const srs::ui::Message& m) { messages.push_back(m); });
+        qputenv("SRSDIAG_COM1", "/nonexistent");
+    }
+
+    void identityFromCable();
+    void missingCable();
+    void faultsFromCable();
+    void realMessageBox_data();
+    void realMessageBox();
+    void pauseKeepsPainting();
+    void noSecondExchange();
+};
+
+void ExchangeTest::identityFromCable() {
+    srs::test::SimProcess sim({"--id", "OPEL-SRS 1.0"});
+    sim.useAsCom1();
+    Form1->io().SetUnitId("");
+
+    QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
+
+    QVERIFY(messages.empty());
+    QCOMPARE(Form1->unitid->text(), QStringLiteral("OPEL-SRS 1.0"));
+    QCOMPARE(Form1->unitid->width(),
+             QFontMetrics(Form1->unitid->font()).horizontalAdvance(QStringLiteral("OPEL-SRS 1.0")));
+    QVERIFY(!Form1->busy());
+
+    // The port was given back: a second read works the same.
+    Form1->io().SetUnitId("");
+    QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
+    QVERIFY(messages.empty());
+    QCOMPARE(Form1->unitid->text(), QStringLiteral("OPEL-SRS 1.0"));
+}
+
+void ExchangeTest::missingCable() {
+    Form1->io().SetUnitId("earlier");
+
+    QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
+
+    QCOMPARE(messages.size(), std::size_t{1});
+    QCOMPARE(messages[0].text, std::string("Can`t open COM1 port !"));
+    QCOMPARE(messages[0].title, std::string("Error"));
+    QCOMPARE(messages[0].icon, srs::Icon::Error);
+    QVERIFY(!messages[0].detail.empty());
+    QCOMPARE(Form1->unitid->text(), QStringLiteral("earlier"));
+}
+
+// Year and model picked as a user does; the read shows the wait window at its
+// place while the cable is busy, then the report. Text typed into the model
+// box afterwards is no choice.
+void ExchangeTest::faultsFromCable() {
+    srs::test::SimProcess sim({"-e", "stream 20 10", "-e", "data 1 05 00 00 15 00"});
+    sim.useAsCom1();
+    Form1->io().SetFaultCount("earlier");
+
+    Form1->metai->setFocus();
+    QTest::keyClick(Form1->metai, Qt::Key_Down); // the first year, 1993
+    QCOMPARE(Form1->metai->currentText(), QStringLiteral("1993"));
+    QCOMPARE(Form1->model->count(), 4);
+    QCOMPARE(TForm1::SelectedIndex(Form1->model), -1);
+    Form1->model->setFocus();
+    QTest::keyClick(Form1->model, Qt::Key_Down);
+    QCOMPARE(Form1->model->currentText(), QStringLiteral("Corsa-B/Combo"));
+
+    bool waitShown = false;
+    QPoint waitAt;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        if (Form2->isVisible() && !waitShown) {
+            waitShown = true;
+            waitAt = Form2->frameGeometry().topLeft();
+        }
+    });
+    watch.start(5);
+    QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
+    watch.stop();
+
+    QVERIFY(messages.empty());
+    QVERIFY(waitShown);
+    QCOMPARE(waitAt, Form1->frameGeometry().topLeft() + QPoint(150, 200));
+    QVERIFY(!Form2->isVisible());
+    const QStringList lines = Form1->langas->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() >= 2 && lines[0].isEmpty() && lines[1].startsWith(QLatin1String("21 - ")),
+             qPrintable(Form1->langas->toPlainText()));
+    QCOMPARE(Form1->errcnt->text(), QStringLiteral("1 error"));
+
+    QTest::keyClicks(Form1->model, QStringLiteral("x"));
+    QCOMPARE(TForm1::SelectedIndex(Form1->model), -1);
+    QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
+    QVERIFY(messages.empty());
+    QCOMPARE(Form1->langas->toPlainText(), QString());
+    QCOMPARE(Form1->errcnt->text(), QStringLiteral("1 error"));
+}
+
+void ExchangeTest::realMessageBox_data() {
+    QTest::addColumn<bool>("viaButton"); // else straight through the window's UserIO
+    QTest::addColumn<QString>("text");   // given to the box
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("shown"); // what the box says
+    QTest::addColumn<bool>("detail");
+
+    QTest::newRow("Read without COM1")
+        << true << ""
+        << "Error" << int(QMessageBox::Critical) << "Can`t open COM1 port !" << true;
+    QTest::newRow("two lines") << false << "  Block CRC error !\r  File is corrupted."
+                               << "Error" << int(QMessageBox::Critical)
+                               << "  Block CRC error !\n  File is corrupted." << false;
+    QTest::newRow("warning") << false << "Select vehicle type !"
+                             << "Opel" << int(QMessageBox::Warning) << "Select vehicle type !"
+                             << false;
+    QTest::newRow("information") << false << "Update completed successfully !"
+                                 << "Info" << int(QMessageBox::Information)
+                                 << "Update completed successfully !" << false;
+}
+
+void ExchangeTest::realMessageBox() {
+    QFETCH(bool, viaButton);
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    QFETCH(int, icon);
+    QFETCH(QString, shown);
+    QFETCH(bool, detail);
+
+    Form1->setMessageSink({});
+    struct Seen {
+        bool found = false;
+        QString title, text, detail;
+        int icon = -1;
+        QObject* parent = nullptr;
+        int buttons = 0;
+    } seen;
+    QElapsedTimer waiting;
+    waiting.start();
+    // Answers the box once it is up, as a user would.
+    std::function<void()> answer = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            if (waiting.elapsed() < 20000) QTimer::singleShot(20, answer);
+            return;
+        }
+        seen = {true,
+                box->windowTitle(),
+                box->text(),
+                box->detailedText(),
+                int(box->icon()),
+                box->parent(),
+                int(box->standardButtons())};
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    };
+    QTimer::singleShot(0, answer);
+
+    if (viaButton) {
+        QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
+    } else {
+        const auto i = icon == QMessageBox::Critical  ? srs::Icon::Error
+                       : icon == QMessageBox::Warning ? srs::Icon::Warning
+                                                      : srs::Icon::Information;
+        Form1->io().ShowMessage(text.toStdString(), title.toStdString(), i);
+    }
+
+    QVERIFY2(seen.found, "no message box came up");
+    QCOMPARE(seen.title, title);
+    QCOMPARE(seen.text, shown);
+    QCOMPARE(seen.icon, icon);
+    QCOMPARE(seen.parent, nullptr);
+    QCOMPARE(seen.buttons, int(QMessageBox::Ok));
+    QCOMPARE(!seen.detail.isEmpty(), detail);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+// A long pause keeps the windows painted and lasts at least as asked.
+void ExchangeTest::pauseKeepsPainting() {
+    PaintCounter counter;
+    counter.resize(50, 50);
+    counter.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&counter));
+
+    int before = 0;
+    int during = 0;
+    qint64 elapsed = 0;
+    QVERIFY(Form1->RunExclusive([&] {
+        before = counter.paints;
+        counter.update(); // queued; only the event loop paints it
+        QElapsedTimer t;
+        t.start();
+        Form1->io().Pause(300);
+        elapsed = t.elapsed();
+        during = counter.paints;
+    }));
+    QVERIFY2(during > before, "nothing was painted during the pause");
+    QVERIFY(elapsed >= 300);
+    QVERIFY(elapsed < 10000);
+}
+
+// While an exchange runs, no click, key, close or second call starts or
+// changes anything, neither during it nor once it is over.
+void ExchangeTest::noSecondExchange() {
+    auto& io = Form1->io();
+    io.ClearReport();
+    io.AppendReport("earlier report"); // a started fault read would clear it
+    Form1->romfile->setText(QStringLiteral("fw.bin"));
+    Form1->romfile->end(false);
+    const int year = Form1->metai->currentIndex();
+    const int models = Form1->model->count();
+
+    bool closed = true;
+    bool nested = true;
+    QVERIFY(Form1->RunExclusive([&] {
+        QTimer::singleShot(50, [&] {
+            QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
+            QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
+            QTest::keyClick(Form1->mflash, Qt::Key_Space);
+            QTest::keyClicks(Form1->romfile, QStringLiteral("x"));
+            QTest::keyClick(Form1->metai, Qt::Key_Down); // would pick a year
+            Form1->mgetid->click(); // not input: reaches the handler, which refuses
+            closed = Form1->close();
+            nested = Form1->RunExclusive([] {});
+        });
+        io.Pause(300);
+        // Input of the last moments is still queued when the work ends.
+        PostClick(Form1->mgetid);
+        PostClick(Form1->mfaults);
+        PostKey(Form1->romfile, Qt::Key_Y, QStringLiteral("y"));
+        PostKey(Form1->metai, Qt::Key_Down, QString());
+    }));
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+
+    QVERIFY(!closed);
+    QVERIFY(Form1->isVisible());
+    QVERIFY(!nested);
+    QVERIFY(messages.empty());
+    QCOMPARE(Form1->langas->toPlainText(), QStringLiteral("earlier report"));
+    QCOMPARE(Form1->romfile->text(), QStringLiteral("fw.bin"));
+    QCOMPARE(Form1->metai->currentIndex(), year);
+    QCOMPARE(Form1->model->count(), models);
+
+    // The same click with no exchange running does start one.
+    PostClick(Form1->mgetid);
+    QTRY_COMPARE(messages.size(), std::size_t{1});
+    QCOMPARE(messages[0].text, std::string("Can`t open COM1 port !"));
+    io.ClearReport();
+    Form1->romfile->clear();
+}
+
+QTEST_MAIN(ExchangeTest)
+#include "tst_exchange.moc"

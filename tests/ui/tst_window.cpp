@@ -1,0 +1,361 @@
+// The two windows as laid out, and how the core's calls show in them.
+#include <QtTest>
+
+#include <QComboBox>
+#include <QFile>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+#include "fixture.h"
+
+namespace {
+
+QString TextOf(QWidget* w) {
+    if (auto* b = qobject_cast<QPushButton*>(w)) return b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText();
+    if (auto* p = qobject_cast<QProgressBar*>(w)) return QString::number(p->value());
+    return QStringLiteral("?");
+}
+
+QFont FontNamed(const QString& key) {
+    if (key == QLatin1String("report")) return srs::ui::ReportFont();
+    if (key == QLatin1String("tahoma")) return srs::ui::TahomaFont(false);
+    if (key == QLatin1String("tahoma bold")) return srs::ui::TahomaFont(true);
+    return srs::ui::WindowFont();
+}
+
+// What a label should measure with its font and text.
+QSize FittedSize(const QLabel* l) {
+    const QFontMetrics fm(l->font());
+    return {l->text().isEmpty() ? 3 : fm.horizontalAdvance(l->text()), fm.height()};
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { srs::test::CreateWindows(); }
+    void cleanupTestCase() { srs::test::DestroyWindows(); }
+
+    void controls_data();
+    void controls();
+    void frames_data();
+    void frames();
+    void tabOrder();
+    void captionsFit();
+    void wineFaces();
+    void lists();
+    void reportArea();
+    void labelsFollowText_data();
+    void labelsFollowText();
+    void flashBar_data();
+    void flashBar();
+    void waitWindow();
+    void openDialog();
+    void trace();
+};
+
+void WindowTest::controls_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QWidget*>("member");
+
+    TForm1* f = Form1;
+    const QString none;
+    // clang-format off
+    QTest::newRow("langas")        << "QPlainTextEdit" << "Form1"     << QRect(0, 48, 385, 425)   << none               << "report"      << none                       << static_cast<QWidget*>(f->langas);
+    QTest::newRow("mfaults")       << "QPushButton"    << "Form1"     << QRect(440, 48, 105, 25)  << "Read fault codes" << "window"      << none                       << static_cast<QWidget*>(f->mfaults);
+    QTest::newRow("GroupBox1")     << "QGroupBox"      << "Form1"     << QRect(392, 232, 193, 241) << "Cable"           << "window"      << none                       << static_cast<QWidget*>(f->GroupBox1);
+    QTest::newRow("GroupBox2")     << "QGroupBox"      << "GroupBox1" << QRect(16, 16, 161, 33)   << none               << "window"      << "Unit ID code"             << static_cast<QWidget*>(f->GroupBox2);
+    QTest::newRow("unitid")        << "QLabel"         << "GroupBox2" << QRect(45, 12, 3, 13)     << none               << "tahoma bold" << none                       << static_cast<QWidget*>(f->unitid);
+    QTest::newRow("mgetid")        << "QPushButton"    << "GroupBox1" << QRect(56, 56, 81, 25)    << "Read"             << "window"      << "Read Unit ID code"        << static_cast<QWidget*>(f->mgetid);
+    QTest::newRow("romfile")       << "QLineEdit"      << "GroupBox1" << QRect(32, 96, 129, 21)   << none               << "tahoma"      << none                       << static_cast<QWidget*>(f->romfile);
+    QTest::newRow("mopen")         << "QPushButton"    << "GroupBox1" << QRect(56, 128, 81, 25)   << "Open"             << "window"      << "Open file"                << static_cast<QWidget*>(f->mopen);
+    QTest::newRow("flashprogress") << "QProgressBar"   << "GroupBox1" << QRect(16, 168, 161, 17)  << "0"                << "window"      << none                       << static_cast<QWidget*>(f->flashprogress);
+    QTest::newRow("mflash")        << "QPushButton"    << "GroupBox1" << QRect(56, 200, 81, 25)   << "Start"            << "window"      << "Start updating operation" << static_cast<QWidget*>(f->mflash);
+    QTest::newRow("GroupBox3")     << "QGroupBox"      << "Form1"     << QRect(392, 96, 193, 113) << "Vehicle"          << "window"      << none                       << static_cast<QWidget*>(f->GroupBox3);
+    QTest::newRow("Label1")        << "QLabel"         << "GroupBox3" << QRect(24, 32, 22, 13)    << "Year"             << "window"      << none                       << static_cast<QWidget*>(f->Label1);
+    QTest::newRow("Label2")        << "QLabel"         << "GroupBox3" << QRect(24, 72, 29, 13)    << "Model"            << "window"      << none                       << static_cast<QWidget*>(f->Label2);
+    QTest::newRow("metai")         << "QComboBox"      << "GroupBox3" << QRect(64, 28, 105, 21)   << none               << "window"      << none                       << static_cast<QWidget*>(f->metai);
+    QTest::newRow("model")         << "QComboBox"      << "GroupBox3" << QRect(64, 68, 105, 21)   << none               << "window"      << none                       << static_cast<QWidget*>(f->model);
+    QTest::newRow("GroupBox4")     << "QGroupBox"      << "Form1"     << QRect(24, 0, 329, 33)    << none               << "window"      << none                       << static_cast<QWidget*>(f->GroupBox4);
+    QTest::newRow("errcnt")        << "QLabel"         << "GroupBox4" << QRect(136, 12, 3, 13)    << none               << "tahoma bold" << none                       << static_cast<QWidget*>(f->errcnt);
+    QTest::newRow("wait Label1")   << "QLabel"         << "Form2"     << QRect(40, 16, 210, 13)   << "Trying to communicate, please wait..." << "tahoma bold" << none << static_cast<QWidget*>(Form2->Label1);
+    QTest::newRow("ProgressBar1")  << "QProgressBar"   << "Form2"     << QRect(40, 48, 209, 17)   << "0"                << "window"      << none                       << static_cast<QWidget*>(Form2->ProgressBar1);
+    // clang-format on
+}
+
+void WindowTest::controls() {
+    QFETCH(QString, kind);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(QString, font);
+    QFETCH(QString, hint);
+    QFETCH(QWidget*, member);
+
+    const QString name =
+        QString::fromLatin1(QTest::currentDataTag()).split(QLatin1Char(' ')).last();
+    QVERIFY(member != nullptr);
+    QCOMPARE(member->objectName(), name);
+    QCOMPARE(QString::fromLatin1(member->metaObject()->className()), kind);
+    QCOMPARE(member->parentWidget()->objectName(), parent);
+    QCOMPARE(member->pos(), geometry.topLeft());
+    if (auto* label = qobject_cast<QLabel*>(member))
+        QCOMPARE(label->size(), FittedSize(label)); // sized to the text, whatever the face
+    else
+        QCOMPARE(member->size(), geometry.size());
+    QCOMPARE(TextOf(member), text);
+    QCOMPARE(member->font(), FontNamed(font));
+    QCOMPARE(member->font().pixelSize(), srs::ui::FontPixels);
+    QCOMPARE(member->toolTip(), hint);
+}
+
+void WindowTest::frames_data() {
+    QTest::addColumn<QWidget*>("window");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<int>("wanted");
+    QTest::addColumn<int>("unwanted");
+
+    const int buttons = Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                        Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+    QTest::newRow("Form1") << static_cast<QWidget*>(Form1) << "Opel" << QSize(588, 475)
+                           << int(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+                           << int(Qt::WindowMaximizeButtonHint);
+    QTest::newRow("Form2") << static_cast<QWidget*>(Form2) << "" << QSize(291, 91)
+                           << int(Qt::Tool | Qt::CustomizeWindowHint) << buttons;
+}
+
+void WindowTest::frames() {
+    QFETCH(QWidget*, window);
+    QFETCH(QString, title);
+    QFETCH(QSize, client);
+    QFETCH(int, wanted);
+    QFETCH(int, unwanted);
+
+    QVERIFY(window->isWindow());
+    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(window->size(), client);
+    QCOMPARE(window->minimumSize(), client); // fixed: no resizing, so no maximising
+    QCOMPARE(window->maximumSize(), client);
+    const int flags = static_cast<int>(window->windowFlags());
+    QCOMPARE(flags & wanted, wanted);
+    QCOMPARE(flags & unwanted, 0);
+    QVERIFY(!window->windowIcon().isNull());
+    QVERIFY(window->windowIcon().availableSizes().contains(QSize(32, 32)));
+}
+
+void WindowTest::tabOrder() {
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    const QList<QWidget*> order{Form1->langas,  Form1->mfaults, Form1->mgetid,
+                                Form1->romfile, Form1->mopen,   Form1->mflash,
+                                Form1->metai,   Form1->model,   Form1->langas};
+    Form1->langas->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), Form1->langas);
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        // The combo boxes take focus in their text field.
+        while (now != nullptr && !order.contains(now))
+            now = now->parentWidget();
+        QCOMPARE(now, order[i]);
+    }
+}
+
+// With whichever faces were found, every caption stays inside its control and
+// every label inside its frame.
+void WindowTest::captionsFit() {
+    const QList<QWidget*> all = Form1->findChildren<QWidget*>() + Form2->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        const QFontMetrics fm(w->font());
+        if (auto* b = qobject_cast<QPushButton*>(w)) {
+            QVERIFY2(fm.horizontalAdvance(b->text()) + 8 <= b->width(), qPrintable(b->text()));
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            QVERIFY2(fm.horizontalAdvance(g->title()) + 16 <= g->width(), qPrintable(g->title()));
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
+            QVERIFY2(l->geometry().right() < l->parentWidget()->width(), qPrintable(l->text()));
+        }
+    }
+}
+
+// Where Wine's faces are installed they are the ones in use, and then the
+// labels come out at the laid-out sizes.
+void WindowTest::wineFaces() {
+#ifdef SRSDIAG_TEST_FALLBACK_FONTS
+    QSKIP("this run uses the fallback faces");
+#endif
+    if (!QFile::exists(QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf")) ||
+        !QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf")))
+        QSKIP("Wine's fonts are not installed");
+    QCOMPARE(QFontInfo(Form1->font()).family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(QFontInfo(Form1->unitid->font()).family(), QStringLiteral("Tahoma"));
+    QVERIFY(QFontInfo(Form1->unitid->font()).bold());
+    QCOMPARE(Form1->Label1->size(), QSize(22, 13));
+    QCOMPARE(Form1->Label2->size(), QSize(29, 13));
+}
+
+void WindowTest::lists() {
+    QStringList years;
+    for (int i = 0; i < Form1->metai->count(); ++i)
+        years << Form1->metai->itemText(i);
+    QCOMPARE(years, QStringList({"1993", "1994", "1995", "1996", "1997", "1998", "1999", "2000",
+                                 "2001", "2002", "2003"}));
+    QCOMPARE(TForm1::SelectedIndex(Form1->metai), -1);
+    QVERIFY(Form1->metai->isEditable());
+    QCOMPARE(Form1->model->count(), 0);
+    QVERIFY(Form1->model->isEditable());
+}
+
+void WindowTest::reportArea() {
+    QPlainTextEdit* m = Form1->langas;
+    QVERIFY(m->isReadOnly());
+    QCOMPARE(m->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(m->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(m->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+
+    // A report may start with an empty line; each call is one line.
+    srs::UserIO& io = Form1->io();
+    io.ClearReport();
+    io.AppendReport("");
+    io.AppendReport("21 - Driver airbag");
+    io.AppendReport("");
+    QCOMPARE(m->toPlainText(), QStringLiteral("\n21 - Driver airbag\n"));
+    io.ClearReport();
+    QCOMPARE(m->toPlainText(), QString());
+    io.AppendReport("B0015   Driver airbag");
+    QCOMPARE(m->toPlainText(), QStringLiteral("B0015   Driver airbag"));
+    io.ClearReport();
+}
+
+void WindowTest::labelsFollowText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("identity") << "OPEL-SRS 1.0";
+    QTest::newRow("count") << "12 errors";
+    QTest::newRow("empty") << "";
+}
+
+void WindowTest::labelsFollowText() {
+    QFETCH(QString, text);
+    srs::UserIO& io = Form1->io();
+    io.SetUnitId(text.toStdString());
+    io.SetFaultCount(text.toStdString());
+    for (QLabel* l : {Form1->unitid, Form1->errcnt}) {
+        QCOMPARE(l->text(), text);
+        QCOMPARE(l->size(), FittedSize(l));
+    }
+    QCOMPARE(Form1->unitid->pos(), QPoint(45, 12));
+    QCOMPARE(Form1->errcnt->pos(), QPoint(136, 12));
+}
+
+void WindowTest::flashBar_data() {
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<double>("shown"); // filled part of the bar
+
+    QTest::newRow("start") << 100 << 0 << 0.0;
+    QTest::newRow("3 of 10 blocks") << 10 << 3 << 0.3;
+    QTest::newRow("done, 40 blocks") << 40 << 100 << 1.0;
+    QTest::newRow("done, 253 blocks") << 253 << 100 << 100.0 / 253.0;
+    QTest::newRow("no blocks, start") << 0 << 0 << 0.0;
+    QTest::newRow("no blocks, done") << 0 << 100 << 1.0;
+    QTest::newRow("below the range") << 10 << -4 << 0.0;
+}
+
+void WindowTest::flashBar() {
+    QFETCH(int, maximum);
+    QFETCH(int, position);
+    QFETCH(double, shown);
+    srs::UserIO& io = Form1->io();
+    io.SetFlashRange(maximum);
+    io.SetFlashPosition(position);
+    const QProgressBar* bar = Form1->flashprogress;
+    QVERIFY2(bar->maximum() > bar->minimum(), "an empty range would show a busy marker");
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(double(bar->value()) / bar->maximum(), shown);
+    io.SetFlashRange(100);
+    io.SetFlashPosition(0);
+}
+
+void WindowTest::waitWindow() {
+    srs::UserIO& io = Form1->io();
+    const QPoint start(199, 102);
+    QCOMPARE(Form1->frameGeometry().topLeft(), start);
+    QVERIFY(!Form2->isVisible());
+
+    io.ShowWait();
+    QVERIFY(Form2->isVisible());
+    QCOMPARE(Form2->frameGeometry().topLeft(), QPoint(349, 302));
+    io.SetWaitPosition(0);
+    QCOMPARE(Form2->ProgressBar1->value(), 0);
+    io.SetWaitPosition(250);
+    QCOMPARE(Form2->ProgressBar1->value(), 100);
+    io.HideWait();
+    QVERIFY(!Form2->isVisible());
+    io.HideWait(); // hiding a hidden window does nothing
+
+    // Moved far down: the wait window follows and may leave the screen.
+    Form1->move(900, 1500);
+    QTRY_COMPARE(Form1->frameGeometry().topLeft(), QPoint(900, 1500));
+    io.ShowWait();
+    QCOMPARE(Form2->frameGeometry().topLeft(), QPoint(1050, 1700));
+    io.HideWait();
+    Form1->move(start);
+    QTRY_COMPARE(Form1->frameGeometry().topLeft(), start);
+}
+
+void WindowTest::openDialog() {
+    QFileDialog* d = Form1->OpenDialog;
+    QCOMPARE(d->parent(), Form1);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->nameFilters(), QStringList({"All files (*)", "Bin files (*.bin)"}));
+    QCOMPARE(d->selectedNameFilter(), QStringLiteral("All files (*)"));
+    QVERIFY(d->defaultSuffix().isEmpty());
+    QCOMPARE(d->fileMode(), QFileDialog::AnyFile);
+    QCOMPARE(d->acceptMode(), QFileDialog::AcceptOpen);
+}
+
+void WindowTest::trace() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("trace.txt"));
+    {
+        qputenv("SRSDIAG_TRACE", QFile::encodeName(path));
+        srs::ui::WindowIO io(*Form1);
+        io.Trace("> 2F 5A 47 D1 E4 7E 10 10 0A 10 2D");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly)); // each line is on disk at once
+        QCOMPARE(f.readAll(), QByteArray("> 2F 5A 47 D1 E4 7E 10 10 0A 10 2D\n"));
+        io.Trace("< 2F 5A [status 0]");
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("> 2F 5A 47 D1 E4 7E 10 10 0A 10 2D\n< 2F 5A [status 0]\n"));
+
+    qunsetenv("SRSDIAG_TRACE");
+    srs::ui::WindowIO quiet(*Form1);
+    quiet.Trace("> 00");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("trace.txt")});
+}
+
+QTEST_MAIN(WindowTest)
+#include "tst_window.moc"
