@@ -19,7 +19,10 @@ namespace {
 
 constexpr int StallMs = 400;        // longer than either receive time-out
 constexpr int PurgeFallbackMs = 20; // answer anyway when no purge comes
-constexpr int FrameGapResetMs = 50; // a pause this long ends a half-received frame
+// A pause this long ends a half-received frame. A loaded sender can stall
+// for tens of ms inside a frame; a sender whose frame got no reply waits
+// 300 ms before it sends anything else.
+constexpr int FrameGapResetMs = 250;
 constexpr int StreamLimitMs = 180000;
 
 } // namespace

@@ -1,0 +1,113 @@
+// The Start button up to the port: every way a file is refused, and what
+// the user sees meanwhile.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "flash.h"
+#include "recording_ui.h"
+#include "rom_file.h"
+#include "sim_process.h"
+
+namespace srs {
+namespace {
+
+using test::FileOf;
+
+enum class Source { File, Missing, Folder, NoPath };
+enum class Image { Kept, IsFile, Any };
+
+struct LoadCase {
+    const char* name;
+    Source source;
+    Bytes content;
+    const char* romfileText;
+    const char* events; // progress, buttons and messages, in order
+    Image image;
+    const char* detailHas = "";
+};
+
+const char* const ReachedPort = "p0 off msg:Can`t open COM1 port ! on";
+constexpr std::size_t TwoBlocks = RomFirstBlock + 2 * RomBlockSize;
+
+// clang-format off
+const LoadCase LoadCases[] = {
+    {"NoFileText", Source::File, FileOf(300, 0xCD, 1), "",
+     "p0 msg:Open file first ! on", Image::Kept},
+    {"Empty", Source::File, {}, "fw.bin",
+     "p0 off msg:Unknown file format ! on", Image::IsFile},
+    {"MarkCC", Source::File, FileOf(TwoBlocks, 0xCC, 2), "fw.bin",
+     "p0 off msg:Unknown file format ! on", Image::IsFile},
+    {"MarkCE", Source::File, FileOf(TwoBlocks, 0xCE, 2), "fw.bin",
+     "p0 off msg:Unknown file format ! on", Image::IsFile},
+    {"LargestAllowed", Source::File, FileOf(65535, 0xCD, 253), "fw.bin",
+     ReachedPort, Image::IsFile},
+    {"OneByteTooBig", Source::File, FileOf(65536, 0xCD, 0), "fw.bin",
+     "p0 off msg:File is to Big ! on", Image::Kept},
+    {"ShorterThanHeader", Source::File, FileOf(15, 0xCD, 0), "fw.bin",
+     "p0 off msg:File is too short ! on", Image::IsFile, "holds 15 bytes"},
+    {"ShorterThanBlocks", Source::File, FileOf(TwoBlocks - 1, 0xCD, 2), "fw.bin",
+     "p0 off msg:File is too short ! on", Image::IsFile, "2 blocks need 532"},
+    {"HoldsItsBlocksExactly", Source::File, FileOf(TwoBlocks, 0xCD, 2), "fw.bin",
+     ReachedPort, Image::IsFile},
+    {"MissingFile", Source::Missing, {}, "fw.bin",
+     "p0 off msg:Can`t read file !\rNo such file or directory on", Image::Kept, "/missing.bin"},
+    {"UnreadableFolder", Source::Folder, {}, "fw.bin",
+     "p0 off msg:Can`t read file !\rIs a directory on", Image::Any},
+    {"TextButNoPath", Source::NoPath, {}, "fw.bin",
+     "p0 off msg:Can`t read file !\rNo such file or directory on", Image::Kept,
+     "No file was chosen"},
+};
+// clang-format on
+
+// Rows show up by name, in failures and in the test list.
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Load : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(Load, RefusesOrReachesThePort) {
+    const LoadCase& c = GetParam();
+    test::TempDir dir;
+    // Every file that passes ends at a port that is not there.
+    setenv("SRSDIAG_COM1", (dir.path() + "/no-port").c_str(), 1);
+
+    MainState s;
+    const Bytes earlier{0xEE};
+    s.RomImage = earlier;
+    switch (c.source) {
+    case Source::File:
+        s.RomFileName = test::WriteBytes(dir.path() + "/fw.bin", c.content);
+        break;
+    case Source::Missing:
+        s.RomFileName = dir.path() + "/missing.bin";
+        break;
+    case Source::Folder:
+        s.RomFileName = dir.path();
+        break;
+    case Source::NoPath:
+        break;
+    }
+
+    test::RecordingUI ui(false);
+    StartUpdate(s, ui, c.romfileText);
+
+    EXPECT_EQ(ui.Events({"p", "=", "off", "on", "msg:"}), c.events);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].title, "Error");
+    EXPECT_EQ(ui.messages[0].icon, Icon::Error);
+    EXPECT_NE(ui.messages[0].detail.find(c.detailHas), std::string::npos) << ui.messages[0].detail;
+    if (c.image == Image::Kept) {
+        EXPECT_EQ(s.RomImage, earlier);
+    }
+    if (c.image == Image::IsFile) {
+        EXPECT_EQ(s.RomImage, c.content);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, Load, testing::ValuesIn(LoadCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace srs
