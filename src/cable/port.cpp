@@ -1,8 +1,5 @@
 #include "port.h"
 
-#include <cerrno>
-#include <cstring>
-
 namespace srs {
 
 rs232::Handle OpenStandardPort() {
@@ -16,15 +13,27 @@ rs232::Handle OpenStandardPort() {
 }
 
 std::string OpenFailureDetail() {
-    const int err = rs232::LastOpenError();
-    std::string d = "Device: " + rs232::LastOpenPath() + "\nReason: " + std::strerror(err);
-    if (err == EACCES || err == EPERM)
+#ifdef _WIN32
+    const char* const example = "COM7";
+#else
+    const char* const example = "/dev/ttyUSB0";
+#endif
+    std::string d = "Device: " + rs232::LastOpenPath() + "\nReason: " + rs232::LastOpenReason();
+    switch (rs232::LastOpenFailure()) {
+    case rs232::OpenFailure::Denied:
         d += "\nYour user may not use serial ports. Add it to the dialout group "
              "(sudo adduser $USER dialout), then log out and in again.";
-    else if (err == EBUSY)
+        break;
+    case rs232::OpenFailure::Busy:
         d += "\nAnother program holds the port. Close it and try again.";
-    else if (err == ENOENT)
-        d += "\nSet SRSDIAG_COM1 to the cable's device, for example /dev/ttyUSB0.";
+        break;
+    case rs232::OpenFailure::Missing:
+        d += std::string("\nSet SRSDIAG_COM1 to the cable's device, for example ") + example + ".";
+        break;
+    case rs232::OpenFailure::None:
+    case rs232::OpenFailure::Other:
+        break;
+    }
     return d;
 }
 

@@ -1,11 +1,33 @@
 #include "userio.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <timeapi.h>
+#else
 #include <cerrno>
 #include <ctime>
 
 #include <sys/prctl.h>
+#endif
 
 namespace srs {
+
+#ifdef _WIN32
+
+void SleepMs(unsigned ms) {
+    // Windows' timer ticks every 15.6 ms unless asked otherwise: each 3 ms
+    // byte gap would last five times as long, and an update with it.
+    static const bool fine = timeBeginPeriod(1) == TIMERR_NOERROR;
+    (void)fine;
+    Sleep(ms);
+}
+
+#else
 
 void SleepMs(unsigned ms) {
     // The default 50 us of timer slack, on every one of the thousands of
@@ -23,5 +45,7 @@ void SleepMs(unsigned ms) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
     }
 }
+
+#endif
 
 } // namespace srs

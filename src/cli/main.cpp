@@ -1,23 +1,16 @@
 // srsdiag-cli: the same reads and the update as the window, without one.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <linux/serial.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "catalogue.h"
 #include "cli_io.h"
 #include "decoder.h"
 #include "flash.h"
 #include "identity.h"
+#include "ports.h"
 #include "read.h"
 
 namespace {
@@ -37,7 +30,8 @@ const char* const UsageText =
     "  ports                             list serial devices and what COM1..COM4 map to\n"
     "\n"
     "options:\n"
-    "  --device PATH   use PATH as COM1 (otherwise $SRSDIAG_COM1, or /dev/ttyS0)\n"
+    "  --device PATH   use PATH as COM1 (otherwise $SRSDIAG_COM1, or " SRSDIAG_CLI_DEFAULT_COM1
+    ")\n"
     "  --trace         write every frame sent and received to stderr\n"
     "  --help, --version\n";
 
@@ -218,44 +212,6 @@ int CmdFlash(const std::vector<std::string>& args, bool trace) {
     return io.failed || io.successes.empty() ? ExitFailed : ExitOk;
 }
 
-bool HasUart(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    serial_struct ss{};
-    const bool real = ioctl(fd, TIOCGSERIAL, &ss) == 0 && ss.type != PORT_UNKNOWN;
-    close(fd);
-    return real;
-}
-
-int CmdPorts() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::printf("serial devices:\n");
-    int found = 0;
-    if (fs::is_directory("/dev/serial/by-id", ec))
-        for (const auto& e : fs::directory_iterator("/dev/serial/by-id", ec)) {
-            std::printf("  %s -> %s\n", e.path().c_str(), fs::canonical(e.path(), ec).c_str());
-            ++found;
-        }
-    std::vector<std::string> devs;
-    for (const auto& e : fs::directory_iterator("/dev", ec)) {
-        const std::string name = e.path().filename();
-        if (name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0 ||
-            (name.rfind("ttyS", 0) == 0 && HasUart(e.path())))
-            devs.push_back(e.path());
-    }
-    std::sort(devs.begin(), devs.end());
-    for (const auto& d : devs)
-        std::printf("  %s\n", d.c_str());
-    if (found == 0 && devs.empty()) std::printf("  none found\n");
-    std::printf("ports:\n");
-    for (int n = 1; n <= 4; ++n) {
-        const std::string path = rs232::ComDevicePath(n);
-        std::printf("  COM%d = %s%s\n", n, path.c_str(), fs::exists(path, ec) ? "" : " (missing)");
-    }
-    return ExitOk;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -275,7 +231,7 @@ int main(int argc, char** argv) {
             trace = true;
         } else if (args[i] == "--device") {
             if (i + 1 >= args.size()) return Usage("--device needs a PATH");
-            setenv("SRSDIAG_COM1", args[++i].c_str(), 1);
+            srs::cli::UseAsCom1(args[++i]);
         } else {
             break;
         }
@@ -289,6 +245,7 @@ int main(int argc, char** argv) {
     if (cmd == "decode") return CmdDecode(rest);
     if (cmd == "models") return CmdModels(rest);
     if (cmd == "flash") return CmdFlash(rest, trace);
-    if (cmd == "ports") return rest.empty() ? CmdPorts() : Usage("ports takes no arguments");
+    if (cmd == "ports")
+        return rest.empty() ? srs::cli::ListPorts() : Usage("ports takes no arguments");
     return Usage("unknown command '" + cmd + "'");
 }

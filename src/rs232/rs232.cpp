@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <thread>
 
@@ -10,12 +11,12 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace rs232 {
-
-int ComError = 0;
 
 namespace {
 
@@ -99,6 +100,28 @@ const std::string& LastOpenPath() {
     return lastOpenPath;
 }
 
+std::string LastOpenReason() {
+    return std::strerror(lastOpenError);
+}
+
+OpenFailure LastOpenFailure() {
+    switch (lastOpenError) {
+    case 0:
+        return OpenFailure::None;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return OpenFailure::Missing;
+    case EBUSY:
+        return OpenFailure::Busy;
+    case EACCES:
+    case EPERM:
+        return OpenFailure::Denied;
+    default:
+        return OpenFailure::Other;
+    }
+}
+
 void CloseComPort(Handle h) {
     if (h < 0) return;
     // The exclusive flag lives on the tty, not on our descriptor: drop it so
@@ -112,7 +135,10 @@ bool SetupComPort(Handle h, std::uint32_t, std::uint32_t) {
 }
 
 bool PurgeComPort(Handle h) {
-    return tcflush(h, TCIOFLUSH) == 0;
+    // Input only: a byte WriteComByte handed over counts as sent. Dropping
+    // the unsent tail of the frame just written (the wake-up's purge comes
+    // 1 ms after its checksum byte) would leave the cable nothing to answer.
+    return tcflush(h, TCIFLUSH) == 0;
 }
 
 void SetComSpeed(Handle h, std::uint16_t baud) {
@@ -204,20 +230,6 @@ void PrimeComPort1() {
     (void)tcflush(h, TCIOFLUSH);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     CloseComPort(h);
-}
-
-std::string WordToHex(std::uint16_t value) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string s(4, '0');
-    for (int i = 3; i >= 0; --i) {
-        s[static_cast<std::size_t>(i)] = digits[value & 0xF];
-        value = static_cast<std::uint16_t>(value >> 4);
-    }
-    return s;
-}
-
-std::string ByteToHex(std::uint8_t value) {
-    return WordToHex(value).substr(2);
 }
 
 } // namespace rs232

@@ -1,4 +1,5 @@
-// Serial line: thin routines over one POSIX serial device.
+// Serial line: thin routines over one serial device, on POSIX termios
+// (rs232.cpp) or on the Win32 communications API (rs232_win32.cpp).
 //
 // Every routine works on a handle from OpenComPort. Reads and writes report
 // failure through the one flag ComError; everything else reports nothing
@@ -10,8 +11,13 @@
 
 namespace rs232 {
 
-// A port handle is a file descriptor; an open that fails yields InvalidHandle.
+// A port handle is a file descriptor on POSIX and a HANDLE's value on
+// Windows; an open that fails yields InvalidHandle (INVALID_HANDLE_VALUE there).
+#ifdef _WIN32
+using Handle = std::intptr_t;
+#else
 using Handle = int;
+#endif
 inline constexpr Handle InvalidHandle = -1;
 
 // 1 after a failed read or write, 0 otherwise. Cleared on entry of every
@@ -20,28 +26,42 @@ inline constexpr Handle InvalidHandle = -1;
 extern int ComError;
 
 // The device that port n (1 to 4) stands for: $SRSDIAG_COMn when set and not
-// empty, otherwise /dev/ttyS(n-1). Any other n gives "" (no device).
+// empty, otherwise /dev/ttyS(n-1), or \\.\COMn on Windows. There a value
+// such as COM7 becomes \\.\COM7 (the only form that reaches COM10 and up);
+// any other value is used as it is. Any other n gives "" (no device).
 std::string ComDevicePath(int port);
 
-// Opens port 1..4 for reading and writing, exclusively (flock plus TIOCEXCL),
-// without becoming its controlling terminal and close-on-exec. The open itself
-// is non-blocking so that a missing carrier cannot hang it; the handle then
-// does blocking I/O. Returns InvalidHandle when the device is missing, held by
-// another open, or the number is outside 1..4; then LastOpenError() tells why.
-// Does not touch ComError.
+// Opens port 1..4 for reading and writing, exclusively. On POSIX (flock plus
+// TIOCEXCL) without becoming its controlling terminal and close-on-exec; the
+// open itself is non-blocking so that a missing carrier cannot hang it, the
+// handle then does blocking I/O. On Windows with no sharing and synchronous
+// I/O; a number outside 1..4 opens the empty name. Returns InvalidHandle when
+// the device is missing, held by another open, or the number is outside 1..4;
+// then LastOpenError() tells why. Does not touch ComError.
 Handle OpenComPort(int port);
 
-// errno of the last failed OpenComPort (0 after a good one), and the path it tried.
+// errno (GetLastError() on Windows) of the last failed OpenComPort, 0 after a
+// good one, and the path it tried.
 int LastOpenError();
 const std::string& LastOpenPath();
+
+// The same failure in words, for the user, and sorted into the kinds a hint
+// can be given for.
+std::string LastOpenReason();
+enum class OpenFailure { None, Missing, Busy, Denied, Other };
+OpenFailure LastOpenFailure();
 
 // Releases the exclusive hold and closes. Failures are ignored.
 void CloseComPort(Handle h);
 
-// Queue sizes are the driver's business on POSIX; accepted and ignored.
+// Asks the driver for its queue sizes; on POSIX they are the driver's
+// business, and the sizes are accepted and ignored.
 bool SetupComPort(Handle h, std::uint32_t rxQueue, std::uint32_t txQueue);
 
-// Discards what was received and not read, and what was written and not yet sent.
+// Discards what was received and not read. What was written is sent all the
+// same: each written byte goes out ahead of any queue, as a single character.
+// On Windows the transmit queue is cleared too, which for that reason holds
+// nothing of ours.
 bool PurgeComPort(Handle h);
 
 // Raw mode at the given speed, 8 data bits, no flow control of any kind,
@@ -60,7 +80,8 @@ std::uint8_t ReadComByte(Handle h, std::uint32_t timeoutMs);
 void WriteComByte(Handle h, std::uint8_t b);
 
 // Start-up priming of COM1: open, apply 9600 8N1 with DTR on, discard both
-// directions, wait 10 ms, close. Reports nothing, whatever happens.
+// directions (on Windows also set queues of 2048 and short read time-outs),
+// wait 10 ms, close. Reports nothing, whatever happens.
 void PrimeComPort1();
 
 // A 16-bit value as four, and a byte as two, upper-case hex digits.

@@ -1,6 +1,6 @@
 // Program entry of the desktop program. It reads no command line.
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 
 #include <QApplication>
@@ -19,9 +19,11 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched == Form1 && !done_) {
             done_ = true;
-            timespec t{};
-            clock_gettime(CLOCK_MONOTONIC, &t);
-            std::printf("first-paint %ld.%09ld\n", static_cast<long>(t.tv_sec), t.tv_nsec);
+            // The steady clock is CLOCK_MONOTONIC on Linux, which the benchmark reads.
+            const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+            std::printf("first-paint %lld.%09lld\n", ns / 1000000000, ns % 1000000000);
             std::fflush(stdout);
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         }

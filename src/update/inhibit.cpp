@@ -1,6 +1,8 @@
 #include "inhibit.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #if SRSDIAG_HAVE_SDBUS
 #include <cstdint>
@@ -50,7 +52,9 @@ SleepInhibitor::SleepInhibitor() = default;
 #endif
 
 SleepInhibitor::~SleepInhibitor() {
+#ifndef _WIN32
     if (fd_ >= 0) (void)::close(fd_);
+#endif
 }
 
 } // namespace srs

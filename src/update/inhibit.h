@@ -1,6 +1,6 @@
 // Keeps the computer from suspending for as long as an object of this class
 // lives, through systemd-logind's sleep inhibitor. Where there is no logind,
-// or it does not answer, it does nothing and says nothing.
+// or it does not answer, and on Windows, it does nothing and says nothing.
 #pragma once
 
 namespace srs {

@@ -11,6 +11,13 @@ namespace srs {
 
 namespace {
 
+#ifdef _WIN32
+// Binary, or the C library would turn CR LF into LF and stop at 0x1A.
+constexpr int OpenFlags = O_RDONLY | O_BINARY;
+#else
+constexpr int OpenFlags = O_RDONLY | O_CLOEXEC;
+#endif
+
 Refusal TooBig() {
     return {"File is to Big !", {}};
 }
@@ -52,7 +59,7 @@ std::optional<Refusal> CheckRomImage(const Bytes& image) {
 }
 
 std::optional<Refusal> LoadRomFile(const std::string& path, Bytes& image) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), OpenFlags);
     if (fd < 0) return FileError(path, std::strerror(errno));
     const FdCloser closer(fd);
     struct stat st {};
@@ -63,7 +70,8 @@ std::optional<Refusal> LoadRomFile(const std::string& path, Bytes& image) {
     image.assign(size, 0);
     std::size_t got = 0;
     while (got < size) { // one read; more only if the system hands it out in parts
-        const ssize_t n = ::read(fd, image.data() + got, size - got);
+        // Windows counts in unsigned int; a file is at most RomMaxSize bytes.
+        const ssize_t n = ::read(fd, image.data() + got, static_cast<unsigned>(size - got));
         if (n < 0) {
             if (errno == EINTR) continue;
             return FileError(path, std::strerror(errno));

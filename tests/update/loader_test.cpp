@@ -7,6 +7,7 @@
 #include "flash.h"
 #include "recording_ui.h"
 #include "rom_file.h"
+#include "set_env.h"
 #include "sim_process.h"
 
 namespace srs {
@@ -28,6 +29,12 @@ struct LoadCase {
 };
 
 const char* const ReachedPort = "p0 off msg:Can`t open COM1 port ! on";
+#ifdef _WIN32
+// Windows' C library refuses to open a folder as a file with EACCES.
+const char* const FolderRefused = "p0 off msg:Can`t read file !\rPermission denied on";
+#else
+const char* const FolderRefused = "p0 off msg:Can`t read file !\rIs a directory on";
+#endif
 constexpr std::size_t TwoBlocks = RomFirstBlock + 2 * RomBlockSize;
 
 // clang-format off
@@ -52,8 +59,7 @@ const LoadCase LoadCases[] = {
      ReachedPort, Image::IsFile},
     {"MissingFile", Source::Missing, {}, "fw.bin",
      "p0 off msg:Can`t read file !\rNo such file or directory on", Image::Kept, "/missing.bin"},
-    {"UnreadableFolder", Source::Folder, {}, "fw.bin",
-     "p0 off msg:Can`t read file !\rIs a directory on", Image::Any},
+    {"UnreadableFolder", Source::Folder, {}, "fw.bin", FolderRefused, Image::Any},
     {"TextButNoPath", Source::NoPath, {}, "fw.bin",
      "p0 off msg:Can`t read file !\rNo such file or directory on", Image::Kept,
      "No file was chosen"},
@@ -71,7 +77,7 @@ TEST_P(Load, RefusesOrReachesThePort) {
     const LoadCase& c = GetParam();
     test::TempDir dir;
     // Every file that passes ends at a port that is not there.
-    setenv("SRSDIAG_COM1", (dir.path() + "/no-port").c_str(), 1);
+    test::SetEnv("SRSDIAG_COM1", dir.path() + "/no-port");
 
     MainState s;
     const Bytes earlier{0xEE};

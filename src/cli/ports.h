@@ -1,0 +1,22 @@
+// What srsdiag-cli does differently per platform: listing the serial ports,
+// and pointing COM1 at another device for one run.
+#pragma once
+
+#include <string>
+
+#ifdef _WIN32
+#define SRSDIAG_CLI_DEFAULT_COM1 "\\\\.\\COM1"
+#else
+#define SRSDIAG_CLI_DEFAULT_COM1 "/dev/ttyS0"
+#endif
+
+namespace srs::cli {
+
+// Prints the serial devices found and what COM1..COM4 stand for. Returns the
+// exit code.
+int ListPorts();
+
+// Makes COM1 stand for device ($SRSDIAG_COM1) for the rest of this run.
+void UseAsCom1(const std::string& device);
+
+} // namespace srs::cli

@@ -1,0 +1,211 @@
+// The serial line over the Win32 communications API. Each routine is one or
+// two API calls; the line's behaviour comes from the values written here.
+#include "rs232.h"
+
+#include <cctype>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace rs232 {
+
+namespace {
+
+// The whole flags word of the device control block is written at once: the
+// bits that are not named are then known to be 0, whatever the driver held.
+static_assert(sizeof(DCB) == 28, "DCBlength is the record's size");
+static_assert(offsetof(DCB, BaudRate) == 4 && offsetof(DCB, wReserved) == 12,
+              "the flags word follows BaudRate");
+constexpr std::size_t FlagsOffset = offsetof(DCB, BaudRate) + sizeof(DWORD);
+constexpr DWORD DcbLength = 28;
+
+// Binary mode only: no parity check, no flow control, DTR and RTS held off.
+constexpr DWORD PlainFlags = 0x01;
+// Binary mode with DTR on, as the priming leaves the line.
+constexpr DWORD PrimeFlags = 0x11;
+
+DWORD lastOpenError = 0;
+std::string lastOpenPath;
+
+HANDLE Native(Handle h) {
+    return reinterpret_cast<HANDLE>(h);
+}
+
+void SetFlags(DCB& dcb, DWORD flags) {
+    std::memcpy(reinterpret_cast<unsigned char*>(&dcb) + FlagsOffset, &flags, sizeof flags);
+}
+
+Handle OpenDevice(const std::string& name) {
+    lastOpenPath = name;
+    const HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const auto value = reinterpret_cast<Handle>(h);
+    lastOpenError = value == InvalidHandle ? GetLastError() : 0;
+    return value;
+}
+
+// "COM7" in any case, the name a user reads in the device manager.
+bool IsBareComName(const std::string& s) {
+    if (s.size() < 4 || s.size() > 6) return false;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::toupper(static_cast<unsigned char>(s[i])) != "COM"[i]) return false;
+    for (std::size_t i = 3; i < s.size(); ++i)
+        if (std::isdigit(static_cast<unsigned char>(s[i])) == 0) return false;
+    return s[3] != '0';
+}
+
+} // namespace
+
+std::string ComDevicePath(int port) {
+    if (port < 1 || port > 4) return {};
+    const std::string var = "SRSDIAG_COM" + std::to_string(port);
+    if (const char* v = std::getenv(var.c_str()); v != nullptr && *v != '\0') {
+        const std::string value = v;
+        return IsBareComName(value) ? "\\\\.\\COM" + value.substr(3) : value;
+    }
+    return "\\\\.\\COM" + std::to_string(port);
+}
+
+Handle OpenComPort(int port) {
+    return OpenDevice(ComDevicePath(port));
+}
+
+int LastOpenError() {
+    return static_cast<int>(lastOpenError);
+}
+
+const std::string& LastOpenPath() {
+    return lastOpenPath;
+}
+
+std::string LastOpenReason() {
+    if (lastOpenError == 0) return "The operation completed successfully.";
+    char text[256] = {};
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, lastOpenError, 0, text, sizeof text, nullptr);
+    std::string reason(text, n);
+    while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back())) != 0)
+        reason.pop_back();
+    if (reason.empty()) reason = "Windows error";
+    return reason + " (error " + std::to_string(lastOpenError) + ")";
+}
+
+OpenFailure LastOpenFailure() {
+    switch (lastOpenError) {
+    case 0:
+        return OpenFailure::None;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+        return OpenFailure::Missing;
+    // A serial driver refuses a second open with "access denied".
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return OpenFailure::Busy;
+    default:
+        return OpenFailure::Other;
+    }
+}
+
+void CloseComPort(Handle h) {
+    if (h == InvalidHandle) return;
+    (void)CloseHandle(Native(h));
+}
+
+bool SetupComPort(Handle h, std::uint32_t rxQueue, std::uint32_t txQueue) {
+    return SetupComm(Native(h), rxQueue, txQueue) != FALSE;
+}
+
+bool PurgeComPort(Handle h) {
+    return PurgeComm(Native(h), PURGE_RXCLEAR | PURGE_TXCLEAR) != FALSE;
+}
+
+void SetComSpeed(Handle h, std::uint16_t baud) {
+    DCB dcb{};
+    (void)GetCommState(Native(h), &dcb);
+    dcb.DCBlength = DcbLength;
+    SetFlags(dcb, PlainFlags);
+    dcb.BaudRate = baud;
+    dcb.ByteSize = 8;
+    (void)SetCommState(Native(h), &dcb);
+}
+
+void SetComParity(Handle h, std::uint8_t parity) {
+    DCB dcb{};
+    (void)GetCommState(Native(h), &dcb);
+    dcb.DCBlength = DcbLength;
+    dcb.Parity = parity;
+    dcb.StopBits = ONESTOPBIT;
+    (void)SetCommState(Native(h), &dcb);
+}
+
+std::uint8_t ReadComByte(Handle h, std::uint32_t timeoutMs) {
+    ComError = 0;
+    // With both of these at MAXDWORD a read returns a byte that is waiting at
+    // once, else the first that arrives, else nothing after the constant.
+    COMMTIMEOUTS t{};
+    t.ReadIntervalTimeout = MAXDWORD;
+    t.ReadTotalTimeoutMultiplier = MAXDWORD;
+    t.ReadTotalTimeoutConstant = timeoutMs;
+    if (SetCommTimeouts(Native(h), &t) == FALSE) {
+        ComError = 1;
+        return 0;
+    }
+    BYTE b = 0;
+    DWORD got = 0;
+    const DWORD start = GetTickCount();
+    const BOOL ok = ReadFile(Native(h), &b, 1, &got, nullptr);
+    const DWORD waited = GetTickCount() - start; // unsigned: right across the wrap
+    if (ok == FALSE || got != 1 || waited >= timeoutMs) {
+        ComError = 1; // a byte that came too late is lost with the read
+        return 0;
+    }
+    return b;
+}
+
+void WriteComByte(Handle h, std::uint8_t b) {
+    if (TransmitCommChar(Native(h), static_cast<char>(b)) == FALSE) ComError = 1;
+}
+
+void PrimeComPort1() {
+    const Handle h = OpenDevice(ComDevicePath(1));
+    if (h == InvalidHandle) return;
+    const HANDLE port = Native(h);
+
+    DCB dcb{};
+    (void)GetCommState(port, &dcb);
+    dcb.DCBlength = DcbLength;
+    dcb.BaudRate = CBR_9600;
+    SetFlags(dcb, PrimeFlags);
+    dcb.XonLim = 2048 / 4;
+    dcb.XoffLim = 1;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.XonChar = 0x11;
+    dcb.XoffChar = 0x13;
+    dcb.ErrorChar = 0;
+    dcb.EofChar = 0;
+    dcb.EvtChar = 0;
+    (void)SetCommState(port, &dcb);
+    (void)PurgeComm(port, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+    (void)SetupComm(port, 2048, 2048);
+    COMMTIMEOUTS t{};
+    t.ReadIntervalTimeout = 1;
+    t.ReadTotalTimeoutMultiplier = 0;
+    t.ReadTotalTimeoutConstant = 1;
+    t.WriteTotalTimeoutMultiplier = 0;
+    t.WriteTotalTimeoutConstant = 0;
+    (void)SetCommTimeouts(port, &t);
+    Sleep(10);
+    CloseComPort(h);
+}
+
+} // namespace rs232

@@ -1,0 +1,400 @@
+// The Windows programs under Wine against srsdiag-sim: the serial line's own
+// test, and srsdiag-cli.exe on every road next to the Linux srsdiag-cli on an
+// identical cable, which must agree on exit code, stdout and stderr.
+//
+// tools/wine-check cross-builds the programs, makes the Wine prefix, maps its
+// COM1 to a fixed link, and runs this with
+//   SRSDIAG_WINE        the wine loader
+//   SRSDIAG_WIN_BUILD   the cross build folder
+//   SRSDIAG_WINE_COM1   the fixed link, which each case points at its own sim
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "frame.h"
+#include "sim_process.h"
+
+namespace srs::test {
+namespace {
+
+struct WineSetup {
+    std::string wine, build, com1, missing;
+};
+
+const WineSetup& Env() {
+    static const WineSetup s = [] {
+        WineSetup w;
+        const char* names[] = {"SRSDIAG_WINE", "SRSDIAG_WIN_BUILD", "SRSDIAG_WINE_COM1"};
+        std::string* fields[] = {&w.wine, &w.build, &w.com1};
+        for (int i = 0; i < 3; ++i) {
+            const char* v = std::getenv(names[i]);
+            if (v == nullptr || *v == '\0')
+                w.missing += std::string(w.missing.empty() ? "" : ", ") + names[i];
+            else
+                *fields[i] = v;
+        }
+        // The Windows programs inherit this environment: COM1 must come from
+        // the prefix's mapping, not from a leftover variable.
+        unsetenv("SRSDIAG_COM1");
+        return w;
+    }();
+    return s;
+}
+
+// Fails loudly when run without the set-up: no Wine must never read as a pass.
+class UnderWine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Env().missing.empty())
+            << "run through tools/wine-check; not set: " << Env().missing;
+    }
+};
+
+std::string Exe(const std::string& relative) {
+    return Env().build + "/" + relative;
+}
+
+// The Windows name of a file of this machine, through Wine's drive Z:.
+std::string WindowsPath(const std::string& unixPath) {
+    std::string p = "Z:" + unixPath;
+    std::replace(p.begin(), p.end(), '/', '\\');
+    return p;
+}
+
+// Points the prefix's COM1 at this sim; the rename makes the switch atomic.
+void UseAsWineCom1(const SimProcess& sim) {
+    const std::string tmp = Env().com1 + ".new";
+    std::filesystem::remove(tmp);
+    std::filesystem::create_symlink(sim.link(), tmp);
+    std::filesystem::rename(tmp, Env().com1);
+}
+
+// A Windows program writes its text mode's CR LF; compare lines as lines.
+std::string Lines(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
+    return out;
+}
+
+RunResult RunWine(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    std::vector<std::string> argv{Env().wine};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunResult r = Run(argv, env);
+    r.out = Lines(r.out);
+    r.err = Lines(r.err);
+    return r;
+}
+
+TEST_F(UnderWine, SerialLineRoutines) {
+    SimProcess sim({"--id", "AB"});
+    UseAsWineCom1(sim);
+    const RunResult r = RunWine({Exe("tests/windows/serial_win32_tests.exe")});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err << "the cable's log:\n" << sim.log();
+    // The program's measurements, for the record.
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("measured:", 0) == 0) std::printf("wine %s\n", line.c_str());
+}
+
+// --- The roads, on Linux and under Wine ----------------------------------------
+
+constexpr double BytePause = 0.003;
+constexpr double Send(int dataBytes) {
+    return (9 + dataBytes) * BytePause;
+}
+constexpr double WakeUp = Send(1) + 0.001 + 0.010;
+constexpr double Request = Send(1) + 0.001;
+constexpr double Block = 18 * 0.010 + Send(2) + 16 * Send(16) + Send(10);
+constexpr double FlashStart = 0.020 + WakeUp + Send(1);
+
+const char* const Firmware = "{firmware}";
+
+struct RoadCase {
+    const char* name;
+    std::vector<std::string> cable; // srsdiag-sim's arguments
+    std::vector<std::string> cli;   // srsdiag-cli's; Firmware stands for the file
+    int exitCode;
+    std::string outEnds; // stdout's end (all of it when shows is empty)
+    std::string shows;   // a line stdout must hold
+    std::string err;     // all of stderr
+    double least;        // the pauses and time-outs the run must sit through, s
+    int blocks = 0;      // the firmware file's blocks; on success the cable holds them
+};
+
+const std::vector<RoadCase>& Roads() {
+    static const std::vector<RoadCase> roads = {
+        {"identity",
+         {"--id", "OPEL-SRS 1.0"},
+         {"id"},
+         0,
+         "OPEL-SRS 1.0\n",
+         "",
+         "",
+         WakeUp + Send(1)},
+        {"identity, traced",
+         {"--id", "A"},
+         {"--trace", "id"},
+         0,
+         "A\n",
+         "",
+         "> 2F 5A 47 D1 E4 7E 10 AA 0A 10 C7\n< 2F 5A 47 D1 E4 7E 00 06 09 12  [status 0]\n"
+         "> 2F 5A 47 D1 E4 7E 10 10 0A 10 2D\n< 2F 5A 47 D1 E4 7E 41 10 0A 41 DE  [status 0]\n",
+         WakeUp + Send(1)},
+        {"identity, silent cable",
+         {"-e", "inject reply 2 silent"},
+         {"id"},
+         1,
+         "",
+         "",
+         "No communication. Turn power OFF/ON !\n",
+         WakeUp + Send(1) + 0.300},
+        {"faults, type 1",
+         {"-e", "vehicle 1", "-e", "data 1 0C 00 00 15 2C", "-e", "data 2 59 38", "-e",
+          "data 3 00"},
+         {"faults", "--year", "1998", "--model", "Astra-F"},
+         0,
+         "5 errors\n",
+         "21 - Driver airbag - short circuit to earth\n",
+         "",
+         Send(1) + 0.001 + 3 * Request},
+        {"faults, type 5",
+         {"-e", "vehicle 5", "-e", "data 1 0A 86 70 00 90 00 00 A0 50 00"},
+         {"faults", "--year", "2002", "--model", "Corsa-C", "--raw"},
+         0,
+         "3 errors\n",
+         "B1000   SRS control module/crash data stored\n",
+         "",
+         Send(1) + 0.011 + 3 * Request},
+        {"faults, data reply lost",
+         {"-e", "vehicle 1", "-e", "inject reply 3 silent"},
+         {"faults", "--year", "1998", "--model", "Astra-F"},
+         1,
+         "",
+         "",
+         "No communication !\n",
+         Send(1) + 0.001 + 2 * Request + 0.300},
+        {"update, 2 blocks",
+         {},
+         {"flash", Firmware},
+         0,
+         "Update completed successfully !\n",
+         "",
+         "",
+         FlashStart + 2 * Block,
+         2},
+        {"update, commit lost",
+         {"-e", "inject block 1 commit unplug", "-e", "replug -1"},
+         {"flash", Firmware},
+         1,
+         "",
+         "",
+         "Cable is silent\nTurn power OFF/ON\n",
+         FlashStart + Block,
+         1},
+    };
+    return roads;
+}
+
+// A firmware file of n blocks: mark, update header, count, and bytes that
+// differ from place to place.
+Bytes FileOf(int blocks) {
+    Bytes f(16 + 258 * static_cast<std::size_t>(blocks));
+    for (std::size_t k = 0; k < f.size(); ++k)
+        f[k] = static_cast<std::uint8_t>(k * 7 + k / 256 * 13 + 1);
+    f[0] = 0xCD;
+    f[11] = static_cast<std::uint8_t>(blocks);
+    return f;
+}
+
+// What the cable holds after taking the whole file: the update header, then
+// each block as the file has it.
+Bytes AcceptedOf(const Bytes& file) {
+    Bytes out(file.begin() + 1, file.begin() + 11);
+    out.insert(out.end(), file.begin() + 16, file.end());
+    return out;
+}
+
+struct Outcome {
+    RunResult run;
+    Bytes firmware;
+    std::string log;
+};
+
+Outcome RunRoad(const RoadCase& c, bool windows) {
+    SimProcess sim(c.cable);
+    std::vector<std::string> args = c.cli;
+    if (c.blocks > 0) {
+        const Bytes file = FileOf(c.blocks);
+        const std::string path = sim.dir() + "/fw.bin";
+        SimProcess::WriteFile(sim.dir(), "fw.bin", std::string(file.begin(), file.end()));
+        std::replace(args.begin(), args.end(), std::string(Firmware),
+                     windows ? WindowsPath(path) : path);
+    }
+    Outcome o;
+    if (windows) {
+        UseAsWineCom1(sim);
+        args.insert(args.begin(), Exe("src/cli/srsdiag-cli.exe"));
+        o.run = RunWine(args);
+    } else {
+        args.insert(args.begin(), SimProcess::CliBinary());
+        o.run = Run(args, {"SRSDIAG_COM1=" + sim.link()});
+    }
+    std::ifstream fw(sim.firmwarePath(), std::ios::binary);
+    o.firmware = Bytes(std::istreambuf_iterator<char>(fw), std::istreambuf_iterator<char>());
+    o.log = sim.log();
+    return o;
+}
+
+TEST_F(UnderWine, CliRoadsAgreeWithLinux) {
+    std::printf("| road | exit | Linux s | Wine s | least s |\n|---|---|---|---|---|\n");
+    for (const RoadCase& c : Roads()) {
+        SCOPED_TRACE(c.name);
+        const Outcome onLinux = RunRoad(c, false);
+        const Outcome underWine = RunRoad(c, true);
+        std::printf("| %s | %d | %.2f | %.2f | %.2f |\n", c.name, underWine.run.exitCode,
+                    onLinux.run.seconds, underWine.run.seconds, c.least);
+
+        for (const Outcome* o : {&onLinux, &underWine}) {
+            const bool isWine = o == &underWine;
+            SCOPED_TRACE(isWine ? "srsdiag-cli.exe under Wine" : "srsdiag-cli on Linux");
+            const RunResult& r = o->run;
+            EXPECT_EQ(r.exitCode, c.exitCode) << r.err << "the cable's log:\n" << o->log;
+            EXPECT_EQ(r.err, c.err);
+            if (c.shows.empty()) {
+                EXPECT_EQ(r.out, c.outEnds);
+            } else {
+                EXPECT_GE(r.out.size(), c.outEnds.size());
+                EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), c.outEnds.size())),
+                          c.outEnds);
+                EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
+            }
+            if (c.blocks > 0 && c.exitCode == 0) {
+                EXPECT_EQ(o->firmware, AcceptedOf(FileOf(c.blocks)));
+            }
+            EXPECT_GE(r.seconds, c.least);
+        }
+        EXPECT_EQ(underWine.run.out, onLinux.run.out);
+        // Wine starts in about 3 s when its server is not up; the rest is the
+        // same pauses and time-outs as on Linux.
+        EXPECT_LE(underWine.run.seconds, 2 * onLinux.run.seconds + 10.0);
+    }
+}
+
+TEST_F(UnderWine, CliPortNamesAndFailures) {
+    SimProcess sim;
+    UseAsWineCom1(sim);
+    const std::string cli = Exe("src/cli/srsdiag-cli.exe");
+    const std::string missing = "Can`t open COM1 port !\nDevice: \\\\.\\COM9\nReason: ";
+    const std::string hint =
+        " (error 2)\nSet SRSDIAG_COM1 to the cable's device, for example COM7.\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        int exitCode;
+        std::string errStarts, errEnds;
+        std::string outHas;
+    } cases[] = {
+        {"COM1 named in the environment", {"id"}, {"SRSDIAG_COM1=COM9"}, 1, missing, hint, ""},
+        {"COM1 named on the command line", {"--device", "COM9", "id"}, {}, 1, missing, hint, ""},
+        {"the full device name", {"--device", "\\\\.\\COM9", "id"}, {}, 1, missing, hint, ""},
+        {"the prefix's COM1", {"id"}, {}, 0, "", "", "SRSDIAG-SIM\n"},
+        {"unknown command", {"bogus"}, {}, 2, "srsdiag-cli: unknown command 'bogus'\n", "", ""},
+        {"usage names the Windows port",
+         {"--help"},
+         {},
+         0,
+         "",
+         "",
+         "use PATH as COM1 (otherwise $SRSDIAG_COM1, or \\\\.\\COM1)\n"},
+        {"ports that exist, in order", {"ports"}, {}, 0, "", "", "serial devices:\n  COM1 -> "},
+        {"ports",
+         {"ports"},
+         {"SRSDIAG_COM2=COM7"},
+         0,
+         "",
+         "",
+         "ports:\n  COM1 = \\\\.\\COM1\n  COM2 = \\\\.\\COM7 (missing)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{cli};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = RunWine(args, c.env);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(r.err.rfind(c.errStarts, 0), 0u) << r.err;
+        EXPECT_GE(r.err.size(), c.errEnds.size());
+        EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), c.errEnds.size())), c.errEnds);
+        EXPECT_NE(r.out.find(c.outHas), std::string::npos) << r.out;
+    }
+}
+
+// --- Pacing and time-outs, measured ------------------------------------------
+
+struct Gaps {
+    std::vector<double> all;
+    double Quantile(double q) const {
+        std::vector<double> v = all;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+    }
+};
+
+// The "rx CMD hex gaps g1 g2 ..." lines of the cable's log.
+void AddGaps(const std::string& log, Gaps& g) {
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("rx ", 0) != 0) continue;
+        std::istringstream nums(line.substr(line.find(" gaps") + 5));
+        for (double ms = 0; nums >> ms;)
+            g.all.push_back(ms);
+    }
+}
+
+TEST_F(UnderWine, ByteGapsAndTimeOutsMatchLinux) {
+    const RoadCase& good = Roads()[0];
+    const RoadCase& silent = Roads()[2];
+    std::printf("| platform | byte gaps min / median / 95%% / max, ms | identity s | "
+                "silent identity s | time-out, s |\n|---|---|---|---|---|\n");
+    for (const bool windows : {false, true}) {
+        Gaps gaps;
+        double goodSeconds = 1e9, silentSeconds = 1e9;
+        // Best of three: the time-out is what is left when no start-up or
+        // load adds to it.
+        for (int i = 0; i < 3; ++i) {
+            const Outcome g = RunRoad(good, windows);
+            const Outcome s = RunRoad(silent, windows);
+            ASSERT_EQ(g.run.exitCode, 0) << g.run.err;
+            ASSERT_EQ(s.run.exitCode, 1) << s.run.err;
+            AddGaps(g.log, gaps);
+            goodSeconds = std::min(goodSeconds, g.run.seconds);
+            silentSeconds = std::min(silentSeconds, s.run.seconds);
+        }
+        const double timeOut = silentSeconds - goodSeconds;
+        std::printf("| %s | %.2f / %.2f / %.2f / %.2f | %.3f | %.3f | %.3f |\n",
+                    windows ? "Wine" : "Linux", gaps.Quantile(0), gaps.Quantile(0.5),
+                    gaps.Quantile(0.95), gaps.Quantile(1), goodSeconds, silentSeconds, timeOut);
+        // A measurement: the exact lower bounds are the serial line test's
+        // (every pause between written bytes, every silent read) and each
+        // road's least time. The cable's clock sees when it read a byte, which
+        // may be late by a scheduling delay, so its gaps are no bound.
+        SCOPED_TRACE(windows ? "Wine" : "Linux");
+        EXPECT_EQ(gaps.all.size(), 3u * 2 * 10) << "every frame whole";
+        EXPECT_LT(gaps.Quantile(0.5), 10.0);
+        EXPECT_LT(timeOut, 1.0); // the identity reply's 300 ms, less the reply that came
+    }
+}
+
+} // namespace
+} // namespace srs::test
