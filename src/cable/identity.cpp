@@ -32,16 +32,7 @@ void UnitIdExchange(CableLink& link) {
 }
 
 void ReadUnitId(MainState& s, UserIO& ui) {
-    const rs232::Handle h = OpenStandardPort();
-    s.ComHandle = h;
-    if (h == rs232::InvalidHandle) {
-        ShowOpenFailure(ui);
-        return;
-    }
-    ComLine line(h);
-    CableLink link(line, ui);
-    UnitIdExchange(link);
-    rs232::CloseComPort(h);
+    WithCom1(s, ui, [](CableLink& link) { UnitIdExchange(link); });
 }
 
 } // namespace srs

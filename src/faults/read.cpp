@@ -95,17 +95,10 @@ void ReadFaultCodes(MainState& s, UserIO& ui, bool modelSelected, const std::str
         ui.ShowMessage("Select vehicle type !", "Opel", Icon::Warning);
         return;
     }
-    const rs232::Handle h = OpenStandardPort();
-    s.ComHandle = h;
-    if (h == rs232::InvalidHandle) {
-        ShowOpenFailure(ui);
-        return;
-    }
-    ComLine line(h);
-    CableLink link(line, ui);
-    FaultExchange(link, s, type);
-    ui.HideWait();
-    rs232::CloseComPort(h);
+    WithCom1(s, ui, [&](CableLink& link) {
+        FaultExchange(link, s, type);
+        ui.HideWait();
+    });
 }
 
 } // namespace srs

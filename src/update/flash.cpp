@@ -23,16 +23,7 @@ void StartUpdate(MainState& s, UserIO& ui, const std::string& romfileText) {
     if (const auto refusal = LoadRomFile(s.RomFileName, s.RomImage)) {
         ui.ShowMessage(refusal->text, "Error", Icon::Error, refusal->detail);
     } else {
-        const rs232::Handle h = OpenStandardPort();
-        s.ComHandle = h;
-        if (h == rs232::InvalidHandle) {
-            ShowOpenFailure(ui);
-        } else {
-            ComLine line(h);
-            CableLink link(line, ui);
-            StartFlashing(link, s);
-            rs232::CloseComPort(h); // ours, whatever ComHandle holds by now
-        }
+        WithCom1(s, ui, [&](CableLink& link) { StartFlashing(link, s); });
     }
     ui.SetCableButtonsEnabled(true);
 }
