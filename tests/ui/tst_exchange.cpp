@@ -3,6 +3,8 @@
 #include <QtTest>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -60,6 +62,7 @@ private slots:
     void identityFromCable();
     void missingCable();
     void faultsFromCable();
+    void updateFromFile();
     void realMessageBox_data();
     void realMessageBox();
     void pauseKeepsPainting();
@@ -144,6 +147,43 @@ void ExchangeTest::faultsFromCable() {
     QVERIFY(messages.empty());
     QCOMPARE(Form1->langas->toPlainText(), QString());
     QCOMPARE(Form1->errcnt->text(), QStringLiteral("1 error"));
+}
+
+// A file chosen in the open dialog and sent with Start, as a user does it.
+void ExchangeTest::updateFromFile() {
+    srs::test::SimProcess sim;
+    sim.useAsCom1();
+    QByteArray rom(16 + 2 * 258, '\0');
+    rom[0] = static_cast<char>(0xCD);
+    for (int i = 1; i <= 10; ++i)
+        rom[i] = static_cast<char>(0x30 + i);
+    rom[11] = 2;
+    for (int i = 16; i < rom.size(); ++i)
+        rom[i] = static_cast<char>(i * 13);
+    const QString path = QString::fromStdString(sim.dir()) + QStringLiteral("/cable.bin");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(rom);
+    f.close();
+
+    QTimer::singleShot(0, [&] {
+        Form1->OpenDialog->selectFile(path);
+        static_cast<QDialog*>(Form1->OpenDialog)->accept(); // as the OK button does
+    });
+    QTest::mouseClick(Form1->mopen, Qt::LeftButton);
+    QCOMPARE(Form1->romfile->text(), QStringLiteral("cable.bin"));
+
+    QTest::mouseClick(Form1->mflash, Qt::LeftButton);
+
+    QCOMPARE(messages.size(), std::size_t{1});
+    QCOMPARE(messages[0].text, std::string("Update completed successfully !"));
+    QCOMPARE(messages[0].title, std::string("Info"));
+    QCOMPARE(messages[0].icon, srs::Icon::Information);
+    QCOMPARE(Form1->flashprogress->value(), Form1->flashprogress->maximum());
+    QVERIFY(Form1->mflash->isEnabled() && Form1->mopen->isEnabled() && Form1->mgetid->isEnabled());
+    QFile got(QString::fromStdString(sim.firmwarePath()));
+    QVERIFY(got.open(QIODevice::ReadOnly));
+    QCOMPARE(got.readAll(), rom.mid(1, 10) + rom.mid(16));
 }
 
 void ExchangeTest::realMessageBox_data() {
