@@ -82,19 +82,32 @@ double CpuMs() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+// Runs a road `runs` times against one sim and keeps the median run, so that a
+// short road is not judged by one stray scheduling hiccup.
 Result Measure(const std::string& road, double minMs, const std::vector<std::string>& simArgs,
-               const std::function<std::string(BenchIO&)>& body) {
+               const std::function<std::string(BenchIO&)>& body, int runs = 1) {
     SimProcess sim(simArgs);
     sim.useAsCom1();
-    BenchIO io;
-    const double cpu0 = CpuMs();
-    const auto t0 = std::chrono::steady_clock::now();
-    std::string outcome = body(io);
-    const double wall =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    const double cpu = CpuMs() - cpu0;
-    if (!io.failure.empty()) outcome = "FAILED: " + io.failure;
-    return {road, wall, minMs, cpu, outcome};
+    std::vector<Result> all;
+    for (int i = 0; i < runs; ++i) {
+        BenchIO io;
+        const double cpu0 = CpuMs();
+        const auto t0 = std::chrono::steady_clock::now();
+        std::string outcome = body(io);
+        const double wall =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count();
+        const double cpu = CpuMs() - cpu0;
+        if (!io.failure.empty()) outcome = "FAILED: " + io.failure;
+        all.push_back({road, wall, minMs, cpu, outcome});
+    }
+    std::sort(all.begin(), all.end(),
+              [](const Result& a, const Result& b) { return a.wallMs < b.wallMs; });
+    Result r = all[all.size() / 2];
+    if (runs > 1) r.road += " (median of " + std::to_string(runs) + ")";
+    for (const auto& a : all)
+        if (a.outcome.rfind("FAILED", 0) == 0) r.outcome = a.outcome;
+    return r;
 }
 
 std::string FirmwareFile(const std::string& dir, int blocks) {
@@ -186,19 +199,23 @@ int main(int argc, char** argv) {
 
     if (roads) {
         std::vector<Result> results;
-        results.push_back(Measure("identity read", IdentityMin, {"--id", "BENCH"}, [](BenchIO& io) {
-            srs::MainState s;
-            srs::ReadUnitId(s, io);
-            return "id " + io.unitId;
-        }));
-        results.push_back(
-            Measure("fault read, type 1, 30 bytes 10 ms apart", FaultReadMin(30, 10),
-                    {"-e", "vehicle 1", "-e", "stream 30 10", "-e", "data 1 09 00 00 15 C8 59 00"},
-                    [](BenchIO& io) {
-                        srs::MainState s;
-                        srs::ReadFaultCodes(s, io, true, "Astra-F");
-                        return io.count;
-                    }));
+        results.push_back(Measure(
+            "identity read", IdentityMin, {"--id", "BENCH"},
+            [](BenchIO& io) {
+                srs::MainState s;
+                srs::ReadUnitId(s, io);
+                return "id " + io.unitId;
+            },
+            9));
+        results.push_back(Measure(
+            "fault read, type 1, 30 bytes 10 ms apart", FaultReadMin(30, 10),
+            {"-e", "vehicle 1", "-e", "stream 30 10", "-e", "data 1 09 00 00 15 C8 59 00"},
+            [](BenchIO& io) {
+                srs::MainState s;
+                srs::ReadFaultCodes(s, io, true, "Astra-F");
+                return io.count;
+            },
+            5));
         results.push_back(UpdateRoad(20));
         if (longRun) results.push_back(UpdateRoad(253));
 

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include <algorithm>
+
 #include <sys/prctl.h>
 #endif
 
@@ -29,20 +31,38 @@ void SleepMs(unsigned ms) {
 
 #else
 
+namespace {
+
+using Nanos = long long;
+
+Nanos Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<Nanos>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+} // namespace
+
 void SleepMs(unsigned ms) {
     // The default 50 us of timer slack, on every one of the thousands of
     // 3 ms byte gaps of an update, adds up to whole seconds.
     static const bool precise = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
     (void)precise;
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += static_cast<time_t>(ms / 1000);
-    deadline.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1000000000L;
+    // The kernel wakes us some tens of microseconds late. Aim that much early,
+    // as learnt from the last wake-ups, and wait out the few microseconds
+    // left, if any, by watching the clock: never shorter than asked.
+    constexpr Nanos MaxLead = 100000;
+    static thread_local Nanos lead = 0;
+    const Nanos deadline = Now() + static_cast<Nanos>(ms) * 1000000LL;
+    const Nanos target = deadline - lead;
+    const timespec ts{static_cast<time_t>(target / 1000000000LL),
+                      static_cast<long>(target % 1000000000LL)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    const Nanos woke = Now();
+    const Nanos late = woke - target;
+    lead = std::min(MaxLead, (3 * lead + (late * 3) / 4) / 4);
+    while (Now() < deadline) {
     }
 }
 
