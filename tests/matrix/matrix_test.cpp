@@ -1,0 +1,510 @@
+// Every road through the program against every fault a cable or a port can
+// show, end to end: srsdiag-cli against srsdiag-sim, one row per pair. Each
+// row checks the message and the exit code, the time against what the
+// time-outs and retries allow, that the port is free afterwards, and for the
+// update that success is only ever reported when the cable holds the whole
+// firmware. The rows run side by side, each with its own cable and folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frame.h"
+#include "rs232.h"
+#include "sim_process.h"
+
+namespace srs::test {
+namespace {
+
+enum class Road { Id, Faults1, Faults4, Faults5, Flash };
+
+enum class Inject {
+    None,
+    Silent,   // the reply never comes
+    BadSum,   // checksum byte wrong
+    BadXor,   // data XOR byte wrong
+    Preamble, // third preamble byte wrong
+    Cut,      // only the first half of the reply
+    Stall,    // 8 bytes, then 400 ms of nothing, longer than any time-out
+    Unplug,   // the cable goes, and comes back after 300 ms
+    Gone,     // the cable goes for good
+    Missing,  // no device where COM1 points
+    Held,     // another program holds the port
+};
+
+const char* const NoCommId = "No communication. Turn power OFF/ON !\n";
+const char* const NoComm = "No communication !\n";
+const char* const CantOpen = "Can`t open COM1 port !\n";
+const char* const Lost = "Communication lost !\n";
+
+struct Row {
+    Road road;
+    Inject inject;
+    int exitCode;
+    const char* err; // the whole of stderr; for a port that cannot be opened, its first line
+};
+
+// The injection hits the frame where it matters: the identity reply (the
+// wake-up's reply is not tested), the second fault data reply, and a data
+// frame of block 2, after block 1 was accepted.
+const Row Matrix[] = {
+    {Road::Id, Inject::None, 0, ""},
+    {Road::Id, Inject::Silent, 1, NoCommId},
+    {Road::Id, Inject::BadSum, 1, NoCommId},
+    {Road::Id, Inject::BadXor, 1, NoCommId},
+    {Road::Id, Inject::Preamble, 1, NoCommId},
+    {Road::Id, Inject::Cut, 1, NoCommId},
+    {Road::Id, Inject::Stall, 1, NoCommId},
+    {Road::Id, Inject::Unplug, 1, NoCommId},
+    {Road::Id, Inject::Missing, 1, CantOpen},
+    {Road::Id, Inject::Held, 1, CantOpen},
+
+    {Road::Faults1, Inject::None, 0, ""},
+    {Road::Faults1, Inject::Silent, 1, NoComm},
+    {Road::Faults1, Inject::BadSum, 1, NoComm},
+    {Road::Faults1, Inject::BadXor, 1, NoComm},
+    {Road::Faults1, Inject::Preamble, 1, NoComm},
+    {Road::Faults1, Inject::Cut, 1, NoComm},
+    {Road::Faults1, Inject::Stall, 1, NoComm},
+    {Road::Faults1, Inject::Unplug, 1, NoComm},
+    {Road::Faults1, Inject::Missing, 1, CantOpen},
+    {Road::Faults1, Inject::Held, 1, CantOpen},
+
+    {Road::Faults4, Inject::None, 0, ""},
+    {Road::Faults4, Inject::Silent, 1, NoComm},
+    {Road::Faults4, Inject::BadSum, 1, NoComm},
+    {Road::Faults4, Inject::BadXor, 1, NoComm},
+    {Road::Faults4, Inject::Preamble, 1, NoComm},
+    {Road::Faults4, Inject::Cut, 1, NoComm},
+    {Road::Faults4, Inject::Stall, 1, NoComm},
+    {Road::Faults4, Inject::Unplug, 1, NoComm},
+    {Road::Faults4, Inject::Missing, 1, CantOpen},
+    {Road::Faults4, Inject::Held, 1, CantOpen},
+
+    {Road::Faults5, Inject::None, 0, ""},
+    {Road::Faults5, Inject::Silent, 1, NoComm},
+    {Road::Faults5, Inject::BadSum, 1, NoComm},
+    {Road::Faults5, Inject::BadXor, 1, NoComm},
+    {Road::Faults5, Inject::Preamble, 1, NoComm},
+    {Road::Faults5, Inject::Cut, 1, NoComm},
+    {Road::Faults5, Inject::Stall, 1, NoComm},
+    {Road::Faults5, Inject::Unplug, 1, NoComm},
+    {Road::Faults5, Inject::Missing, 1, CantOpen},
+    {Road::Faults5, Inject::Held, 1, CantOpen},
+
+    // A failed data frame restarts communication and sends block 2 again.
+    {Road::Flash, Inject::None, 0, ""},
+    {Road::Flash, Inject::Silent, 0, ""},
+    {Road::Flash, Inject::BadSum, 0, ""},
+    {Road::Flash, Inject::BadXor, 0, ""},
+    {Road::Flash, Inject::Preamble, 0, ""},
+    {Road::Flash, Inject::Cut, 0, ""},
+    {Road::Flash, Inject::Stall, 0, ""},
+    // The port's handle dies with the cable: a cable that comes back is a
+    // new device, which the running update does not open again.
+    {Road::Flash, Inject::Unplug, 1, Lost},
+    {Road::Flash, Inject::Gone, 1, Lost},
+    {Road::Flash, Inject::Missing, 1, CantOpen},
+    {Road::Flash, Inject::Held, 1, CantOpen},
+};
+
+const char* Name(Road r) {
+    switch (r) {
+    case Road::Id:
+        return "identity";
+    case Road::Faults1:
+        return "faults, type 1";
+    case Road::Faults4:
+        return "faults, type 4";
+    case Road::Faults5:
+        return "faults, type 5";
+    case Road::Flash:
+        return "update, 2 blocks";
+    }
+    return "?";
+}
+
+const char* Name(Inject i) {
+    switch (i) {
+    case Inject::None:
+        return "none";
+    case Inject::Silent:
+        return "silent";
+    case Inject::BadSum:
+        return "badsum";
+    case Inject::BadXor:
+        return "badxor";
+    case Inject::Preamble:
+        return "preamble";
+    case Inject::Cut:
+        return "cut";
+    case Inject::Stall:
+        return "stall";
+    case Inject::Unplug:
+        return "unplug";
+    case Inject::Gone:
+        return "unplug, never back";
+    case Inject::Missing:
+        return "device missing";
+    case Inject::Held:
+        return "device held";
+    }
+    return "?";
+}
+
+bool OpensPort(Inject i) {
+    return i != Inject::Missing && i != Inject::Held;
+}
+
+// --- What the pacing, time-outs and retries allow, in seconds ------------------
+
+constexpr double BytePause = 0.003; // after every byte of a frame but the last
+constexpr double Preamble = 0.300;  // the wait for a reply to begin
+constexpr double Gap = 0.100;       // any later gap in a reply
+constexpr double FramePause = 0.010;
+
+constexpr double Send(int dataBytes) {
+    return (9 + dataBytes) * BytePause;
+}
+constexpr double WakeUp = Send(1) + 0.001 + 0.010; // frame, 1 ms, purge, 10 ms
+// Opening, 16 data frames and the commit, each after 10 ms.
+constexpr double Block = 18 * FramePause + Send(2) + 16 * Send(16) + Send(10);
+// Block 2 up to its 9th data frame, which fails.
+constexpr double FailedAttempt = FramePause + Send(2) + 9 * (FramePause + Send(16));
+// A restart that works at once: 200 ms, wake-up, status query.
+constexpr double Restart = 0.200 + WakeUp + Send(1);
+// One that gives up: three wake-ups unanswered after 200, 400 and 600 ms.
+constexpr double GiveUp = 1.200 + 3 * (WakeUp + Preamble);
+constexpr double FlashStart = 0.020 + WakeUp + Send(1);
+// The opening command: 1 ms and a purge after it, and 10 ms more for 'K'.
+constexpr double Opening(Road r) {
+    return Send(1) + 0.001 + (r == Road::Faults1 ? 0 : 0.010);
+}
+constexpr double Request = Send(1) + 0.001;
+// A reply of 10 bytes on the wire at 9600 baud, 10 bits a byte: what a good
+// answer adds on a real cable.
+constexpr double Reply = 10 * 10 / 9600.0;
+constexpr double BlockReplies = 18 * Reply;
+
+// How long a failed receive waited before it failed.
+double Waited(Inject i) {
+    switch (i) {
+    case Inject::Silent:
+        return Preamble;
+    case Inject::Cut:
+    case Inject::Stall:
+        return Gap;
+    default:
+        return 0;
+    }
+}
+
+// Least: the pauses and time-outs the program must sit through. Most: what
+// the pacing, the time-outs and the retries allow when every receive that
+// can wait in vain does.
+struct Bounds {
+    double least;
+    double most;
+};
+
+Bounds Timing(const Row& row) {
+    const Inject i = row.inject;
+    if (!OpensPort(i)) return {0, 0};
+    const bool failed = i != Inject::None;
+    switch (row.road) {
+    case Road::Id:
+        // Both frames are always sent; the identity reply is the last receive.
+        return {WakeUp + Send(1) + Waited(i), WakeUp + Send(1) + 2 * Preamble};
+    case Road::Faults1:
+    case Road::Faults4:
+    case Road::Faults5: {
+        // The wait for 0x07 is one poll: the cable sends it after 10 ms.
+        const double most = Opening(row.road) + Gap + Preamble + 3 * (Request + Preamble);
+        if (!failed) return {Opening(row.road) + 3 * Request, most};
+        return {Opening(row.road) + 2 * Request + Waited(i), most};
+    }
+    case Road::Flash: {
+        // Least: the pacing alone. Most: the pacing, every good reply's time
+        // on the wire, every failed receive's whole time-out, the restarts.
+        const double pacing = FlashStart + 2 * Block;
+        const double whole = pacing + 2 * Reply + 2 * BlockReplies;
+        const double failedAttempt = FailedAttempt + 9 * Reply + Preamble;
+        if (i == Inject::Unplug || i == Inject::Gone) {
+            const double before = FlashStart + Block + FailedAttempt;
+            return {before + 1.200 + 3 * WakeUp,
+                    FlashStart + 2 * Reply + Block + BlockReplies + failedAttempt + GiveUp};
+        }
+        if (!failed) return {pacing, whole};
+        // The stalled reply's tail comes in late and spoils the next receive.
+        const int failures = i == Inject::Stall ? 2 : 1;
+        return {pacing + FailedAttempt + Restart + Waited(i),
+                whole + failures * (failedAttempt + Restart + 2 * Reply)};
+    }
+    }
+    return {0, 0};
+}
+
+// --- The roads --------------------------------------------------------------------
+
+// A firmware file of two blocks: mark, update header, count, blocks whose
+// bytes differ from place to place.
+Bytes TwoBlockFile() {
+    Bytes f(16 + 2 * 258);
+    for (std::size_t k = 0; k < f.size(); ++k)
+        f[k] = static_cast<std::uint8_t>(k * 7 + k / 256 * 13 + 1);
+    f[0] = 0xCD;
+    f[11] = 2;
+    return f;
+}
+
+// What a cable that took the first n blocks of the file holds.
+Bytes Accepted(const Bytes& file, std::size_t n) {
+    if (n == 0) return {};
+    Bytes out(file.begin() + 1, file.begin() + 11);
+    out.insert(out.end(), file.begin() + 16,
+               file.begin() + static_cast<std::ptrdiff_t>(16 + 258 * n));
+    return out;
+}
+
+Bytes ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+struct RoadSetup {
+    std::vector<std::string> cli;      // after the program's name
+    std::vector<std::string> scenario; // lines for the cable
+    std::string inject;                // the injection line, KIND appended
+    std::string out;                   // stdout on success: the whole, or its last line
+    std::string shows;                 // ... and one line it must hold
+};
+
+RoadSetup Setup(Road r, const std::string& firmware) {
+    switch (r) {
+    case Road::Id:
+        return {{"id"}, {"id MATRIX ID 7"}, "inject reply 2 ", "MATRIX ID 7\n", ""};
+    case Road::Faults1:
+        // Spread over the three replies: the read must gather them in order.
+        return {{"faults", "--year", "1998", "--model", "Astra-F"},
+                {"vehicle 1", "data 1 0C 00 00 15 2C", "data 2 59 38", "data 3 00"},
+                "inject reply 3 ",
+                "5 errors\n",
+                "21 - Driver airbag - short circuit to earth\n"};
+    case Road::Faults4:
+        return {{"faults", "--year", "2002", "--model", "Agila"},
+                {"vehicle 4", "data 1 0D 90 15 00 90 01 00", "data 2 86 70 00 90 88 00"},
+                "inject reply 3 ",
+                "2 errors\n",
+                "B0088   Side airbag, passenger side - short circuit to positive\n"};
+    case Road::Faults5:
+        return {{"faults", "--year", "2002", "--model", "Corsa-C"},
+                {"vehicle 5", "data 1 0A 86 70 00 90 00 00 A0 50 00"},
+                "inject reply 3 ",
+                "3 errors\n",
+                "B1000   SRS control module/crash data stored\n"};
+    case Road::Flash:
+        return {{"flash", firmware},
+                {},
+                "inject block 2 data 9 ",
+                "Update completed successfully !\n",
+                ""};
+    }
+    return {};
+}
+
+std::string InjectionLine(const RoadSetup& road, Inject i) {
+    switch (i) {
+    case Inject::None:
+    case Inject::Missing:
+    case Inject::Held:
+        return "";
+    case Inject::Gone:
+        return road.inject + "unplug";
+    default:
+        return road.inject + Name(i);
+    }
+}
+
+// --- Running the rows -----------------------------------------------------------
+
+struct Case {
+    const Row* row = nullptr;
+    std::unique_ptr<SimProcess> sim;
+    std::string device; // what COM1 points to
+    std::string firmware;
+    Bytes file;
+    RoadSetup road;
+    rs232::Handle holder = rs232::InvalidHandle;
+    RunResult result;
+    bool portFree = false;
+};
+
+std::unique_ptr<Case> Prepare(const Row& row, int n) {
+    auto c = std::make_unique<Case>();
+    c->row = &row;
+    c->file = TwoBlockFile();
+    // The file is written into the cable's folder, which exists once it runs.
+    std::vector<std::string> args{"-e", "replug " +
+                                            std::string(row.inject == Inject::Gone ? "-1" : "300")};
+    const RoadSetup proto = Setup(row.road, "");
+    for (const auto& l : proto.scenario) {
+        args.push_back("-e");
+        args.push_back(l);
+    }
+    if (const std::string inj = InjectionLine(proto, row.inject); !inj.empty()) {
+        args.push_back("-e");
+        args.push_back(inj);
+    }
+    c->sim = std::make_unique<SimProcess>(args);
+    c->firmware = c->sim->dir() + "/fw" + std::to_string(n) + ".bin";
+    std::ofstream(c->firmware, std::ios::binary)
+        .write(reinterpret_cast<const char*>(c->file.data()),
+               static_cast<std::streamsize>(c->file.size()));
+    c->road = Setup(row.road, c->firmware);
+    c->device = row.inject == Inject::Missing ? c->sim->dir() + "/no-such-port" : c->sim->link();
+    return c;
+}
+
+// OpenComPort reads SRSDIAG_COM1; only the main thread calls this, while no
+// other thread runs.
+rs232::Handle OpenAsCom1(const std::string& device) {
+    setenv("SRSDIAG_COM1", device.c_str(), 1);
+    return rs232::OpenComPort(1);
+}
+
+// The link of an unplugged cable comes back after its replug delay.
+bool PortFreeAfterwards(const std::string& link) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        const rs232::Handle h = OpenAsCom1(link);
+        if (h != rs232::InvalidHandle) {
+            rs232::CloseComPort(h);
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void RunCli(Case& c) {
+    std::vector<std::string> argv{SimProcess::CliBinary()};
+    argv.insert(argv.end(), c.road.cli.begin(), c.road.cli.end());
+    c.result = test::Run(argv, {"SRSDIAG_COM1=" + c.device});
+}
+
+// The cable answers 20 ms after a frame at the latest, purge or not. When the
+// program was kept off the processor longer than that between a frame and
+// its purge, the purge dropped the answer: the row tells nothing about the
+// program, and it runs again.
+bool Inconclusive(const Case& c) {
+    const bool asExpected =
+        c.result.exitCode == c.row->exitCode && c.result.err.rfind(c.row->err, 0) == 0;
+    return !asExpected && c.sim->log().find("no purge seen") != std::string::npos;
+}
+
+TEST(Matrix, EveryRoadAgainstEveryFault) {
+    std::vector<std::unique_ptr<Case>> cases;
+    int n = 0;
+    for (const Row& row : Matrix)
+        cases.push_back(Prepare(row, n++));
+
+    // Held for the whole run, exclusively, as another program would.
+    for (auto& c : cases) {
+        if (c->row->inject != Inject::Held) continue;
+        c->holder = OpenAsCom1(c->device);
+        ASSERT_NE(c->holder, rs232::InvalidHandle) << std::strerror(rs232::LastOpenError());
+    }
+    unsetenv("SRSDIAG_COM1");
+
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t k = next++; k < cases.size(); k = next++)
+            RunCli(*cases[k]);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < 8; ++t)
+        pool.emplace_back(worker);
+    for (auto& t : pool)
+        t.join();
+
+    for (auto& c : cases) {
+        if (c->holder != rs232::InvalidHandle) rs232::CloseComPort(c->holder);
+        for (int again = 0; again < 2 && Inconclusive(*c); ++again) {
+            std::printf("rerun %s / %s: the cable answered before the purge\n", Name(c->row->road),
+                        Name(c->row->inject));
+            c = Prepare(*c->row, n++);
+            RunCli(*c);
+        }
+        if (c->row->inject != Inject::Gone) c->portFree = PortFreeAfterwards(c->sim->link());
+    }
+    unsetenv("SRSDIAG_COM1");
+
+    std::printf("| road | injection | exit | stderr | seconds | least | bound | allowed |\n"
+                "|---|---|---|---|---|---|---|---|\n");
+    for (const auto& cp : cases) {
+        const Case& c = *cp;
+        const Row& row = *c.row;
+        const RunResult& r = c.result;
+        const Bounds b = Timing(row);
+        const double allowed = 2 * b.most + 1.0; // a loaded machine, not a slower design
+        const std::string firstLine = r.err.substr(0, r.err.find('\n'));
+        std::printf("| %s | %s | %d | %s | %.2f | %.2f | %.2f | %.2f |\n", Name(row.road),
+                    Name(row.inject), r.exitCode, firstLine.c_str(), r.seconds, b.least, b.most,
+                    allowed);
+
+        SCOPED_TRACE(std::string(Name(row.road)) + " / " + Name(row.inject));
+        EXPECT_LT(r.exitCode, 128) << "crashed";
+        EXPECT_EQ(r.exitCode, row.exitCode) << r.err << "the cable's log:\n" << c.sim->log();
+        if (OpensPort(row.inject)) {
+            EXPECT_EQ(r.err, row.err);
+        } else {
+            EXPECT_EQ(r.err.rfind(row.err, 0), 0u) << r.err;
+            const int reason = row.inject == Inject::Missing ? ENOENT : EBUSY;
+            EXPECT_NE(r.err.find("Device: " + c.device + "\nReason: " + std::strerror(reason)),
+                      std::string::npos)
+                << r.err;
+        }
+        if (row.exitCode == 0) {
+            EXPECT_GE(r.out.size(), c.road.out.size());
+            EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), c.road.out.size())),
+                      c.road.out);
+            EXPECT_NE(r.out.find(c.road.shows), std::string::npos) << r.out;
+        } else {
+            EXPECT_EQ(r.out, "");
+        }
+
+        EXPECT_GE(r.seconds, b.least);
+        EXPECT_LE(r.seconds, allowed);
+
+        if (row.inject == Inject::Gone)
+            EXPECT_FALSE(std::filesystem::exists(c.sim->link())) << "the cable came back";
+        else
+            EXPECT_TRUE(c.portFree) << "the port is not free afterwards";
+
+        if (row.road == Road::Flash) {
+            // The cable holds the header and whole blocks of the file, in
+            // order, never anything else; all of them exactly on success.
+            const Bytes got = ReadAll(c.sim->firmwarePath());
+            if (row.exitCode == 0)
+                EXPECT_EQ(got, Accepted(c.file, 2));
+            else
+                EXPECT_TRUE(got == Accepted(c.file, 0) || got == Accepted(c.file, 1));
+            EXPECT_EQ(c.sim->log().find("violation"), std::string::npos) << c.sim->log();
+        }
+    }
+}
+
+} // namespace
+} // namespace srs::test
