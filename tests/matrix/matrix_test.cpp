@@ -458,7 +458,7 @@ TEST(Matrix, EveryRoadAgainstEveryFault) {
         const Row& row = *c.row;
         const RunResult& r = c.result;
         const Bounds b = Timing(row);
-        const double allowed = 2 * b.most + 1.0; // a loaded machine, not a slower design
+        const double allowed = 2 * b.most + 1.0; // room for a loaded machine
         const std::string firstLine = r.err.substr(0, r.err.find('\n'));
         std::printf("| %s | %s | %d | %s | %.2f | %.2f | %.2f | %.2f |\n", Name(row.road),
                     Name(row.inject), r.exitCode, firstLine.c_str(), r.seconds, b.least, b.most,
