@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "rs232.h"
 #include "sim_process.h"
 
 namespace {
@@ -62,6 +63,8 @@ private slots:
     void identityFromCable();
     void missingCable();
     void faultsFromCable();
+    void faultRoads_data();
+    void faultRoads();
     void updateFromFile();
     void realMessageBox_data();
     void realMessageBox();
@@ -147,6 +150,88 @@ void ExchangeTest::faultsFromCable() {
     QVERIFY(messages.empty());
     QCOMPARE(Form1->langas->toPlainText(), QString());
     QCOMPARE(Form1->errcnt->text(), QStringLiteral("1 error"));
+}
+
+// The fault read's roads, clicked: what the window shows after each.
+void ExchangeTest::faultRoads_data() {
+    QTest::addColumn<QStringList>("scenario");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<QString>("count");
+
+    const QString noModule = QStringLiteral("No communication, power OFF/ON !");
+    const QString refused = QStringLiteral("No communication !");
+    const QString earlier = QStringLiteral("earlier");
+    const QStringList type1{"vehicle 1", "data 1 09 00 00 15 C8 59 00"};
+    QTest::newRow("type 1") << type1 << "1998"
+                            << "Astra-F"
+                            << ""
+                            << ""
+                            << "3 errors";
+    QTest::newRow("type 4") << QStringList{"vehicle 4", "data 1 0C 90 15 00 90 88 00"} << "2002"
+                            << "Agila"
+                            << ""
+                            << "B0015   Passenger airbag - high resistance"
+                            << "2 errors";
+    QTest::newRow("type 5") << QStringList{"vehicle 5", "data 1 0A 86 70 00"} << "2002"
+                            << "Corsa-C"
+                            << ""
+                            << "B0670   SRS warning lamp - circuit malfunction Fuse"
+                            << "1 error";
+    QTest::newRow("silence after the opening") << QStringList{"stream silent"} << "1998"
+                                               << "Astra-F" << noModule << "" << earlier;
+    QTest::newRow("acknowledgement refused") << QStringList{"ack 15"} << "1998"
+                                             << "Astra-F" << refused << "" << earlier;
+    QTest::newRow("bad data reply") << (type1 + QStringList{"inject reply 3 badsum"}) << "1998"
+                                    << "Astra-F" << refused << "" << earlier;
+    QTest::newRow("no 0x07") << QStringList{"stream forever 1"} << "1998"
+                             << "Astra-F" << noModule << "" << earlier;
+    QTest::newRow("no model chosen") << type1 << "1998"
+                                     << ""
+                                     << ""
+                                     << "" << earlier;
+}
+
+void ExchangeTest::faultRoads() {
+    QFETCH(QStringList, scenario);
+    QFETCH(QString, year);
+    QFETCH(QString, model);
+    QFETCH(QString, message);
+    QFETCH(QString, firstLine);
+    QFETCH(QString, count);
+
+    std::vector<std::string> args;
+    for (const auto& line : scenario) {
+        args.push_back("-e");
+        args.push_back(line.toStdString());
+    }
+    srs::test::SimProcess sim(args);
+    sim.useAsCom1();
+    Form1->io().SetFaultCount("earlier");
+    Form1->langas->setPlainText(QStringLiteral("an old report"));
+
+    Form1->metai->setCurrentIndex(Form1->metai->findText(year));
+    Form1->metaiChange();
+    Form1->model->setCurrentIndex(Form1->model->findText(model));
+    QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
+
+    if (message.isEmpty()) {
+        QVERIFY(messages.empty());
+    } else {
+        QCOMPARE(messages.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(messages[0].text), message);
+        QCOMPARE(messages[0].title, std::string("Error"));
+    }
+    const QStringList lines = Form1->langas->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0), firstLine);
+    QCOMPARE(Form1->errcnt->text(), count);
+    QVERIFY(!Form2->isVisible());
+    QVERIFY(!Form1->busy());
+    const rs232::Handle h = rs232::OpenComPort(1);
+    QVERIFY2(h != rs232::InvalidHandle, "COM1 still held");
+    rs232::CloseComPort(h);
 }
 
 // A file chosen in the open dialog and sent with Start, as a user does it.
