@@ -16,6 +16,7 @@
 #include "port.h"
 #include "recording_io.h"
 #include "sim_process.h"
+#include "timed_line.h"
 
 namespace srs {
 namespace {
@@ -27,21 +28,7 @@ double MsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-// Records when each byte was handed to the port.
-class TimedLine final : public Line {
-public:
-    explicit TimedLine(rs232::Handle h) : inner_(h) {}
-    std::uint8_t ReadByte(std::uint32_t t) override { return inner_.ReadByte(t); }
-    void WriteByte(std::uint8_t b) override {
-        writes.push_back(Clock::now());
-        inner_.WriteByte(b);
-    }
-    void Purge() override { inner_.Purge(); }
-    std::vector<Clock::time_point> writes;
-
-private:
-    ComLine inner_;
-};
+using test::TimedLine;
 
 // The frames the sim received, as hex, in order.
 std::vector<std::string> ReceivedFrames(const std::string& log) {

@@ -14,6 +14,7 @@
 #include "port.h"
 #include "recording_io.h"
 #include "set_env.h"
+#include "timed_line.h"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -44,21 +45,7 @@ void SetFlags(DCB& dcb, DWORD flags) {
     std::memcpy(reinterpret_cast<unsigned char*>(&dcb) + 8, &flags, sizeof flags);
 }
 
-// Records when each byte was handed to the port.
-class TimedLine final : public Line {
-public:
-    explicit TimedLine(rs232::Handle h) : inner_(h) {}
-    std::uint8_t ReadByte(std::uint32_t t) override { return inner_.ReadByte(t); }
-    void WriteByte(std::uint8_t b) override {
-        writes.push_back(Clock::now());
-        inner_.WriteByte(b);
-    }
-    void Purge() override { inner_.Purge(); }
-    std::vector<Clock::time_point> writes;
-
-private:
-    ComLine inner_;
-};
+using test::TimedLine;
 
 class Win32Line : public ::testing::Test {
 protected:

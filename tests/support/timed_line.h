@@ -1,0 +1,30 @@
+// A line over a real port that notes when each byte was handed over, so that
+// a test can check the pacing on the sender's side, where it is exact.
+#pragma once
+
+#include <chrono>
+#include <vector>
+
+#include "line.h"
+
+namespace srs::test {
+
+class TimedLine final : public Line {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit TimedLine(rs232::Handle h) : inner_(h) {}
+    std::uint8_t ReadByte(std::uint32_t t) override { return inner_.ReadByte(t); }
+    void WriteByte(std::uint8_t b) override {
+        writes.push_back(Clock::now());
+        inner_.WriteByte(b);
+    }
+    void Purge() override { inner_.Purge(); }
+
+    std::vector<Clock::time_point> writes;
+
+private:
+    ComLine inner_;
+};
+
+} // namespace srs::test
