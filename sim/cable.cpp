@@ -18,7 +18,10 @@ namespace srs::sim {
 namespace {
 
 constexpr int StallMs = 400;        // longer than either receive time-out
-constexpr int PurgeFallbackMs = 20; // answer anyway when no purge comes
+// Answer anyway when no purge comes. Long enough for a caller kept off the
+// processor to get to its purge (the answer follows it), short enough for a
+// wake-up's answer to land within the caller's 300 ms wait.
+constexpr int PurgeFallbackMs = 150;
 // A pause this long ends a half-received frame. A loaded sender can stall
 // for tens of ms inside a frame; a sender whose frame got no reply waits
 // 300 ms before it sends anything else.

@@ -404,7 +404,7 @@ void RunCli(Case& c) {
     c.result = test::Run(argv, {"SRSDIAG_COM1=" + c.device});
 }
 
-// The cable answers 20 ms after a frame at the latest, purge or not. When the
+// The cable answers 150 ms after a frame at the latest, purge or not. When the
 // program was kept off the processor longer than that between a frame and
 // its purge, the purge dropped the answer: the row tells nothing about the
 // program, and it runs again.
