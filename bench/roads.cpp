@@ -21,10 +21,12 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "flash.h"
-#include "identity.h"
-#include "read.h"
-#include "sim_process.h"
+#include "app/state.h"
+#include "cable/identity.h"
+#include "faults/read.h"
+#include "rs232/timing.h"
+#include "support/sim_process.h"
+#include "update/flash.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ public:
                      const std::string&) override {
         if (icon != srs::Icon::Information) failure = text;
     }
-    void Pause(unsigned ms) override { srs::SleepMs(ms); }
+    void Pause(unsigned ms) override { rs232::SleepMs(ms); }
     void SetUnitId(const std::string& t) override { unitId = t; }
     void SetFaultCount(const std::string& c) override { count = c; }
     std::string failure, unitId, count;
@@ -130,8 +132,8 @@ Result UpdateRoad(int blocks) {
     return Measure("update, " + std::to_string(blocks) + " blocks", UpdateMin(blocks), {},
                    [&](BenchIO& io) {
                        srs::MainState s;
-                       s.RomFileName = file;
-                       srs::StartUpdate(s, io, srs::FileNamePart(file));
+                       s.Rom.RomFileName = file;
+                       srs::StartUpdate(s.Port, s.ComHandle, s.Rom, io, srs::FileNamePart(file));
                        return std::string("completed");
                    });
 }
@@ -203,7 +205,7 @@ int main(int argc, char** argv) {
             "identity read", IdentityMin, {"--id", "BENCH"},
             [](BenchIO& io) {
                 srs::MainState s;
-                srs::ReadUnitId(s, io);
+                srs::ReadUnitId(s.Port, s.ComHandle, io);
                 return "id " + io.unitId;
             },
             9));
@@ -212,7 +214,7 @@ int main(int argc, char** argv) {
             {"-e", "vehicle 1", "-e", "stream 30 10", "-e", "data 1 09 00 00 15 C8 59 00"},
             [](BenchIO& io) {
                 srs::MainState s;
-                srs::ReadFaultCodes(s, io, true, "Astra-F");
+                srs::ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, true, "Astra-F");
                 return io.count;
             },
             5));

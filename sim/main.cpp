@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "cable.h"
-#include "scenario.h"
+#include "sim/pty_cable.h"
+#include "sim/scenario.h"
 
 namespace {
 

@@ -1,6 +1,4 @@
-#include "frame.h"
-
-#include <cstdio>
+#include "cable/frame.h"
 
 namespace srs {
 
@@ -27,38 +25,38 @@ bool FrameParser::Push(std::uint8_t byte, bool readFailed) {
     if (done_) return true;
     const std::size_t pos = text_.size();
 
-    if (pos == 8 && byte > MaxReplyLength) return Finish(RxLinkOrLength); // not kept
+    if (pos == 8 && byte > MaxReplyLength) return Finish(RxStatus::LinkOrLength); // not kept
 
     text_.push_back(byte);
     if (pos < FrameHeader.size()) {
         sum_ = static_cast<std::uint8_t>(sum_ + byte);
-        if (readFailed) return Finish(RxLinkOrLength);
-        if (byte != FrameHeader[pos]) return Finish(RxPreamble);
+        if (readFailed) return Finish(RxStatus::LinkOrLength);
+        if (byte != FrameHeader[pos]) return Finish(RxStatus::Preamble);
         return false;
     }
     const std::size_t checksumAt = 9 + std::size_t{dataCount_};
     if (pos < 9 || pos < checksumAt) {
         sum_ = static_cast<std::uint8_t>(sum_ + byte);
         if (pos == 8) dataCount_ = static_cast<std::uint8_t>(byte - 9);
-        if (readFailed) return Finish(RxLinkOrLength);
+        if (readFailed) return Finish(RxStatus::LinkOrLength);
         return false;
     }
 
     // The checksum byte: kept but not summed.
-    if (readFailed) return Finish(RxLinkOrLength);
+    if (readFailed) return Finish(RxStatus::LinkOrLength);
     std::uint8_t x = 0;
     for (std::size_t i = 9; i < checksumAt; ++i)
         x ^= text_[i];
-    if (x != text_[6]) return Finish(RxDataXor);
-    if (byte != static_cast<std::uint8_t>(text_[6] ^ sum_)) return Finish(RxChecksum);
-    return Finish(RxGood);
+    if (x != text_[6]) return Finish(RxStatus::DataXor);
+    if (byte != static_cast<std::uint8_t>(text_[6] ^ sum_)) return Finish(RxStatus::Checksum);
+    return Finish(RxStatus::Good);
 }
 
-std::uint8_t CheckFrame(const Bytes& bytes) {
+RxStatus CheckFrame(const Bytes& bytes) {
     FrameParser p;
     for (const auto b : bytes)
         if (p.Push(b, false)) return p.Status();
-    return RxLinkOrLength; // ran out: the next read would have timed out
+    return RxStatus::LinkOrLength; // ran out: the next read would have timed out
 }
 
 int ReplyCode(const Bytes& frame) {
@@ -68,18 +66,6 @@ int ReplyCode(const Bytes& frame) {
 Bytes FrameData(const Bytes& frame) {
     if (frame.size() <= 10) return {};
     return Bytes(frame.begin() + 9, frame.end() - 1);
-}
-
-std::string HexBytes(const Bytes& bytes) {
-    std::string s;
-    s.reserve(bytes.size() * 3);
-    char buf[4];
-    for (const auto b : bytes) {
-        std::snprintf(buf, sizeof buf, "%02X", b);
-        if (!s.empty()) s += ' ';
-        s += buf;
-    }
-    return s;
 }
 
 } // namespace srs

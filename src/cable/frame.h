@@ -20,13 +20,22 @@ using Bytes = std::vector<std::uint8_t>;
 
 inline constexpr std::array<std::uint8_t, 6> FrameHeader{0x2F, 0x5A, 0x47, 0xD1, 0xE4, 0x7E};
 
-// Receive status of a frame.
-enum RxStatus : std::uint8_t {
-    RxGood = 0,         // whole frame, both checks match
-    RxLinkOrLength = 1, // a read failed, or the length byte is above 30
-    RxPreamble = 2,     // a preamble byte differs
-    RxDataXor = 3,      // data XOR byte does not match the data
-    RxChecksum = 4,     // checksum byte does not match
+// Receive status of a frame. The numbers are the ones support and the trace
+// know them by.
+enum class RxStatus : std::uint8_t {
+    Good = 0,         // whole frame, both checks match
+    LinkOrLength = 1, // a read failed, or the length byte is above 30
+    Preamble = 2,     // a preamble byte differs
+    DataXor = 3,      // data XOR byte does not match the data
+    Checksum = 4,     // checksum byte does not match
+};
+
+// What one receive gives: its status and the frame as received, preamble and
+// checksum included.
+struct Received {
+    RxStatus status = RxStatus::Good;
+    Bytes frame;
+    bool good() const { return status == RxStatus::Good; }
 };
 
 inline constexpr std::uint8_t MaxReplyLength = 30; // at most 21 data bytes
@@ -47,7 +56,7 @@ public:
     }
     bool Push(std::uint8_t byte, bool readFailed);
     bool Done() const { return done_; }
-    std::uint8_t Status() const { return status_; }
+    RxStatus Status() const { return status_; }
     const Bytes& Text() const { return text_; }
 
     // Upper bound on the bytes one frame can take: preamble, three header
@@ -55,7 +64,7 @@ public:
     static constexpr std::size_t MaxFrameBytes = 6 + 3 + 255 + 1;
 
 private:
-    bool Finish(std::uint8_t status) {
+    bool Finish(RxStatus status) {
         status_ = status;
         done_ = true;
         return true;
@@ -63,20 +72,17 @@ private:
     Bytes text_;
     std::uint8_t sum_ = 0;
     std::uint8_t dataCount_ = 0;
-    std::uint8_t status_ = RxGood;
+    RxStatus status_ = RxStatus::Good;
     bool done_ = false;
 };
 
 // Checks a complete byte string as a frame: what GetDataFrame would report for
 // exactly these bytes arriving without a gap.
-std::uint8_t CheckFrame(const Bytes& bytes);
+RxStatus CheckFrame(const Bytes& bytes);
 
 // Reply code (offset 7) and data (without the first 9 and the last byte) of a
 // received frame; empty when the frame is too short to hold them.
 int ReplyCode(const Bytes& frame);
 Bytes FrameData(const Bytes& frame);
-
-// "2F 5A 47 ..." for traces and logs.
-std::string HexBytes(const Bytes& bytes);
 
 } // namespace srs

@@ -1,6 +1,7 @@
-#include "identity.h"
+#include "cable/identity.h"
+#include "cable/messages.h"
 
-#include "port.h"
+#include "cable/port.h"
 
 namespace srs {
 
@@ -21,18 +22,16 @@ std::string DisplayText(const Bytes& bytes) {
 
 void UnitIdExchange(CableLink& link) {
     link.WakeUp(); // its status does not matter: the query is sent anyway
-    std::uint8_t status = 0;
-    Bytes reply;
     link.SendDataFrame(CmdUnitId, {0x10});
-    link.GetDataFrame(status, reply);
-    if (status != RxGood)
-        link.ui().ShowMessage("No communication. Turn power OFF/ON !", "Error", Icon::Error);
+    const Received reply = link.GetDataFrame();
+    if (!reply.good())
+        link.ui().ShowMessage(msg::IdentityNoReply, msg::Error, Icon::Error);
     else
-        link.ui().SetUnitId(DisplayText(FrameData(reply)));
+        link.ui().SetUnitId(DisplayText(FrameData(reply.frame)));
 }
 
-void ReadUnitId(MainState& s, UserIO& ui) {
-    WithCom1(s, ui, [](CableLink& link) { UnitIdExchange(link); });
+void ReadUnitId(const CablePort& port, rs232::Handle& ComHandle, UserIO& ui) {
+    WithPort(port, ComHandle, ui, [](CableLink& link) { UnitIdExchange(link); });
 }
 
 } // namespace srs

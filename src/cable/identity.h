@@ -1,14 +1,14 @@
 // Reading the cable's unit identity code.
 #pragma once
 
-#include "link.h"
-#include "state.h"
+#include "cable/link.h"
+#include "cable/port.h"
 
 namespace srs {
 
 // The Read button: standard set-up, wake-up, identity query, and the reply's
 // data shown as the unit identity, or a message. Closes what it opened.
-void ReadUnitId(MainState& s, UserIO& ui);
+void ReadUnitId(const CablePort& port, rs232::Handle& ComHandle, UserIO& ui);
 
 // The exchange alone, on a port that is open and set up.
 void UnitIdExchange(CableLink& link);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "rs232.h"
+#include "rs232/rs232.h"
 
 namespace srs {
 

@@ -1,6 +1,8 @@
-#include "link.h"
+#include "cable/link.h"
 
 #include <string>
+
+#include "cable/hex.h"
 
 namespace srs {
 
@@ -17,9 +19,7 @@ void CableLink::SendDataFrame(std::uint8_t command, const Bytes& data) {
     }
 }
 
-void CableLink::GetDataFrame(std::uint8_t& status, Bytes& frame) {
-    status = RxGood;
-    frame.clear();
+Received CableLink::GetDataFrame() {
     ui_.KeepAlive();
     FrameParser p;
     bool done = false;
@@ -27,48 +27,36 @@ void CableLink::GetDataFrame(std::uint8_t& status, Bytes& frame) {
         const std::uint8_t b = line_.ReadByte(p.NextTimeout());
         done = p.Push(b, rs232::ComError == 1);
     }
-    status = p.Status();
-    frame = p.Text();
-    ui_.Trace("< " + HexBytes(frame) + "  [status " + std::to_string(status) + "]");
+    Received r{p.Status(), p.Text()};
+    ui_.Trace("< " + HexBytes(r.frame) + "  [status " +
+              std::to_string(static_cast<unsigned>(r.status)) + "]");
+    return r;
 }
 
-std::uint8_t CableLink::WakeUp() {
+RxStatus CableLink::WakeUp() {
     SendDataFrame(CmdWakeUp, {0x10});
     ui_.Pause(1);
     line_.Purge();
     ui_.Pause(10);
-    std::uint8_t status = 0;
-    Bytes reply;
-    GetDataFrame(status, reply);
-    return status;
+    return GetDataFrame().status;
 }
 
-void CableLink::RestartCommunication(std::uint8_t& LinkLost) {
-    LinkLost = 0;
-    std::uint8_t failures = 0;
+bool CableLink::RestartCommunication() {
+    unsigned failures = 0;
     for (;;) {
         ui_.Pause((failures + 1u) * 200u);
         line_.Purge();
-        if (WakeUp() != RxGood) {
+        if (WakeUp() != RxStatus::Good) {
             ++failures;
             ui_.RepaintMain();
-            if (failures >= 3) {
-                LinkLost = 1;
-                return;
-            }
+            if (failures >= 3) return false;
             continue;
         }
-        std::uint8_t status = 0;
-        Bytes reply;
         SendDataFrame(CmdStatus, {0x10});
-        GetDataFrame(status, reply);
-        if (status == RxGood) return;
+        if (GetDataFrame().good()) return true;
         ++failures;
         ui_.RepaintMain();
-        if (failures >= 10) {
-            LinkLost = 1;
-            return;
-        }
+        if (failures >= 10) return false;
     }
 }
 

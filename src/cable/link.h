@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "frame.h"
-#include "line.h"
-#include "userio.h"
+#include "cable/frame.h"
+#include "cable/line.h"
+#include "cable/userio.h"
 
 namespace srs {
 
@@ -33,16 +33,16 @@ public:
     void SendDataFrame(std::uint8_t command, const Bytes& data);
 
     // Receives one frame: its receive status and the bytes as received.
-    void GetDataFrame(std::uint8_t& status, Bytes& frame);
+    Received GetDataFrame();
 
     // Wake-up exchange: 0xAA 0x10, 1 ms, purge, 10 ms, one reply. Returns the
     // reply's receive status.
-    std::uint8_t WakeUp();
+    RxStatus WakeUp();
 
     // Wakes the cable and asks for its status, with growing pauses between
-    // attempts, until both answer or the attempts run out. LinkLost is 0 when
-    // the cable answers again, 1 when it was given up.
-    void RestartCommunication(std::uint8_t& LinkLost);
+    // attempts, until both answer or the attempts run out. True when the cable
+    // answers again; false when it was given up (LinkLost).
+    bool RestartCommunication();
 
     Line& line() { return line_; }
     UserIO& ui() { return ui_; }

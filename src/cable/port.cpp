@@ -1,9 +1,18 @@
-#include "port.h"
+#include "cable/port.h"
+#include "cable/messages.h"
 
 namespace srs {
 
-rs232::Handle OpenStandardPort() {
-    const rs232::Handle h = rs232::OpenComPort(1);
+CablePort Com1Port() {
+    return {rs232::ComDevicePath(1), {}};
+}
+
+void PrimePort(const CablePort& port) {
+    if (!port.IsInProcess()) rs232::PrimeComPort(port.device);
+}
+
+rs232::Handle OpenStandardPort(const std::string& device) {
+    const rs232::Handle h = rs232::OpenComDevice(device);
     if (h == rs232::InvalidHandle) return h;
     rs232::SetupComPort(h, 256, 256);
     rs232::SetComParity(h, 0);
@@ -38,7 +47,7 @@ std::string OpenFailureDetail() {
 }
 
 void ShowOpenFailure(UserIO& ui) {
-    ui.ShowMessage("Can`t open COM1 port !", "Error", Icon::Error, OpenFailureDetail());
+    ui.ShowMessage(msg::CantOpenCom1, msg::Error, Icon::Error, OpenFailureDetail());
 }
 
 } // namespace srs

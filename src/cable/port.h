@@ -1,28 +1,63 @@
-// The set-up every handler that talks to the cable starts with, and the
-// message it gives when COM1 cannot be had.
+// Which cable the procedures talk to, the set-up every handler that talks to
+// it starts with, and the message it gives when the port cannot be had.
 #pragma once
 
-#include "link.h"
-#include "rs232.h"
-#include "state.h"
-#include "userio.h"
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "cable/line.h"
+#include "cable/link.h"
+#include "cable/userio.h"
+#include "rs232/rs232.h"
 
 namespace srs {
 
-// Opens COM1 and sets it up: queues of 256, no parity and one stop bit,
-// 9600 baud 8 bits without flow control, then a purge. InvalidHandle when the
-// open failed.
-rs232::Handle OpenStandardPort();
+// The port a front end hands to the procedures: a serial device, or a cable
+// that lives inside the program (the demo). Each procedure opens it at its
+// start and closes it at its end.
+struct CablePort {
+    std::string device;                               // a path, or \\.\COMn on Windows
+    std::function<std::unique_ptr<Line>()> inProcess; // set for a cable inside the program
+
+    bool IsInProcess() const { return static_cast<bool>(inProcess); }
+};
+
+// COM1: $SRSDIAG_COM1 when set, else the platform's
+// first serial port.
+CablePort Com1Port();
+
+// The start-up priming of the cable's port, which the main window runs once
+// when it is created. Only a serial device is primed; nothing is reported.
+void PrimePort(const CablePort& port);
+
+// Opens a serial device and sets it up: queues of 256, no parity and one stop
+// bit, 9600 baud 8 bits without flow control, then a purge. InvalidHandle
+// when the open failed.
+rs232::Handle OpenStandardPort(const std::string& device);
 
 // "Can`t open COM1 port !", with the device and the system's reason as detail.
 void ShowOpenFailure(UserIO& ui);
 
-// Runs an exchange on COM1 the way every handler does: the standard set-up,
-// the exchange, then the close of exactly the port this call opened. When
-// COM1 cannot be opened it says why and runs nothing.
-template <typename Exchange> void WithCom1(MainState& s, UserIO& ui, Exchange&& exchange) {
-    const rs232::Handle h = OpenStandardPort();
-    s.ComHandle = h;
+// The detail text alone: device path, reason, and a hint for permissions.
+std::string OpenFailureDetail();
+
+// Runs an exchange the way every handler does: the standard set-up, the
+// exchange, then the close of exactly the port this call opened. ComHandle
+// holds the open port's handle while the exchange runs (InvalidHandle for a
+// cable inside the program). When the port cannot be opened it says why and
+// runs nothing.
+template <typename Exchange>
+void WithPort(const CablePort& port, rs232::Handle& ComHandle, UserIO& ui, Exchange&& exchange) {
+    if (port.IsInProcess()) {
+        ComHandle = rs232::InvalidHandle;
+        const std::unique_ptr<Line> line = port.inProcess();
+        CableLink link(*line, ui);
+        exchange(link);
+        return;
+    }
+    const rs232::Handle h = OpenStandardPort(port.device);
+    ComHandle = h;
     if (h == rs232::InvalidHandle) {
         ShowOpenFailure(ui);
         return;
@@ -32,8 +67,5 @@ template <typename Exchange> void WithCom1(MainState& s, UserIO& ui, Exchange&& 
     exchange(link);
     rs232::CloseComPort(h); // ours, whatever ComHandle holds by now
 }
-
-// The detail text alone: device path, reason, and a hint for permissions.
-std::string OpenFailureDetail();
 
 } // namespace srs

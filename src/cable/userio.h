@@ -44,8 +44,4 @@ public:
     virtual void HideWait() {}
 };
 
-// Sleeps at least ms milliseconds against a monotonic deadline; on Windows
-// through Sleep, as fine as the system's timer.
-void SleepMs(unsigned ms);
-
 } // namespace srs

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "userio.h"
+#include "cable/userio.h"
+#include "rs232/timing.h"
 
 namespace srs::cli {
 
@@ -16,7 +17,7 @@ public:
 
     void ShowMessage(const std::string& text, const std::string& title, Icon icon,
                      const std::string& detail) override;
-    void Pause(unsigned ms) override { SleepMs(ms); }
+    void Pause(unsigned ms) override { rs232::SleepMs(ms); }
     void Trace(const std::string& line) override;
 
     void SetUnitId(const std::string& text) override { unitId = text; }

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "cli_io.h"
-#include "decoder.h"
-#include "flash.h"
-#include "identity.h"
-#include "ports.h"
-#include "read.h"
+#include "cable/hex.h"
+#include "cable/identity.h"
+#include "cli/cli_io.h"
+#include "cli/ports.h"
+#include "faults/catalogue.h"
+#include "faults/decoder.h"
+#include "faults/read.h"
+#include "update/flash.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ std::string JsonString(const std::string& s) {
     return out + "\"";
 }
 
-std::string HexOf(const std::array<std::uint8_t, 64>& data) {
+std::string HexOf(const srs::FaultBuffer& data) {
     return srs::HexBytes(srs::Bytes(data.begin(), data.end()));
 }
 
@@ -69,8 +70,7 @@ void PrintReport(const std::vector<std::string>& lines, const std::string& count
     std::printf("%s\n", count.c_str());
 }
 
-void PrintJson(std::uint8_t type, const srs::FaultReport& r,
-               const std::array<std::uint8_t, 64>* raw) {
+void PrintJson(std::uint8_t type, const srs::FaultReport& r, const srs::FaultBuffer* raw) {
     std::printf("{\"moduleType\": %u, \"entries\": [", type);
     for (std::size_t i = 0; i < r.entries.size(); ++i)
         std::printf("%s{\"code\": %s, \"description\": %s}", i ? ", " : "",
@@ -92,16 +92,16 @@ bool ParseYear(const std::string& s, int& year) {
     return true;
 }
 
-int CmdId(bool trace) {
+int CmdId(const srs::CablePort& port, bool trace) {
     srs::cli::CliIO io(trace);
-    srs::MainState s;
-    srs::ReadUnitId(s, io);
+    rs232::Handle handle = rs232::InvalidHandle;
+    srs::ReadUnitId(port, handle, io);
     if (io.failed) return ExitFailed;
     std::printf("%s\n", io.unitId.c_str());
     return ExitOk;
 }
 
-int CmdFaults(const std::vector<std::string>& args, bool trace) {
+int CmdFaults(const srs::CablePort& port, const std::vector<std::string>& args, bool trace) {
     std::string yearText, model;
     bool json = false, raw = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -132,15 +132,16 @@ int CmdFaults(const std::vector<std::string>& args, bool trace) {
     }
 
     srs::cli::CliIO io(trace);
-    srs::MainState s;
-    srs::ReadFaultCodes(s, io, true, model);
+    rs232::Handle handle = rs232::InvalidHandle;
+    srs::FaultBuffer data{};
+    srs::ReadFaultCodes(port, handle, data, io, true, model);
     if (io.failed) return ExitFailed;
     const std::uint8_t type = srs::ModuleTypeOf(model);
     if (json) {
-        PrintJson(type, srs::DecodeFaultData(type, s.FaultData), raw ? &s.FaultData : nullptr);
+        PrintJson(type, srs::DecodeFaultData(type, data), raw ? &data : nullptr);
         return ExitOk;
     }
-    if (raw) std::printf("raw: %s\n", HexOf(s.FaultData).c_str());
+    if (raw) std::printf("raw: %s\n", HexOf(data).c_str());
     PrintReport(io.report, io.count);
     return ExitOk;
 }
@@ -148,7 +149,7 @@ int CmdFaults(const std::vector<std::string>& args, bool trace) {
 int CmdDecode(const std::vector<std::string>& args) {
     int type = -1;
     bool json = false;
-    std::array<std::uint8_t, 64> data{};
+    srs::FaultBuffer data{};
     std::size_t n = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--type" && i + 1 < args.size()) {
@@ -203,12 +204,13 @@ int CmdModels(const std::vector<std::string>& args) {
     return ExitOk;
 }
 
-int CmdFlash(const std::vector<std::string>& args, bool trace) {
+int CmdFlash(const srs::CablePort& port, const std::vector<std::string>& args, bool trace) {
     if (args.size() != 1) return Usage("flash needs exactly one FILE");
     srs::cli::CliIO io(trace);
-    srs::MainState s;
+    rs232::Handle handle = rs232::InvalidHandle;
+    srs::UpdateState s;
     s.RomFileName = args[0];
-    srs::StartUpdate(s, io, srs::FileNamePart(args[0]));
+    srs::StartUpdate(port, handle, s, io, srs::FileNamePart(args[0]));
     return io.failed || io.successes.empty() ? ExitFailed : ExitOk;
 }
 
@@ -217,6 +219,7 @@ int CmdFlash(const std::vector<std::string>& args, bool trace) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     bool trace = false;
+    srs::CablePort port = srs::Com1Port();
     std::size_t i = 0;
     for (; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
@@ -231,7 +234,7 @@ int main(int argc, char** argv) {
             trace = true;
         } else if (args[i] == "--device") {
             if (i + 1 >= args.size()) return Usage("--device needs a PATH");
-            srs::cli::UseAsCom1(args[++i]);
+            port.device = args[++i];
         } else {
             break;
         }
@@ -240,11 +243,11 @@ int main(int argc, char** argv) {
     const std::string cmd = args[i];
     const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                                         args.end());
-    if (cmd == "id") return rest.empty() ? CmdId(trace) : Usage("id takes no arguments");
-    if (cmd == "faults") return CmdFaults(rest, trace);
+    if (cmd == "id") return rest.empty() ? CmdId(port, trace) : Usage("id takes no arguments");
+    if (cmd == "faults") return CmdFaults(port, rest, trace);
     if (cmd == "decode") return CmdDecode(rest);
     if (cmd == "models") return CmdModels(rest);
-    if (cmd == "flash") return CmdFlash(rest, trace);
+    if (cmd == "flash") return CmdFlash(port, rest, trace);
     if (cmd == "ports")
         return rest.empty() ? srs::cli::ListPorts() : Usage("ports takes no arguments");
     return Usage("unknown command '" + cmd + "'");

@@ -1,5 +1,4 @@
-// What srsdiag-cli does differently per platform: listing the serial ports,
-// and pointing COM1 at another device for one run.
+// What srsdiag-cli does differently per platform: listing the serial ports.
 #pragma once
 
 #include <string>
@@ -15,8 +14,5 @@ namespace srs::cli {
 // Prints the serial devices found and what COM1..COM4 stand for. Returns the
 // exit code.
 int ListPorts();
-
-// Makes COM1 stand for device ($SRSDIAG_COM1) for the rest of this run.
-void UseAsCom1(const std::string& device);
 
 } // namespace srs::cli

@@ -1,4 +1,4 @@
-#include "ports.h"
+#include "cli/ports.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #endif
 #include <windows.h>
 
-#include "rs232.h"
+#include "rs232/rs232.h"
 
 namespace srs::cli {
 
@@ -63,14 +63,6 @@ int ListPorts() {
         std::printf("  COM%d = %s%s\n", n, path.c_str(), missing ? " (missing)" : "");
     }
     return 0;
-}
-
-void UseAsCom1(const std::string& device) {
-    // The C library's getenv reads its own copy of the environment, which
-    // only _putenv changes.
-    static std::string setting;
-    setting = "SRSDIAG_COM1=" + device;
-    (void)_putenv(setting.c_str());
 }
 
 } // namespace srs::cli

@@ -1,4 +1,4 @@
-#include "catalogue.h"
+#include "faults/catalogue.h"
 
 #include <algorithm>
 

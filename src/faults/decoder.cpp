@@ -1,17 +1,17 @@
-#include "decoder.h"
+#include "faults/decoder.h"
 
 #include <cstddef>
 #include <string>
 #include <utility>
 
-#include "klaidos.h"
-#include "rs232.h"
+#include "cable/hex.h"
+#include "faults/klaidos.h"
 
 namespace srs {
 
 namespace {
 
-using Buffer = std::array<std::uint8_t, 64>;
+using Buffer = FaultBuffer;
 
 constexpr std::size_t LastPosition = 64;
 // A type 4 or 5 record is three bytes, of which the first two are read.
@@ -113,7 +113,7 @@ void DecodeType4(const Buffer& data, FaultReport& r) {
                 ++q;
                 continue;
             }
-            AddRecordEntries(r, FaultTable4, FromDigits(rs232::WordToHex(At(data, q + 1))));
+            AddRecordEntries(r, FaultTable4, FromDigits(WordToHex(At(data, q + 1))));
             q += 3;
         }
     }
@@ -140,9 +140,8 @@ void DecodeType5(const Buffer& data, FaultReport& r) {
                 ++q;
                 continue;
             }
-            const std::string digits =
-                rs232::ByteToHex(static_cast<std::uint8_t>(lead - Type5LeadLow)) +
-                rs232::ByteToHex(At(data, q + 1));
+            const std::string digits = ByteToHex(static_cast<std::uint8_t>(lead - Type5LeadLow)) +
+                                       ByteToHex(At(data, q + 1));
             AddRecordEntries(r, FaultTable5, FromDigits(digits));
             q += 3;
         }
@@ -152,7 +151,7 @@ void DecodeType5(const Buffer& data, FaultReport& r) {
 
 } // namespace
 
-FaultReport DecodeFaultData(std::uint8_t moduleType, const std::array<std::uint8_t, 64>& data) {
+FaultReport DecodeFaultData(std::uint8_t moduleType, const FaultBuffer& data) {
     FaultReport r;
     switch (moduleType) {
     case 1:
@@ -173,8 +172,8 @@ FaultReport DecodeFaultData(std::uint8_t moduleType, const std::array<std::uint8
     return r;
 }
 
-void DecodeFaults(std::uint8_t moduleType, MainState& s, UserIO& ui) {
-    const FaultReport r = DecodeFaultData(moduleType, s.FaultData);
+void DecodeFaults(std::uint8_t moduleType, const FaultBuffer& FaultData, UserIO& ui) {
+    const FaultReport r = DecodeFaultData(moduleType, FaultData);
     if (r.cleared) ui.ClearReport();
     for (const std::string& line : r.lines)
         ui.AppendReport(line);

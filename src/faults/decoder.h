@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "state.h"
-#include "userio.h"
+#include "cable/userio.h"
 
 namespace srs {
+
+// The fault memory bytes of one read: FaultData[0] is position 1.
+using FaultBuffer = std::array<std::uint8_t, 64>;
 
 struct FaultEntry {
     std::string code;        // as shown: "21" for type 1, "B0015" for types 4 and 5
@@ -26,10 +28,10 @@ struct FaultReport {
 
 // Decodes the 64 fault bytes (data[0] is position 1) for a module type.
 // Types 1, 4 and 5 are decoded; any other type yields no line and "Not decoded".
-FaultReport DecodeFaultData(std::uint8_t moduleType, const std::array<std::uint8_t, 64>& data);
+FaultReport DecodeFaultData(std::uint8_t moduleType, const FaultBuffer& data);
 
-// Decodes s.FaultData and writes the outcome to the report area and the count
-// label. s.FaultData is left as it is.
-void DecodeFaults(std::uint8_t moduleType, MainState& s, UserIO& ui);
+// Decodes FaultData and writes the outcome to the report area and the count
+// label. FaultData is left as it is.
+void DecodeFaults(std::uint8_t moduleType, const FaultBuffer& FaultData, UserIO& ui);
 
 } // namespace srs

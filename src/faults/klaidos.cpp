@@ -1,5 +1,5 @@
 // Fault descriptions of the SRS module types 1, 4 and 5, in report order.
-#include "klaidos.h"
+#include "faults/klaidos.h"
 
 #include <algorithm>
 

@@ -1,5 +1,7 @@
-// Unit klaidos: the fault descriptions that the decoder prints, one table per
-// decoded SRS module type (1, 4 and 5). A code without a row is not reported.
+// Unit klaidos ("faults" in Lithuanian): the fault descriptions that the
+// decoder prints, one table per decoded SRS module type (1, 4 and 5). A code
+// without a row is not reported. The texts are printed exactly as written,
+// spelling included ("short circuit to positiv"): support matches them.
 #pragma once
 
 #include <array>

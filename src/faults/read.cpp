@@ -1,10 +1,9 @@
-#include "read.h"
+#include "faults/read.h"
+#include "cable/messages.h"
 
 #include <algorithm>
 
-#include "catalogue.h"
-#include "decoder.h"
-#include "port.h"
+#include "faults/catalogue.h"
 
 namespace srs {
 
@@ -13,12 +12,9 @@ namespace {
 constexpr int PollsPerStep = 15;
 constexpr int WaitBarMax = 100;
 
-const char* const NoCommunication = "No communication !";
-const char* const NoModule = "No communication, power OFF/ON !";
-
 } // namespace
 
-void FaultExchange(CableLink& link, MainState& s, std::uint8_t type) {
+void FaultExchange(CableLink& link, FaultBuffer& FaultData, std::uint8_t type) {
     UserIO& ui = link.ui();
     Line& line = link.line();
 
@@ -48,55 +44,54 @@ void FaultExchange(CableLink& link, MainState& s, std::uint8_t type) {
             polls = 0;
         }
         if (rs232::ComError == 1) {
-            ui.ShowMessage(NoModule, "Error", Icon::Error);
+            ui.ShowMessage(msg::NoModule, msg::Error, Icon::Error);
             return;
         }
         // A cable that keeps talking but never gets through is given up
         // once the bar is full, rather than waited on for ever.
         if (!ready && position == WaitBarMax && polls == 0) {
-            ui.ShowMessage(NoModule, "Error", Icon::Error);
+            ui.ShowMessage(msg::NoModule, msg::Error, Icon::Error);
             return;
         }
     }
 
     ui.SetWaitPosition(WaitBarMax);
-    std::uint8_t status = 0;
-    Bytes reply;
-    link.GetDataFrame(status, reply);
-    if (rs232::ComError == 1 || (status == RxGood && ReplyCode(reply) != ReplyOk)) {
-        ui.ShowMessage(NoCommunication, "Error", Icon::Error);
+    const Received ack = link.GetDataFrame();
+    if (rs232::ComError == 1 || (ack.good() && ReplyCode(ack.frame) != ReplyOk)) {
+        ui.ShowMessage(msg::NoCommunication, msg::Error, Icon::Error);
         return;
     }
 
     line.Purge();
-    s.FaultData.fill(0);
+    FaultData.fill(0);
     std::size_t at = 0;
     for (int request = 1; request <= 3; ++request) {
         link.SendDataFrame(CmdFaultData, {'O'});
         ui.Pause(1);
-        link.GetDataFrame(status, reply);
+        const Received reply = link.GetDataFrame();
         // Only a whole, good frame is fault data: a damaged one would show
         // faults the module never reported, or silently drop some.
-        if (rs232::ComError == 1 || status != RxGood || ReplyCode(reply) != CmdFaultData) {
-            ui.ShowMessage(NoCommunication, "Error", Icon::Error);
+        if (rs232::ComError == 1 || !reply.good() || ReplyCode(reply.frame) != CmdFaultData) {
+            ui.ShowMessage(msg::NoCommunication, msg::Error, Icon::Error);
             return;
         }
-        for (const auto b : FrameData(reply))
-            if (at < s.FaultData.size()) s.FaultData[at++] = b;
+        for (const auto b : FrameData(reply.frame))
+            if (at < FaultData.size()) FaultData[at++] = b;
     }
-    DecodeFaults(type, s, ui);
+    DecodeFaults(type, FaultData, ui);
 }
 
-void ReadFaultCodes(MainState& s, UserIO& ui, bool modelSelected, const std::string& modelName) {
+void ReadFaultCodes(const CablePort& port, rs232::Handle& ComHandle, FaultBuffer& FaultData,
+                    UserIO& ui, bool modelSelected, const std::string& modelName) {
     ui.ClearReport();
     if (!modelSelected) return;
     const std::uint8_t type = ModuleTypeOf(modelName);
     if (type == 0) {
-        ui.ShowMessage("Select vehicle type !", "Opel", Icon::Warning);
+        ui.ShowMessage(msg::SelectVehicle, msg::Opel, Icon::Warning);
         return;
     }
-    WithCom1(s, ui, [&](CableLink& link) {
-        FaultExchange(link, s, type);
+    WithPort(port, ComHandle, ui, [&](CableLink& link) {
+        FaultExchange(link, FaultData, type);
         ui.HideWait();
     });
 }

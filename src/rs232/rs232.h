@@ -1,9 +1,14 @@
 // Serial line: thin routines over one serial device, on POSIX termios
-// (rs232.cpp) or on the Win32 communications API (rs232_win32.cpp).
+// (rs232_posix.cpp) or on the Win32 communications API (rs232_win32.cpp).
 //
-// Every routine works on a handle from OpenComPort. Reads and writes report
-// failure through the one flag ComError; everything else reports nothing
-// unless its contract says so.
+// Every routine works on a handle from OpenComPort or OpenComDevice. Reads
+// and writes report failure through the one flag ComError; everything else
+// reports nothing unless its contract says so.
+//
+// Threads: the routines keep no locks. One thread at a time uses the line:
+// the thread that runs the exchange, which in the windows is the UI thread.
+// ComError and the last open's failure are plain globals of the process, so
+// two exchanges on two threads at once would mix up their outcomes.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +35,11 @@ extern int ComError;
 // such as COM7 becomes \\.\COM7 (the only form that reaches COM10 and up);
 // any other value is used as it is. Any other n gives "" (no device).
 std::string ComDevicePath(int port);
+
+// Opens a serial device by its path (\\.\COMn on Windows) for reading and
+// writing, exclusively, as OpenComPort does. An empty path fails like a
+// missing device.
+Handle OpenComDevice(const std::string& device);
 
 // Opens port 1..4 for reading and writing, exclusively. On POSIX (flock plus
 // TIOCEXCL) without becoming its controlling terminal and close-on-exec; the
@@ -79,13 +89,9 @@ std::uint8_t ReadComByte(Handle h, std::uint32_t timeoutMs);
 // Writes one byte. Sets ComError on failure, never clears it.
 void WriteComByte(Handle h, std::uint8_t b);
 
-// Start-up priming of COM1: open, apply 9600 8N1 with DTR on, discard both
+// Start-up priming of a port: open, apply 9600 8N1 with DTR on, discard both
 // directions (on Windows also set queues of 2048 and short read time-outs),
 // wait 10 ms, close. Reports nothing, whatever happens.
-void PrimeComPort1();
-
-// A 16-bit value as four, and a byte as two, upper-case hex digits.
-std::string WordToHex(std::uint16_t value);
-std::string ByteToHex(std::uint8_t value);
+void PrimeComPort(const std::string& device);
 
 } // namespace rs232

@@ -1,6 +1,6 @@
 // The serial line over the Win32 communications API. Each routine is one or
 // two API calls; the line's behaviour comes from the values written here.
-#include "rs232.h"
+#include "rs232/rs232.h"
 
 #include <cctype>
 #include <cstddef>
@@ -70,6 +70,10 @@ std::string ComDevicePath(int port) {
         return IsBareComName(value) ? "\\\\.\\COM" + value.substr(3) : value;
     }
     return "\\\\.\\COM" + std::to_string(port);
+}
+
+Handle OpenComDevice(const std::string& device) {
+    return OpenDevice(device);
 }
 
 Handle OpenComPort(int port) {
@@ -174,8 +178,8 @@ void WriteComByte(Handle h, std::uint8_t b) {
     if (TransmitCommChar(Native(h), static_cast<char>(b)) == FALSE) ComError = 1;
 }
 
-void PrimeComPort1() {
-    const Handle h = OpenDevice(ComDevicePath(1));
+void PrimeComPort(const std::string& device) {
+    const Handle h = OpenDevice(device);
     if (h == InvalidHandle) return;
     const HANDLE port = Native(h);
 

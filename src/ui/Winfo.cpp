@@ -1,10 +1,10 @@
-#include "Winfo.h"
+#include "ui/Winfo.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>
 
-#include "look.h"
-#include "main.h"
+#include "ui/look.h"
+#include "ui/main.h"
 
 TForm2* Form2 = nullptr;
 

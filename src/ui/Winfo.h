@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QWidget>
 
+// TForm2: the wait window class; Form2 is its one instance.
 class TForm2 : public QWidget {
     Q_OBJECT
 
@@ -28,4 +29,4 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 };
 
-extern TForm2* Form2;
+extern TForm2* Form2; // the one wait window

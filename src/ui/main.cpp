@@ -1,4 +1,4 @@
-#include "main.h"
+#include "ui/main.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -6,13 +6,13 @@
 #include <QStringList>
 #include <QWindow>
 
-#include "Winfo.h"
-#include "catalogue.h"
-#include "flash.h"
-#include "identity.h"
-#include "look.h"
-#include "read.h"
-#include "rs232.h"
+#include "cable/identity.h"
+#include "cable/port.h"
+#include "faults/catalogue.h"
+#include "faults/read.h"
+#include "ui/Winfo.h"
+#include "ui/look.h"
+#include "update/flash.h"
 
 TForm1* Form1 = nullptr;
 
@@ -152,7 +152,7 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::FormCreate() {
-    rs232::PrimeComPort1();
+    srs::PrimePort(core.Port);
 }
 
 int TForm1::SelectedIndex(const QComboBox* box) {
@@ -232,14 +232,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::mgetidClick() {
-    RunExclusive([this] { srs::ReadUnitId(*this, io_); });
+    RunExclusive([this] { srs::ReadUnitId(core.Port, core.ComHandle, io_); });
 }
 
 void TForm1::mfaultsClick() {
     RunExclusive([this] {
         const int i = SelectedIndex(model);
         const std::string name = i >= 0 ? model->itemText(i).toStdString() : std::string();
-        srs::ReadFaultCodes(*this, io_, i >= 0, name);
+        srs::ReadFaultCodes(core.Port, core.ComHandle, core.FaultData, io_, i >= 0, name);
     });
 }
 
@@ -248,13 +248,15 @@ void TForm1::mopenClick() {
         if (OpenDialog->exec() != QDialog::Accepted) return;
         const QStringList files = OpenDialog->selectedFiles();
         if (files.isEmpty()) return;
-        RomFileName = QFile::encodeName(files.constFirst()).toStdString();
-        romfile->setText(QFile::decodeName(srs::FileNamePart(RomFileName).c_str()));
+        core.Rom.RomFileName = QFile::encodeName(files.constFirst()).toStdString();
+        romfile->setText(QFile::decodeName(srs::FileNamePart(core.Rom.RomFileName).c_str()));
     });
 }
 
 void TForm1::mflashClick() {
-    RunExclusive([this] { srs::StartUpdate(*this, io_, romfile->text().toStdString()); });
+    RunExclusive([this] {
+        srs::StartUpdate(core.Port, core.ComHandle, core.Rom, io_, romfile->text().toStdString());
+    });
 }
 
 void TForm1::metaiChange() {

@@ -15,10 +15,11 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "state.h"
-#include "windowio.h"
+#include "app/state.h"
+#include "ui/windowio.h"
 
-class TForm1 : public QWidget, public srs::MainState {
+// TForm1: the main window class; Form1 is its one instance.
+class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
@@ -28,7 +29,7 @@ public:
     TForm1& operator=(const TForm1&) = delete;
 
     // Controls, in creation order; each also carries its name as objectName.
-    QPlainTextEdit* langas = nullptr;
+    QPlainTextEdit* langas = nullptr; // the report area ("window" in Lithuanian)
     QPushButton* mfaults = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QGroupBox* GroupBox2 = nullptr;
@@ -41,13 +42,16 @@ public:
     QGroupBox* GroupBox3 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
-    QComboBox* metai = nullptr;
+    QComboBox* metai = nullptr; // the model year ("years")
     QComboBox* model = nullptr;
     QGroupBox* GroupBox4 = nullptr;
     QLabel* errcnt = nullptr;
     QFileDialog* OpenDialog = nullptr;
 
     srs::UserIO& io() { return io_; }
+
+    // The core's state: ComHandle, FaultData, the update's fields, the port.
+    srs::MainState core;
 
     // Messages go to the sink when one is set, else to a real message box.
     void setMessageSink(srs::ui::MessageSink sink) { sink_ = std::move(sink); }
@@ -83,7 +87,7 @@ private:
     bool busy_ = false;
 };
 
-extern TForm1* Form1;
+extern TForm1* Form1; // the one main window
 
 // The program icon, shared by both windows.
 QIcon AppIcon();

@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QEvent>
 
-#include "Winfo.h"
-#include "look.h"
-#include "main.h"
+#include "ui/Winfo.h"
+#include "ui/look.h"
+#include "ui/main.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "windowio.h"
+#include "ui/windowio.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,8 +9,8 @@
 #include <QEventLoop>
 #include <QMessageBox>
 
-#include "Winfo.h"
-#include "main.h"
+#include "ui/Winfo.h"
+#include "ui/main.h"
 
 namespace srs::ui {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "userio.h"
+#include "cable/userio.h"
 
 class TForm1;
 

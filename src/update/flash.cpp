@@ -1,8 +1,7 @@
-#include "flash.h"
+#include "update/flash.h"
+#include "cable/messages.h"
 
-#include "loader.h"
-#include "port.h"
-#include "transfer.h"
+#include "update/loader.h"
 
 namespace srs {
 
@@ -11,19 +10,20 @@ std::string FileNamePart(const std::string& path) {
     return p == std::string::npos ? path : path.substr(p + 1);
 }
 
-void StartUpdate(MainState& s, UserIO& ui, const std::string& romfileText) {
+void StartUpdate(const CablePort& port, rs232::Handle& ComHandle, UpdateState& s, UserIO& ui,
+                 const std::string& romfileText) {
     ui.SetFlashPosition(0);
     // Only the box's text says whether a file was chosen; the path is what is read.
     if (romfileText.empty()) {
-        ui.ShowMessage("Open file first !", "Error", Icon::Error);
+        ui.ShowMessage(msg::OpenFileFirst, msg::Error, Icon::Error);
         ui.SetCableButtonsEnabled(true);
         return;
     }
     ui.SetCableButtonsEnabled(false);
     if (const auto refusal = LoadRomFile(s.RomFileName, s.RomImage)) {
-        ui.ShowMessage(refusal->text, "Error", Icon::Error, refusal->detail);
+        ui.ShowMessage(refusal->text, msg::Error, Icon::Error, refusal->detail);
     } else {
-        WithCom1(s, ui, [&](CableLink& link) { StartFlashing(link, s); });
+        WithPort(port, ComHandle, ui, [&](CableLink& link) { StartFlashing(link, s); });
     }
     ui.SetCableButtonsEnabled(true);
 }

@@ -3,17 +3,18 @@
 
 #include <string>
 
-#include "link.h"
-#include "state.h"
+#include "cable/port.h"
+#include "update/transfer.h"
 
 namespace srs {
 
 // The name part of a path: what follows its last separator.
 std::string FileNamePart(const std::string& path);
 
-// The Start button: load and test the file named by s.RomFileName, open COM1
+// The Start button: load and test the file named by s.RomFileName, open the port
 // and send the firmware. romfileText is the text of the file name box, which
 // only decides whether a file was chosen at all.
-void StartUpdate(MainState& s, UserIO& ui, const std::string& romfileText);
+void StartUpdate(const CablePort& port, rs232::Handle& ComHandle, UpdateState& s, UserIO& ui,
+                 const std::string& romfileText);
 
 } // namespace srs

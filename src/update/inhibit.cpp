@@ -1,4 +1,4 @@
-#include "inhibit.h"
+#include "update/inhibit.h"
 
 #ifndef _WIN32
 #include <unistd.h>

@@ -1,4 +1,5 @@
-#include "loader.h"
+#include "update/loader.h"
+#include "cable/messages.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,7 +20,7 @@ constexpr int OpenFlags = O_RDONLY | O_CLOEXEC;
 #endif
 
 Refusal TooBig() {
-    return {"File is to Big !", {}};
+    return {msg::FileTooBig, {}};
 }
 
 std::string FileDetail(const std::string& path) {
@@ -27,7 +28,7 @@ std::string FileDetail(const std::string& path) {
 }
 
 Refusal FileError(const std::string& path, const std::string& reason) {
-    return {"Can`t read file !\r" + reason, FileDetail(path)};
+    return {std::string(msg::CantReadFile) + "\r" + reason, FileDetail(path)};
 }
 
 class FdCloser {
@@ -45,16 +46,16 @@ private:
 
 std::optional<Refusal> CheckRomImage(const Bytes& image) {
     if (image.size() > RomMaxSize) return TooBig();
-    if (image.empty() || image[0] != RomFormatMark) return Refusal{"Unknown file format !", {}};
+    if (image.empty() || image[0] != RomFormatMark) return Refusal{msg::UnknownFormat, {}};
     const std::string holds = "The file holds " + std::to_string(image.size()) + " bytes; ";
     if (image.size() < RomFirstBlock)
-        return Refusal{"File is too short !",
+        return Refusal{msg::FileTooShort,
                        holds + "its header alone needs " + std::to_string(RomFirstBlock) + "."};
     const std::size_t blocks = image[RomBlockCountOffset];
     const std::size_t needed = RomFirstBlock + RomBlockSize * blocks;
     if (image.size() < needed)
-        return Refusal{"File is too short !", holds + "its header and " + std::to_string(blocks) +
-                                                  " blocks need " + std::to_string(needed) + "."};
+        return Refusal{msg::FileTooShort, holds + "its header and " + std::to_string(blocks) +
+                                              " blocks need " + std::to_string(needed) + "."};
     return std::nullopt;
 }
 

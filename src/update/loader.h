@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "frame.h"
+#include "cable/frame.h"
 
 namespace srs {
 

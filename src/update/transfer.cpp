@@ -1,7 +1,8 @@
-#include "transfer.h"
+#include "update/transfer.h"
+#include "cable/messages.h"
 
-#include "inhibit.h"
-#include "loader.h"
+#include "update/inhibit.h"
+#include "update/loader.h"
 
 namespace srs {
 
@@ -20,12 +21,6 @@ constexpr std::uint16_t RejectionLimit = 3;
 // would otherwise hold the window forever.
 constexpr unsigned ResendLimit = 10;
 
-const char* const NoCommunication = "No communication !";
-const char* const CommunicationLost = "Communication lost !";
-const char* const CableSilent = "Cable is silent\rTurn power OFF/ON";
-const char* const BlockCrcError = "  Block CRC error !\r  File is corrupted.";
-const char* const Completed = "Update completed successfully !";
-
 // Which frame of a block got no valid reply.
 enum class FailedFrame { None, Opening, Data, Commit };
 
@@ -38,36 +33,33 @@ struct BlockOutcome {
 const char* LostText(FailedFrame f) {
     switch (f) {
     case FailedFrame::Opening:
-        return NoCommunication;
+        return msg::NoCommunication;
     case FailedFrame::Data:
-        return CommunicationLost;
+        return msg::CommunicationLost;
     default:
-        return CableSilent;
+        return msg::CableSilent;
     }
 }
 
-std::uint8_t Exchange(CableLink& link, std::uint8_t command, const Bytes& data, Bytes& reply) {
+Received Exchange(CableLink& link, std::uint8_t command, const Bytes& data) {
     link.ui().Pause(FramePauseMs);
     link.SendDataFrame(command, data);
-    std::uint8_t status = RxGood;
-    link.GetDataFrame(status, reply);
-    return status;
+    return link.GetDataFrame();
 }
 
 BlockOutcome SendBlock(CableLink& link, const Bytes& image, std::size_t o) {
-    Bytes reply;
     // The cable wants the trail byte first.
-    if (Exchange(link, CmdBlock, {image[o + RomBlockSize - 1], image[o]}, reply) != RxGood)
+    if (!Exchange(link, CmdBlock, {image[o + RomBlockSize - 1], image[o]}).good())
         return {FailedFrame::Opening};
     for (std::size_t k = 0; k < DataFrames; ++k) {
         const auto first = image.begin() + static_cast<std::ptrdiff_t>(o + 1 + k * DataFrameSize);
-        if (Exchange(link, CmdBlock, Bytes(first, first + DataFrameSize), reply) != RxGood)
+        if (!Exchange(link, CmdBlock, Bytes(first, first + DataFrameSize)).good())
             return {FailedFrame::Data};
     }
     const auto header = image.begin() + RomHeaderOffset;
-    if (Exchange(link, CmdCommit, Bytes(header, header + RomHeaderSize), reply) != RxGood)
-        return {FailedFrame::Commit};
-    return {FailedFrame::None, ReplyCode(reply)};
+    const Received commit = Exchange(link, CmdCommit, Bytes(header, header + RomHeaderSize));
+    if (!commit.good()) return {FailedFrame::Commit};
+    return {FailedFrame::None, ReplyCode(commit.frame)};
 }
 
 struct Outcome {
@@ -79,21 +71,25 @@ Outcome Stop(const char* text) {
     return {text, false};
 }
 
-Outcome Transfer(CableLink& link, MainState& s) {
+// Brings the cable back after a failed frame; LinkLost tells how it went.
+bool Restart(CableLink& link, UpdateState& s) {
+    s.LinkLost = link.RestartCommunication() ? 0 : 1;
+    return s.LinkLost == 0;
+}
+
+Outcome Transfer(CableLink& link, UpdateState& s) {
     UserIO& ui = link.ui();
     const Bytes& image = s.RomImage;
     s.BlockOffset = RomFirstBlock;
     ui.Pause(StartPauseMs);
-    if (link.WakeUp() != RxGood) return Stop(NoCommunication);
+    if (link.WakeUp() != RxStatus::Good) return Stop(msg::NoCommunication);
 
-    std::uint8_t status = RxGood;
-    Bytes reply;
     link.SendDataFrame(CmdStatus, {0x10});
-    link.GetDataFrame(status, reply);
-    if (status != RxGood) return Stop(NoCommunication);
+    const Received status = link.GetDataFrame();
+    if (!status.good()) return Stop(msg::NoCommunication);
     const std::uint8_t count = image[RomBlockCountOffset];
     s.BlocksLeft = count;
-    if (ReplyCode(reply) != ReplyOk) return Stop("Flashing disabled !");
+    if (ReplyCode(status.frame) != ReplyOk) return Stop(msg::FlashingDisabled);
 
     // A bar of 0..0 would show as busy rather than as done.
     const int range = count > 0 ? count : 1;
@@ -109,8 +105,7 @@ Outcome Transfer(CableLink& link, MainState& s) {
         const BlockOutcome b = SendBlock(link, image, s.BlockOffset);
         if (b.failed != FailedFrame::None) {
             if (resends >= ResendLimit) return Stop(LostText(b.failed));
-            link.RestartCommunication(s.LinkLost);
-            if (s.LinkLost != 0) return Stop(LostText(b.failed));
+            if (!Restart(link, s)) return Stop(LostText(b.failed));
             ++resends;
             continue; // the whole block again, from its opening
         }
@@ -130,21 +125,20 @@ Outcome Transfer(CableLink& link, MainState& s) {
             rejectionMark = s.BlocksLeft;
             rejections = 0;
         }
-        if (rejections >= RejectionLimit) return Stop(BlockCrcError);
-        link.RestartCommunication(s.LinkLost);
-        if (s.LinkLost != 0) return Stop(CableSilent);
+        if (rejections >= RejectionLimit) return Stop(msg::BlockCrcError);
+        if (!Restart(link, s)) return Stop(msg::CableSilent);
     }
     ui.SetFlashPosition(range); // full, whatever the block count
-    return {Completed, true};
+    return {msg::UpdateCompleted, true};
 }
 
 } // namespace
 
-void StartFlashing(CableLink& link, MainState& s) {
+void StartFlashing(CableLink& link, UpdateState& s) {
     UserIO& ui = link.ui();
     // Whatever came in, never read past the image's end.
     if (const auto refusal = CheckRomImage(s.RomImage)) {
-        ui.ShowMessage(refusal->text, "Error", Icon::Error, refusal->detail);
+        ui.ShowMessage(refusal->text, msg::Error, Icon::Error, refusal->detail);
         return;
     }
     ui.SetCableButtonsEnabled(false);
@@ -155,9 +149,9 @@ void StartFlashing(CableLink& link, MainState& s) {
         return Transfer(link, s);
     }();
     if (o.completed)
-        ui.ShowMessage(o.text, "Info", Icon::Information);
+        ui.ShowMessage(o.text, msg::Info, Icon::Information);
     else
-        ui.ShowMessage(o.text, "Error", Icon::Error);
+        ui.ShowMessage(o.text, msg::Error, Icon::Error);
     ui.SetCableButtonsEnabled(true);
 }
 

@@ -1,16 +1,29 @@
 // Sending a loaded firmware image to the cable, block by block.
 #pragma once
 
-#include "link.h"
-#include "state.h"
+#include <cstdint>
+#include <string>
+
+#include "cable/frame.h"
+#include "cable/link.h"
 
 namespace srs {
+
+// What the main window keeps for the update: the file chosen, its image, and
+// the position of a running transfer.
+struct UpdateState {
+    std::string RomFileName;   // full path of the chosen file
+    Bytes RomImage;            // the whole file, read at each Start
+    std::uint8_t LinkLost = 0; // 1 when the last restart did not bring the cable back
+    std::uint16_t BlockOffset = 0;
+    std::uint8_t BlocksLeft = 0;
+};
 
 // Wakes the cable, asks whether it takes an update, and sends every block of
 // s.RomImage: an opening frame, 16 data frames and a commit. A failed frame
 // restarts communication and sends the whole block again; a block the cable
 // keeps rejecting ends the update. Shows the outcome itself; the port stays
 // open for the caller to close. The image must have passed CheckRomImage.
-void StartFlashing(CableLink& link, MainState& s);
+void StartFlashing(CableLink& link, UpdateState& s);
 
 } // namespace srs

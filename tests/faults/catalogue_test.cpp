@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue.h"
+#include "faults/catalogue.h"
 
 namespace {
 

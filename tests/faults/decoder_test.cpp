@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "decoder.h"
+#include "faults/decoder.h"
 
 namespace {
 
@@ -302,7 +302,7 @@ public:
 
 class DecodeFaultsToWindow : public testing::Test {
 protected:
-    srs::MainState state;
+    srs::FaultBuffer FaultData{};
     RecordingIO ui;
 };
 
@@ -328,17 +328,17 @@ TEST_F(DecodeFaultsToWindow, ClearsOnlyWhenTheDecodingDoesAndAlwaysSetsTheCount)
     for (const auto& c : cases) {
         SCOPED_TRACE(int{c.moduleType});
         ui.calls.clear();
-        state.FaultData = c.data;
-        srs::DecodeFaults(c.moduleType, state, ui);
+        FaultData = c.data;
+        srs::DecodeFaults(c.moduleType, FaultData, ui);
         EXPECT_EQ(ui.calls, c.calls);
     }
 }
 
 TEST_F(DecodeFaultsToWindow, LeavesTheFaultBytesAsTheyWere) {
-    state.FaultData = Bytes({9, 0, 0, 21, 200, 89, 0});
-    const Data before = state.FaultData;
-    srs::DecodeFaults(1, state, ui);
-    EXPECT_EQ(state.FaultData, before);
+    FaultData = Bytes({9, 0, 0, 21, 200, 89, 0});
+    const Data before = FaultData;
+    srs::DecodeFaults(1, FaultData, ui);
+    EXPECT_EQ(FaultData, before);
 }
 
 } // namespace

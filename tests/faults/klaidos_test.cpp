@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "klaidos.h"
+#include "faults/klaidos.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "decoder.h"
-#include "fuzz.h"
-#include "rs232.h"
+#include "cable/hex.h"
+#include "faults/decoder.h"
+#include "fuzz/fuzz.h"
+#include "rs232/rs232.h"
 
 using namespace srs;
 
@@ -29,11 +30,9 @@ bool SpelledIn(std::uint8_t type, const std::string& code, const Buffer& data) {
     for (std::size_t p = 0; p < data.size(); ++p) {
         if (type == 1 && p >= 3 && std::to_string(data[p]) == code) return true;
         if (p + 1 >= data.size()) continue;
-        if (type == 4 && data[p] == 0x90 && "B00" + rs232::ByteToHex(data[p + 1]) == code)
-            return true;
+        if (type == 4 && data[p] == 0x90 && "B00" + ByteToHex(data[p + 1]) == code) return true;
         if (type == 5 && data[p] >= 0x80 && data[p] <= 0xA0 &&
-            "B" + rs232::ByteToHex(static_cast<std::uint8_t>(data[p] - 0x80)) +
-                    rs232::ByteToHex(data[p + 1]) ==
+            "B" + ByteToHex(static_cast<std::uint8_t>(data[p] - 0x80)) + ByteToHex(data[p + 1]) ==
                 code)
             return true;
     }

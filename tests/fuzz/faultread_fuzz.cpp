@@ -6,18 +6,13 @@
 #include <sstream>
 #include <string>
 
-#include "fuzz.h"
-#include "read.h"
-#include "replay_line.h"
+#include "faults/read.h"
+#include "fuzz/fuzz.h"
+#include "support/replay_line.h"
 
 using namespace srs;
 
 namespace {
-
-struct Received {
-    Bytes frame;
-    int status = -1;
-};
 
 // The frames the link received, from its trace: "< 2F 5A ...  [status 0]".
 std::vector<Received> ReceivedFrames(const std::vector<std::string>& trace) {
@@ -31,7 +26,7 @@ std::vector<Received> ReceivedFrames(const std::vector<std::string>& trace) {
         std::string b;
         while (hex >> b)
             r.frame.push_back(static_cast<std::uint8_t>(std::stoul(b, nullptr, 16)));
-        r.status = std::stoi(line.substr(mark + 10));
+        r.status = static_cast<RxStatus>(std::stoi(line.substr(mark + 10)));
         out.push_back(r);
     }
     return out;
@@ -47,20 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     io.keepTrace = true;
     CableLink link(line, io);
 
-    // Everything around FaultData must come through untouched.
-    MainState s;
-    s.FaultData.fill(0xA5);
-    s.RomFileName = "a name long enough to live on the heap";
-    s.RomImage = Bytes(3, 0x5A);
-    s.LinkLost = 7;
-    s.BlockOffset = 0x1234;
-    s.BlocksLeft = 9;
+    FaultBuffer FaultData;
+    FaultData.fill(0xA5);
 
-    FaultExchange(link, s, type);
-
-    FUZZ_REQUIRE(s.RomFileName == "a name long enough to live on the heap");
-    FUZZ_REQUIRE(s.RomImage == Bytes(3, 0x5A));
-    FUZZ_REQUIRE(s.LinkLost == 7 && s.BlockOffset == 0x1234 && s.BlocksLeft == 9);
+    FaultExchange(link, FaultData, type);
 
     // The wait for 0x07 gives up once its bar is full: 100 steps of 15 polls.
     // Then at most four frames follow.
@@ -82,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(received.size() == 4);
     Bytes gathered;
     for (std::size_t i = 1; i < 4; ++i) {
-        FUZZ_REQUIRE(received[i].status == RxGood && ReplyCode(received[i].frame) == 0x45);
+        FUZZ_REQUIRE(received[i].status == RxStatus::Good && ReplyCode(received[i].frame) == 0x45);
         const Bytes d = FrameData(received[i].frame);
         gathered.insert(gathered.end(), d.begin(), d.end());
     }
-    gathered.resize(s.FaultData.size(), 0);
-    FUZZ_REQUIRE(Bytes(s.FaultData.begin(), s.FaultData.end()) == gathered);
+    gathered.resize(FaultData.size(), 0);
+    FUZZ_REQUIRE(Bytes(FaultData.begin(), FaultData.end()) == gathered);
     return 0;
 }

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <deque>
 
-#include "fuzz.h"
-#include "loader.h"
-#include "transfer.h"
+#include "fuzz/fuzz.h"
+#include "update/loader.h"
+#include "update/transfer.h"
 
 using namespace srs;
 
@@ -39,7 +39,7 @@ public:
     void WriteByte(std::uint8_t b) override {
         ++written;
         if (!parser_.Push(b, false)) return;
-        FUZZ_REQUIRE(parser_.Status() == RxGood); // the program sends good frames only
+        FUZZ_REQUIRE(parser_.Status() == RxStatus::Good); // the program sends good frames only
         OnFrame(parser_.Text());
         parser_ = FrameParser{};
     }
@@ -139,7 +139,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // An image of exactly the file's size: reading past it is caught.
-    MainState s;
+    UpdateState s;
     s.RomImage.assign(data, data + size);
     const auto refusal = CheckRomImage(s.RomImage);
 

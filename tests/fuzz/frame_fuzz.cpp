@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz.h"
-#include "link.h"
-#include "replay_line.h"
+#include "cable/link.h"
+#include "fuzz/fuzz.h"
+#include "support/replay_line.h"
 
 using namespace srs;
 
@@ -15,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::QuietIO io;
     CableLink link(line, io);
 
-    std::uint8_t status = 0xFF;
-    Bytes frame{0xEE, 0xEE}; // both outputs are reset by the call
-    link.GetDataFrame(status, frame);
+    const Received r = link.GetDataFrame();
+    const RxStatus status = r.status;
+    const Bytes& frame = r.frame;
 
-    FUZZ_REQUIRE(status <= RxChecksum);
+    FUZZ_REQUIRE(status <= RxStatus::Checksum);
     FUZZ_REQUIRE(frame.size() <= FrameParser::MaxFrameBytes);
     // Whole frames never depend on how the bytes were cut into reads.
     FUZZ_REQUIRE(CheckFrame(input) == status);
@@ -38,21 +38,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(frame.size() == (tooLong ? 8 : reads));
     for (std::size_t i = 0; i < frame.size() && i < size; ++i)
         FUZZ_REQUIRE(frame[i] == input[i]);
-    FUZZ_REQUIRE((status == RxLinkOrLength) == (ranOut || tooLong));
+    FUZZ_REQUIRE((status == RxStatus::LinkOrLength) == (ranOut || tooLong));
 
-    if (status == RxPreamble) {
+    if (status == RxStatus::Preamble) {
         FUZZ_REQUIRE(frame.size() <= FrameHeader.size());
         for (std::size_t i = 0; i + 1 < frame.size(); ++i)
             FUZZ_REQUIRE(frame[i] == FrameHeader[i]);
         FUZZ_REQUIRE(frame.back() != FrameHeader[frame.size() - 1]);
     }
-    if (status == RxGood || status == RxDataXor || status == RxChecksum) {
+    if (status == RxStatus::Good || status == RxStatus::DataXor || status == RxStatus::Checksum) {
         // A whole frame: preamble, XOR, code, length, its data and the checksum.
         FUZZ_REQUIRE(frame.size() >= 10);
         FUZZ_REQUIRE(frame[8] <= MaxReplyLength);
         FUZZ_REQUIRE(frame.size() == 10u + static_cast<std::uint8_t>(frame[8] - 9));
     }
-    if (status == RxGood) {
+    if (status == RxStatus::Good) {
         // A good frame is exactly the frame its code and data make.
         FUZZ_REQUIRE(BuildFrame(frame[7], FrameData(frame)) == frame);
         FUZZ_REQUIRE(ReplyCode(frame) == frame[7]);

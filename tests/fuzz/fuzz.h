@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "userio.h"
+#include "cable/userio.h"
 
 // Aborts with the broken condition: libFuzzer keeps the input as a crash, and
 // the corpus replay fails its test.

@@ -1,7 +1,7 @@
 // srsdiag-cli's identity read and its exit codes, as a user runs it.
 #include <gtest/gtest.h>
 
-#include "sim_process.h"
+#include "support/sim_process.h"
 
 namespace srs::test {
 namespace {
@@ -16,7 +16,8 @@ TEST(CliId, PrintsTheIdentity) {
 
 TEST(CliId, TraceShowsEveryFrameWithItsStatus) {
     SimProcess sim({"--id", "A"});
-    const auto r = test::Run({SimProcess::CliBinary(), "--trace", "id"}, {"SRSDIAG_COM1=" + sim.link()});
+    const auto r =
+        test::Run({SimProcess::CliBinary(), "--trace", "id"}, {"SRSDIAG_COM1=" + sim.link()});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.err.find("> 2F 5A 47 D1 E4 7E 10 AA 0A 10 C7\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("< 2F 5A 47 D1 E4 7E 00 06 09 12  [status 0]\n"), std::string::npos)

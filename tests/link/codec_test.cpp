@@ -3,10 +3,11 @@
 
 #include <algorithm>
 
-#include "frame.h"
-#include "link.h"
-#include "recording_io.h"
-#include "replay_line.h"
+#include "cable/frame.h"
+#include "cable/hex.h"
+#include "cable/link.h"
+#include "support/recording_io.h"
+#include "support/replay_line.h"
 
 namespace srs {
 namespace {
@@ -35,7 +36,7 @@ TEST(FrameBuild, EveryFrameOfAnyLengthChecksGood) {
             data[i] = static_cast<std::uint8_t>(i * 37 + 1);
         const Bytes f = BuildFrame(0x45, data);
         ASSERT_EQ(f.size(), n + 10);
-        EXPECT_EQ(CheckFrame(f), RxGood) << n;
+        EXPECT_EQ(CheckFrame(f), RxStatus::Good) << n;
         EXPECT_EQ(FrameData(f), data);
     }
 }
@@ -45,7 +46,7 @@ TEST(FrameBuild, EveryFrameOfAnyLengthChecksGood) {
 struct RxCase {
     const char* name;
     Bytes stream;
-    std::uint8_t status;
+    RxStatus status;
     std::size_t textLength;
 };
 
@@ -67,28 +68,28 @@ TEST(FrameReceive, StatusOfEveryKindOfReply) {
     const Bytes good = BuildFrame(0x10, Bytes(21, 0x41)); // length byte 30, the largest taken
     const Bytes bothBad = Spoil(Spoil(good, 6, 0x99), good.size() - 1, 0x00);
     const RxCase cases[] = {
-        {"21 data bytes", good, RxGood, 31},
-        {"no data", BuildFrame(0x06, {}), RxGood, 10},
-        {"nothing at all", {}, RxLinkOrLength, 1},
-        {"cut after the preamble", Bytes(good.begin(), good.begin() + 6), RxLinkOrLength, 7},
-        {"cut before the checksum", Bytes(good.begin(), good.end() - 1), RxLinkOrLength, 31},
-        {"length 31", WithLength(31, 22), RxLinkOrLength, 8},
-        {"length 8 reads 255 data bytes", WithLength(8, 0), RxLinkOrLength, 11},
-        {"third preamble byte wrong", Spoil(good, 2, 0x48), RxPreamble, 3},
-        {"first byte noise", Spoil(good, 0, 0x00), RxPreamble, 1},
-        {"data XOR wrong", Spoil(good, 6, 0x99), RxDataXor, 31},
-        {"XOR and checksum wrong", bothBad, RxDataXor, 31},
-        {"checksum wrong", Spoil(good, good.size() - 1, 0x00), RxChecksum, 31},
-        {"data byte changed", Spoil(good, 12, 0x42), RxDataXor, 31},
+        {"21 data bytes", good, RxStatus::Good, 31},
+        {"no data", BuildFrame(0x06, {}), RxStatus::Good, 10},
+        {"nothing at all", {}, RxStatus::LinkOrLength, 1},
+        {"cut after the preamble", Bytes(good.begin(), good.begin() + 6), RxStatus::LinkOrLength,
+         7},
+        {"cut before the checksum", Bytes(good.begin(), good.end() - 1), RxStatus::LinkOrLength,
+         31},
+        {"length 31", WithLength(31, 22), RxStatus::LinkOrLength, 8},
+        {"length 8 reads 255 data bytes", WithLength(8, 0), RxStatus::LinkOrLength, 11},
+        {"third preamble byte wrong", Spoil(good, 2, 0x48), RxStatus::Preamble, 3},
+        {"first byte noise", Spoil(good, 0, 0x00), RxStatus::Preamble, 1},
+        {"data XOR wrong", Spoil(good, 6, 0x99), RxStatus::DataXor, 31},
+        {"XOR and checksum wrong", bothBad, RxStatus::DataXor, 31},
+        {"checksum wrong", Spoil(good, good.size() - 1, 0x00), RxStatus::Checksum, 31},
+        {"data byte changed", Spoil(good, 12, 0x42), RxStatus::DataXor, 31},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::ReplayLine line(c.stream);
         test::RecordingIO io(false);
         CableLink link(line, io);
-        std::uint8_t status = 0xFF;
-        Bytes text;
-        link.GetDataFrame(status, text);
+        const auto [status, text] = link.GetDataFrame();
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(text.size(), c.textLength);
         // The received bytes stand in the text as they came.
@@ -103,10 +104,7 @@ TEST(FrameReceive, PreambleWaitsLongerThanTheRest) {
     test::ReplayLine line(good);
     test::RecordingIO io(false);
     CableLink link(line, io);
-    std::uint8_t status = 0;
-    Bytes text;
-    link.GetDataFrame(status, text);
-    ASSERT_EQ(status, RxGood);
+    ASSERT_TRUE(link.GetDataFrame().good());
     const std::vector<std::uint32_t> expected{300, 300, 300, 300, 300, 300,
                                               100, 100, 100, 100, 100, 100};
     EXPECT_EQ(line.timeouts, expected);

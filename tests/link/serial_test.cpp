@@ -11,12 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "identity.h"
-#include "link.h"
-#include "port.h"
-#include "recording_io.h"
-#include "sim_process.h"
-#include "timed_line.h"
+#include "app/state.h"
+#include "cable/identity.h"
+#include "cable/link.h"
+#include "cable/port.h"
+#include "support/recording_io.h"
+#include "support/sim_process.h"
+#include "support/timed_line.h"
 
 namespace srs {
 namespace {
@@ -51,7 +52,7 @@ protected:
 TEST_F(SerialLine, FramesArriveByteExactAndPaced) {
     SimProcess sim({"--id", "OPEL 1.0"});
     sim.useAsCom1();
-    const rs232::Handle h = OpenStandardPort();
+    const rs232::Handle h = OpenStandardPort(Com1Port().device);
     ASSERT_NE(h, rs232::InvalidHandle);
     TimedLine line(h);
     test::RecordingIO io;
@@ -75,7 +76,7 @@ TEST_F(SerialLine, FramesArriveByteExactAndPaced) {
 TEST_F(SerialLine, PurgeDropsWhatCameBeforeIt) {
     SimProcess sim({"--id", "X"});
     sim.useAsCom1();
-    const rs232::Handle h = OpenStandardPort();
+    const rs232::Handle h = OpenStandardPort(Com1Port().device);
     ASSERT_NE(h, rs232::InvalidHandle);
     ComLine line(h);
     test::RecordingIO io;
@@ -87,18 +88,15 @@ TEST_F(SerialLine, PurgeDropsWhatCameBeforeIt) {
     rs232::ReadComByte(h, 100);
     EXPECT_EQ(rs232::ComError, 1);
 
-    std::uint8_t status = 0xFF;
-    Bytes reply;
     link.SendDataFrame(CmdUnitId, {0x10});
-    link.GetDataFrame(status, reply);
-    EXPECT_EQ(status, RxGood);
+    EXPECT_EQ(link.GetDataFrame().status, RxStatus::Good);
     rs232::CloseComPort(h);
 }
 
 TEST_F(SerialLine, TimedReadOutcomes) {
     SimProcess sim({"--id", "AB"});
     sim.useAsCom1();
-    const rs232::Handle h = OpenStandardPort();
+    const rs232::Handle h = OpenStandardPort(Com1Port().device);
     ASSERT_NE(h, rs232::InvalidHandle);
 
     // Nothing comes: about the time-out, and the flag set.
@@ -161,7 +159,7 @@ TEST_F(SerialLine, UnpluggedCableFailsAtOnce) {
     test::RecordingIO io;
     MainState s;
     const auto t0 = Clock::now();
-    ReadUnitId(s, io);
+    ReadUnitId(s.Port, s.ComHandle, io);
     const double took = MsSince(t0);
     ASSERT_EQ(io.messages.size(), 1u);
     EXPECT_EQ(io.messages[0].text, "No communication. Turn power OFF/ON !");
@@ -207,7 +205,7 @@ TEST_F(SerialLine, IdentityRead) {
         sim.useAsCom1();
         test::RecordingIO io;
         MainState s;
-        ReadUnitId(s, io);
+        ReadUnitId(s.Port, s.ComHandle, io);
         EXPECT_EQ(io.unitId, c.unitId);
         if (c.message.empty()) {
             EXPECT_TRUE(io.messages.empty());
@@ -227,7 +225,7 @@ TEST_F(SerialLine, MissingDeviceSendsNothing) {
     setenv("SRSDIAG_COM1", "/nonexistent/ttyX", 1);
     test::RecordingIO io;
     MainState s;
-    ReadUnitId(s, io);
+    ReadUnitId(s.Port, s.ComHandle, io);
     ASSERT_EQ(io.messages.size(), 1u);
     EXPECT_EQ(io.messages[0].text, "Can`t open COM1 port !");
     EXPECT_EQ(io.messages[0].title, "Error");
@@ -241,7 +239,7 @@ TEST_F(SerialLine, TwoReadsInARowShowTheSameText) {
     for (int i = 0; i < 2; ++i) {
         test::RecordingIO io;
         MainState s;
-        ReadUnitId(s, io);
+        ReadUnitId(s.Port, s.ComHandle, io);
         EXPECT_EQ(io.unitId, "SAME");
     }
 }

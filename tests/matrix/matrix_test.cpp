@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "frame.h"
-#include "rs232.h"
-#include "sim_process.h"
+#include "cable/frame.h"
+#include "rs232/rs232.h"
+#include "support/sim_process.h"
 
 namespace srs::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "frame.h"
-#include "rs232.h"
+#include "cable/frame.h"
+#include "rs232/rs232.h"
 
 namespace srs::test {
 namespace {

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "read.h"
-#include "recording_io.h"
-#include "sim_process.h"
+#include "app/state.h"
+#include "faults/read.h"
+#include "rs232/timing.h"
+#include "support/recording_io.h"
+#include "support/sim_process.h"
 
 namespace srs {
 namespace {
@@ -140,7 +142,7 @@ TEST_F(FaultRead, Roads) {
         test::RecordingIO io;
         io.report = {"old line"};
         MainState s;
-        ReadFaultCodes(s, io, !c.model.empty(), c.model);
+        ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, !c.model.empty(), c.model);
 
         if (c.message.empty()) {
             EXPECT_TRUE(io.messages.empty()) << io.messages[0].text;
@@ -159,7 +161,7 @@ TEST_F(FaultRead, Roads) {
         for (int i = 0; i < 40 && h == rs232::InvalidHandle; ++i) {
             h = rs232::OpenComPort(1);
             if (h == rs232::InvalidHandle && rs232::LastOpenError() != ENOENT) break;
-            if (h == rs232::InvalidHandle) SleepMs(50);
+            if (h == rs232::InvalidHandle) rs232::SleepMs(50);
         }
         EXPECT_NE(h, rs232::InvalidHandle) << "COM1 still held";
         rs232::CloseComPort(h);
@@ -185,7 +187,7 @@ TEST_F(FaultRead, RepliesFillTheBufferInOrder) {
         test::RecordingIO io;
         MainState s;
         s.FaultData.fill(0xEE);
-        ReadFaultCodes(s, io, true, "Movano");
+        ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, true, "Movano");
         ASSERT_TRUE(io.messages.empty());
         for (std::size_t i = 0; i < 64; ++i) {
             if (i >= c.filled) {
@@ -221,7 +223,7 @@ TEST_F(FaultRead, WaitWindowProgress) {
         sim.useAsCom1();
         test::RecordingIO io;
         MainState s;
-        ReadFaultCodes(s, io, true, "Tigra");
+        ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, true, "Tigra");
         EXPECT_EQ(io.waitPositions, c.positions);
         if (c.message.empty()) {
             EXPECT_TRUE(io.messages.empty());
@@ -253,7 +255,7 @@ TEST_F(FaultRead, RefusalsBeforeThePort) {
         test::RecordingIO io;
         io.report = {"old"};
         MainState s;
-        ReadFaultCodes(s, io, c.selected, c.model);
+        ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, c.selected, c.model);
         EXPECT_TRUE(io.report.empty());
         EXPECT_FALSE(io.waitShown);
         if (c.message.empty()) {

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "userio.h"
+#include "cable/userio.h"
+#include "rs232/timing.h"
 
 namespace srs::test {
 
@@ -26,7 +27,7 @@ public:
     }
     void Pause(unsigned ms) override {
         pauses.push_back(ms);
-        if (realTime_) SleepMs(ms);
+        if (realTime_) rs232::SleepMs(ms);
     }
     void Trace(const std::string& line) override { trace.push_back(line); }
     void SetUnitId(const std::string& text) override {

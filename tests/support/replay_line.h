@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "line.h"
+#include "cable/line.h"
 
 namespace srs::test {
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cable/port.h"
+
 namespace srs::test {
 
 class SimProcess {
@@ -21,6 +23,9 @@ public:
     const std::string& logPath() const { return log_; }     // its frame log
     const std::string& firmwarePath() const { return fw_; } // firmware it accepted
     std::string log() const;                                // the frame log so far
+
+    // This sim as the port a front end hands to the procedures.
+    CablePort port() const { return {link_, {}}; }
 
     // Points SRSDIAG_COM1 at this sim, for in-process users of COM1.
     void useAsCom1() const;

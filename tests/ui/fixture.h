@@ -3,9 +3,9 @@
 
 #include <QtTest>
 
-#include "Winfo.h"
-#include "look.h"
-#include "main.h"
+#include "ui/Winfo.h"
+#include "ui/look.h"
+#include "ui/main.h"
 
 namespace srs::test {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
-#include "rs232.h"
-#include "sim_process.h"
+#include "rs232/rs232.h"
+#include "support/sim_process.h"
+#include "ui/fixture.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ private slots:
     void init() {
         messages.clear();
         Form1->setMessageSink([this](const srs::ui::Message& m) { messages.push_back(m); });
-        qputenv("SRSDIAG_COM1", "/nonexistent");
+        Form1->core.Port = srs::CablePort{"/nonexistent", {}};
     }
 
     void identityFromCable();
@@ -74,7 +74,7 @@ private slots:
 
 void ExchangeTest::identityFromCable() {
     srs::test::SimProcess sim({"--id", "OPEL-SRS 1.0"});
-    sim.useAsCom1();
+    Form1->core.Port = sim.port();
     Form1->io().SetUnitId("");
 
     QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
@@ -110,7 +110,7 @@ void ExchangeTest::missingCable() {
 // box afterwards is no choice.
 void ExchangeTest::faultsFromCable() {
     srs::test::SimProcess sim({"-e", "stream 20 10", "-e", "data 1 05 00 00 15 00"});
-    sim.useAsCom1();
+    Form1->core.Port = sim.port();
     Form1->io().SetFaultCount("earlier");
 
     Form1->metai->setFocus();
@@ -208,7 +208,7 @@ void ExchangeTest::faultRoads() {
         args.push_back(line.toStdString());
     }
     srs::test::SimProcess sim(args);
-    sim.useAsCom1();
+    Form1->core.Port = sim.port();
     Form1->io().SetFaultCount("earlier");
     Form1->langas->setPlainText(QStringLiteral("an old report"));
 
@@ -229,7 +229,7 @@ void ExchangeTest::faultRoads() {
     QCOMPARE(Form1->errcnt->text(), count);
     QVERIFY(!Form2->isVisible());
     QVERIFY(!Form1->busy());
-    const rs232::Handle h = rs232::OpenComPort(1);
+    const rs232::Handle h = rs232::OpenComDevice(sim.link());
     QVERIFY2(h != rs232::InvalidHandle, "COM1 still held");
     rs232::CloseComPort(h);
 }
@@ -237,7 +237,7 @@ void ExchangeTest::faultRoads() {
 // A file chosen in the open dialog and sent with Start, as a user does it.
 void ExchangeTest::updateFromFile() {
     srs::test::SimProcess sim;
-    sim.useAsCom1();
+    Form1->core.Port = sim.port();
     QByteArray rom(16 + 2 * 258, '\0');
     rom[0] = static_cast<char>(0xCD);
     for (int i = 1; i <= 10; ++i)

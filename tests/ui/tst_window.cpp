@@ -14,7 +14,7 @@
 
 #include <cstdlib>
 
-#include "fixture.h"
+#include "ui/fixture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // srsdiag-cli flash, end to end against the virtual cable.
 #include <gtest/gtest.h>
 
-#include "recording_ui.h"
-#include "rom_file.h"
-#include "sim_process.h"
+#include "support/sim_process.h"
+#include "update/recording_ui.h"
+#include "update/rom_file.h"
 
 namespace srs {
 namespace {

@@ -4,11 +4,12 @@
 
 #include <cstdlib>
 
-#include "flash.h"
-#include "recording_ui.h"
-#include "rom_file.h"
-#include "set_env.h"
-#include "sim_process.h"
+#include "app/state.h"
+#include "support/set_env.h"
+#include "support/sim_process.h"
+#include "update/flash.h"
+#include "update/recording_ui.h"
+#include "update/rom_file.h"
 
 namespace srs {
 namespace {
@@ -81,23 +82,23 @@ TEST_P(Load, RefusesOrReachesThePort) {
 
     MainState s;
     const Bytes earlier{0xEE};
-    s.RomImage = earlier;
+    s.Rom.RomImage = earlier;
     switch (c.source) {
     case Source::File:
-        s.RomFileName = test::WriteBytes(dir.path() + "/fw.bin", c.content);
+        s.Rom.RomFileName = test::WriteBytes(dir.path() + "/fw.bin", c.content);
         break;
     case Source::Missing:
-        s.RomFileName = dir.path() + "/missing.bin";
+        s.Rom.RomFileName = dir.path() + "/missing.bin";
         break;
     case Source::Folder:
-        s.RomFileName = dir.path();
+        s.Rom.RomFileName = dir.path();
         break;
     case Source::NoPath:
         break;
     }
 
     test::RecordingUI ui(false);
-    StartUpdate(s, ui, c.romfileText);
+    StartUpdate(s.Port, s.ComHandle, s.Rom, ui, c.romfileText);
 
     EXPECT_EQ(ui.Events({"p", "=", "off", "on", "msg:"}), c.events);
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -105,10 +106,10 @@ TEST_P(Load, RefusesOrReachesThePort) {
     EXPECT_EQ(ui.messages[0].icon, Icon::Error);
     EXPECT_NE(ui.messages[0].detail.find(c.detailHas), std::string::npos) << ui.messages[0].detail;
     if (c.image == Image::Kept) {
-        EXPECT_EQ(s.RomImage, earlier);
+        EXPECT_EQ(s.Rom.RomImage, earlier);
     }
     if (c.image == Image::IsFile) {
-        EXPECT_EQ(s.RomImage, c.content);
+        EXPECT_EQ(s.Rom.RomImage, c.content);
     }
 }
 

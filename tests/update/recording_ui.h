@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "userio.h"
+#include "cable/userio.h"
+#include "rs232/timing.h"
 
 namespace srs::test {
 
@@ -32,7 +33,7 @@ public:
     void Pause(unsigned ms) override {
         pauses.push_back(ms);
         if (timeline_ != nullptr && ms != BytePacingMs) timeline_->push_back(std::to_string(ms));
-        if (realTime_) SleepMs(ms);
+        if (realTime_) rs232::SleepMs(ms);
     }
     void SetCableButtonsEnabled(bool enabled) override { events.push_back(enabled ? "on" : "off"); }
     void SetFlashRange(int maximum) override { events.push_back("=" + std::to_string(maximum)); }

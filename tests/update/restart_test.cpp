@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "link.h"
-#include "recording_ui.h"
+#include "cable/link.h"
+#include "update/recording_ui.h"
 
 namespace srs {
 namespace {
@@ -104,8 +104,7 @@ TEST_P(Restart, Attempts) {
     test::RecordingUI ui(false, &timeline);
     CableLink link(cable, ui);
 
-    std::uint8_t linkLost = 7; // whatever an earlier call left
-    link.RestartCommunication(linkLost);
+    const std::uint8_t linkLost = link.RestartCommunication() ? 0 : 1;
 
     std::string got;
     for (const auto& t : timeline)
@@ -125,16 +124,14 @@ TEST(RestartTiming, SilentCableWaitsAtLeastItsPauses) {
     ScriptedCable cable("", timeline);
     test::RecordingUI ui(true);
     CableLink link(cable, ui);
-    std::uint8_t linkLost = 0;
-
     const auto start = Clock::now();
-    link.RestartCommunication(linkLost);
+    const bool back = link.RestartCommunication();
     const auto elapsed = Clock::now() - start;
 
     using std::chrono::milliseconds;
     // Each wake-up frame takes 10 paced bytes, then 1 + 10 ms before its reply.
     constexpr int Frame = 10 * 3, AfterFrame = 1 + 10;
-    EXPECT_EQ(linkLost, 1);
+    EXPECT_FALSE(back);
     ASSERT_EQ(cable.wakeUps.size(), 3u);
     EXPECT_GE(cable.wakeUps[0] - start, milliseconds(200 + Frame));
     EXPECT_GE(cable.wakeUps[1] - cable.wakeUps[0], milliseconds(AfterFrame + 400 + Frame));

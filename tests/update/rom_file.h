@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "frame.h"
-#include "loader.h"
+#include "cable/frame.h"
+#include "update/loader.h"
 
 namespace srs::test {
 

@@ -8,10 +8,12 @@
 #include <iterator>
 #include <sstream>
 
-#include "flash.h"
-#include "recording_ui.h"
-#include "rom_file.h"
-#include "sim_process.h"
+#include "app/state.h"
+#include "rs232/timing.h"
+#include "support/sim_process.h"
+#include "update/flash.h"
+#include "update/recording_ui.h"
+#include "update/rom_file.h"
 
 namespace srs {
 namespace {
@@ -149,16 +151,16 @@ TEST_P(Transfer, Scenario) {
     sim.useAsCom1();
     const Bytes rom = test::RomOf(c.blocks);
     MainState s;
-    s.RomFileName = test::WriteBytes(sim.dir() + "/fw.bin", rom);
+    s.Rom.RomFileName = test::WriteBytes(sim.dir() + "/fw.bin", rom);
 
     test::RecordingUI ui(true);
-    StartUpdate(s, ui, "fw.bin");
+    StartUpdate(s.Port, s.ComHandle, s.Rom, ui, "fw.bin");
 
     // The purge after the last block asks for no answer, so the cable may
     // log it a moment after the update has returned.
     std::string log = sim.log();
     for (int i = 0; i < 20 && !log.empty() && FrameLetters(log).back() == '+'; ++i) {
-        SleepMs(50);
+        rs232::SleepMs(50);
         log = sim.log();
     }
     const std::string letters = FrameLetters(log);

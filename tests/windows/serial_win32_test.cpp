@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "identity.h"
-#include "link.h"
-#include "port.h"
-#include "recording_io.h"
-#include "set_env.h"
-#include "timed_line.h"
+#include "app/state.h"
+#include "cable/identity.h"
+#include "cable/link.h"
+#include "cable/port.h"
+#include "support/recording_io.h"
+#include "support/set_env.h"
+#include "support/timed_line.h"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -56,7 +57,7 @@ protected:
 };
 
 TEST_F(Win32Line, TimedReadOutcomes) {
-    const rs232::Handle h = OpenStandardPort();
+    const rs232::Handle h = OpenStandardPort(Com1Port().device);
     ASSERT_NE(h, rs232::InvalidHandle) << OpenFailureDetail();
 
     // Nothing comes: the whole time-out, and the flag set.
@@ -101,7 +102,7 @@ TEST_F(Win32Line, CallsOnABadHandleFailAtOnce) {
 }
 
 TEST_F(Win32Line, PurgeDropsWhatCameBeforeIt) {
-    const rs232::Handle h = OpenStandardPort();
+    const rs232::Handle h = OpenStandardPort(Com1Port().device);
     ASSERT_NE(h, rs232::InvalidHandle) << OpenFailureDetail();
     ComLine line(h);
     test::RecordingIO io;
@@ -113,16 +114,13 @@ TEST_F(Win32Line, PurgeDropsWhatCameBeforeIt) {
     rs232::ReadComByte(h, 100);
     EXPECT_EQ(rs232::ComError, 1);
 
-    std::uint8_t status = 0xFF;
-    Bytes reply;
     link.SendDataFrame(CmdUnitId, {0x10});
-    link.GetDataFrame(status, reply);
-    EXPECT_EQ(status, RxGood);
+    EXPECT_EQ(link.GetDataFrame().status, RxStatus::Good);
     rs232::CloseComPort(h);
 }
 
 TEST_F(Win32Line, FramesArePacedAndTheIdentityComesBack) {
-    const rs232::Handle h = OpenStandardPort();
+    const rs232::Handle h = OpenStandardPort(Com1Port().device);
     ASSERT_NE(h, rs232::InvalidHandle) << OpenFailureDetail();
     TimedLine line(h);
     test::RecordingIO io;
@@ -157,7 +155,7 @@ TEST_F(Win32Line, StandardSetUpOverridesEarlierLineSettings) {
     ASSERT_TRUE(SetCommState(Native(h), &odd));
     rs232::CloseComPort(h);
 
-    h = OpenStandardPort();
+    h = OpenStandardPort(Com1Port().device);
     ASSERT_NE(h, rs232::InvalidHandle) << OpenFailureDetail();
     DCB dcb{};
     ASSERT_TRUE(GetCommState(Native(h), &dcb));
@@ -176,7 +174,7 @@ TEST_F(Win32Line, StandardSetUpOverridesEarlierLineSettings) {
 
 TEST_F(Win32Line, PrimingLeavesThePortFree) {
     const auto t0 = Clock::now();
-    rs232::PrimeComPort1();
+    rs232::PrimeComPort(rs232::ComDevicePath(1));
     EXPECT_GE(MsSince(t0), 10.0);
     const rs232::Handle h = rs232::OpenComPort(1);
     EXPECT_NE(h, rs232::InvalidHandle) << OpenFailureDetail();
@@ -184,7 +182,7 @@ TEST_F(Win32Line, PrimingLeavesThePortFree) {
 
     // With COM1 missing it returns without a word.
     test::SetEnv("SRSDIAG_COM1", "COM9");
-    rs232::PrimeComPort1();
+    rs232::PrimeComPort(rs232::ComDevicePath(1));
 }
 
 TEST_F(Win32Line, PortNumbersOutsideOneToFourFailLikeAMissingPort) {
@@ -229,7 +227,7 @@ TEST_F(Win32Line, MissingPortDetail) {
     test::SetEnv("SRSDIAG_COM1", "COM9");
     test::RecordingIO io;
     MainState s;
-    ReadUnitId(s, io);
+    ReadUnitId(s.Port, s.ComHandle, io);
     ASSERT_EQ(io.messages.size(), 1u);
     EXPECT_EQ(io.messages[0].text, "Can`t open COM1 port !");
     const std::string& d = io.messages[0].detail;

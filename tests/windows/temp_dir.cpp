@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "sim_process.h"
+#include "support/sim_process.h"
 
 namespace srs::test {
 

@@ -21,8 +21,8 @@
 
 #include <unistd.h>
 
-#include "frame.h"
-#include "sim_process.h"
+#include "cable/frame.h"
+#include "support/sim_process.h"
 
 namespace srs::test {
 namespace {

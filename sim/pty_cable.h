@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "frame.h"
-#include "scenario.h"
+#include "cable/frame.h"
+#include "sim/scenario.h"
 
 namespace srs::sim {
 

@@ -1,35 +1,12 @@
-#include "userio.h"
+#include "rs232/timing.h"
 
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
-#include <timeapi.h>
-#else
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
-#include <algorithm>
-
 #include <sys/prctl.h>
-#endif
 
-namespace srs {
-
-#ifdef _WIN32
-
-void SleepMs(unsigned ms) {
-    // Windows' timer ticks every 15.6 ms unless asked otherwise: each 3 ms
-    // byte gap would last five times as long, and an update with it.
-    static const bool fine = timeBeginPeriod(1) == TIMERR_NOERROR;
-    (void)fine;
-    Sleep(ms);
-}
-
-#else
+namespace rs232 {
 
 namespace {
 
@@ -66,6 +43,4 @@ void SleepMs(unsigned ms) {
     }
 }
 
-#endif
-
-} // namespace srs
+} // namespace rs232

@@ -1,4 +1,5 @@
-#include "cable.h"
+#include "sim/pty_cable.h"
+#include "cable/hex.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +18,7 @@ namespace srs::sim {
 
 namespace {
 
-constexpr int StallMs = 400;        // longer than either receive time-out
+constexpr int StallMs = 400; // longer than either receive time-out
 // Answer anyway when no purge comes. Long enough for a caller kept off the
 // processor to get to its purge (the answer follows it), short enough for a
 // wake-up's answer to land within the caller's 300 ms wait.
@@ -188,8 +189,8 @@ void VirtualCable::OnByte(std::uint8_t b, Clock::time_point t) {
     const Bytes frame = parser_.Text();
     const auto status = parser_.Status();
     parser_ = FrameParser{};
-    if (status != RxGood) {
-        Log("rx-bad status %u: %s", status, HexBytes(frame).c_str());
+    if (status != RxStatus::Good) {
+        Log("rx-bad status %u: %s", static_cast<unsigned>(status), HexBytes(frame).c_str());
         return;
     }
     std::string gaps;

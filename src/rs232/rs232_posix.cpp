@@ -1,4 +1,4 @@
-#include "rs232.h"
+#include "rs232/rs232.h"
 
 #include <cerrno>
 #include <chrono>
@@ -87,6 +87,10 @@ std::string ComDevicePath(int port) {
     const std::string var = "SRSDIAG_COM" + std::to_string(port);
     if (const char* v = std::getenv(var.c_str()); v != nullptr && *v != '\0') return v;
     return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+Handle OpenComDevice(const std::string& device) {
+    return OpenExclusive(device);
 }
 
 Handle OpenComPort(int port) {
@@ -221,8 +225,8 @@ void WriteComByte(Handle h, std::uint8_t b) {
     }
 }
 
-void PrimeComPort1() {
-    const Handle h = OpenExclusive(ComDevicePath(1));
+void PrimeComPort(const std::string& device) {
+    const Handle h = OpenExclusive(device);
     if (h == InvalidHandle) return;
     SetComParity(h, 0);
     SetComSpeed(h, 9600);

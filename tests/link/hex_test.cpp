@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "rs232.h"
+#include "cable/hex.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ TEST(HexText, WordIsFourUpperCaseDigitsWithLeadingZeros) {
         const char* text;
     } cases[] = {{0, "0000"}, {21, "0015"}, {26, "001A"}, {65535, "FFFF"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(rs232::WordToHex(c.value), c.text) << c.value;
+        EXPECT_EQ(srs::WordToHex(c.value), c.text) << c.value;
     }
 }
 
@@ -23,7 +23,7 @@ TEST(HexText, ByteIsTwoDigits) {
         const char* text;
     } cases[] = {{0, "00"}, {6, "06"}, {112, "70"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(rs232::ByteToHex(c.value), c.text) << int{c.value};
+        EXPECT_EQ(srs::ByteToHex(c.value), c.text) << int{c.value};
     }
 }
 

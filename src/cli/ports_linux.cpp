@@ -1,4 +1,4 @@
-#include "ports.h"
+#include "cli/ports.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "rs232.h"
+#include "rs232/rs232.h"
 
 namespace srs::cli {
 
@@ -55,10 +55,6 @@ int ListPorts() {
         std::printf("  COM%d = %s%s\n", n, path.c_str(), fs::exists(path, ec) ? "" : " (missing)");
     }
     return 0;
-}
-
-void UseAsCom1(const std::string& device) {
-    setenv("SRSDIAG_COM1", device.c_str(), 1);
 }
 
 } // namespace srs::cli
