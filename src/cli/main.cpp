@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
             trace = true;
         } else if (args[i] == "--device") {
             if (i + 1 >= args.size()) return Usage("--device needs a PATH");
-            port.device = args[++i];
+            port.device = rs232::DevicePathOf(args[++i]);
         } else {
             break;
         }

@@ -36,6 +36,10 @@ extern int ComError;
 // any other value is used as it is. Any other n gives "" (no device).
 std::string ComDevicePath(int port);
 
+// The device to open for a name a user gives: on Windows a bare "COM7" (any
+// case) becomes \\.\COM7; anything else is used as it is.
+std::string DevicePathOf(const std::string& name);
+
 // Opens a serial device by its path (\\.\COMn on Windows) for reading and
 // writing, exclusively, as OpenComPort does. An empty path fails like a
 // missing device.

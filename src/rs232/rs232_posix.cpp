@@ -89,6 +89,10 @@ std::string ComDevicePath(int port) {
     return "/dev/ttyS" + std::to_string(port - 1);
 }
 
+std::string DevicePathOf(const std::string& name) {
+    return name;
+}
+
 Handle OpenComDevice(const std::string& device) {
     return OpenExclusive(device);
 }

@@ -65,11 +65,13 @@ bool IsBareComName(const std::string& s) {
 std::string ComDevicePath(int port) {
     if (port < 1 || port > 4) return {};
     const std::string var = "SRSDIAG_COM" + std::to_string(port);
-    if (const char* v = std::getenv(var.c_str()); v != nullptr && *v != '\0') {
-        const std::string value = v;
-        return IsBareComName(value) ? "\\\\.\\COM" + value.substr(3) : value;
-    }
+    if (const char* v = std::getenv(var.c_str()); v != nullptr && *v != '\0')
+        return DevicePathOf(v);
     return "\\\\.\\COM" + std::to_string(port);
+}
+
+std::string DevicePathOf(const std::string& name) {
+    return IsBareComName(name) ? "\\\\.\\COM" + name.substr(3) : name;
 }
 
 Handle OpenComDevice(const std::string& device) {

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QShowEvent>
 
+#include "ui/build.h"
 #include "ui/look.h"
 #include "ui/main.h"
 
@@ -10,26 +11,17 @@ TForm2* Form2 = nullptr;
 
 TForm2::TForm2(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    setObjectName(QStringLiteral("Form2"));
+    namespace layout = srs::layout;
+    setObjectName(QString::fromLatin1(layout::WaitFrame.name));
     setWindowTitle(QString());
     setWindowIcon(AppIcon());
-    setFont(srs::ui::WindowFont());
-    setFixedSize(291, 91);
-    move(298, 106);
+    setFont(srs::ui::FaceFont(layout::Face::Window));
+    setFixedSize(layout::WaitFrame.clientWidth, layout::WaitFrame.clientHeight);
+    move(layout::WaitFrame.left, layout::WaitFrame.top);
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(srs::ui::TahomaFont(true));
-    Label1->setText(QStringLiteral("Trying to communicate, please wait..."));
-    Label1->move(40, 16);
-    FitToText(Label1);
-
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(40, 48, 209, 17);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
+    const srs::ui::Built built = srs::ui::BuildControls(this, layout::WaitControls);
+    built.Take("Label1", Label1);
+    built.Take("ProgressBar1", ProgressBar1);
 }
 
 TForm2::~TForm2() {
@@ -39,7 +31,7 @@ TForm2::~TForm2() {
 void TForm2::FormShow() {
     if (Form1 == nullptr) return;
     const QRect main = Form1->frameGeometry();
-    move(main.left() + 150, main.top() + 200);
+    move(main.left() + srs::layout::WaitOffsetLeft, main.top() + srs::layout::WaitOffsetTop);
 }
 
 void TForm2::showEvent(QShowEvent* event) {

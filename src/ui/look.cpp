@@ -69,16 +69,20 @@ void SetUpLook(const QString& fontDir) {
     }
 }
 
-QFont WindowFont() {
-    return Pick({QStringLiteral("MS Sans Serif"), QStringLiteral("Tahoma")}, false);
-}
-
-QFont ReportFont() {
-    return Pick({QStringLiteral("MS Sans Serif"), QStringLiteral("Tahoma")}, true);
-}
-
-QFont TahomaFont(bool bold) {
-    return Pick({QStringLiteral("Tahoma")}, bold);
+QFont FaceFont(layout::Face face) {
+    const QString window = QString::fromLatin1(layout::WindowFamily);
+    const QString tahoma = QString::fromLatin1(layout::TahomaFamily);
+    switch (face) {
+    case layout::Face::Window:
+        return Pick({window, tahoma}, false);
+    case layout::Face::WindowBold:
+        return Pick({window, tahoma}, true);
+    case layout::Face::Tahoma:
+        return Pick({tahoma}, false);
+    case layout::Face::TahomaBold:
+        return Pick({tahoma}, true);
+    }
+    return Pick({window}, false);
 }
 
 } // namespace srs::ui

@@ -6,9 +6,11 @@
 #include <QFont>
 #include <QString>
 
+#include "app/layout.h"
+
 namespace srs::ui {
 
-inline constexpr int FontPixels = 11;
+inline constexpr int FontPixels = layout::FontPixels;
 
 // Registers the Wine faces found in dir with this process. Returns how many
 // files were loaded; a missing folder simply leaves the fallbacks in use.
@@ -19,11 +21,7 @@ int LoadFonts(const QString& dir = QStringLiteral("/usr/share/wine/fonts"));
 // frame, where the laid-out controls have no room for them.
 void SetUpLook(const QString& fontDir = QStringLiteral("/usr/share/wine/fonts"));
 
-// The window font, "MS Sans Serif" 11 px.
-QFont WindowFont();
-// The report area's font, "MS Sans Serif" 11 px bold.
-QFont ReportFont();
-// "Tahoma" 11 px, regular or bold.
-QFont TahomaFont(bool bold);
+// The font of a face of the layout, or the nearest that is installed.
+QFont FaceFont(layout::Face face);
 
 } // namespace srs::ui

@@ -11,6 +11,7 @@
 #include "faults/catalogue.h"
 #include "faults/read.h"
 #include "ui/Winfo.h"
+#include "ui/build.h"
 #include "ui/look.h"
 #include "update/flash.h"
 
@@ -26,53 +27,18 @@ void FitToText(QLabel* label) {
     label->resize(text.isEmpty() ? 3 : fm.horizontalAdvance(text), fm.height());
 }
 
-namespace {
-
-template <class W>
-W* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(left, top, width, height);
-    return w;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, int left, int top, int width, int height,
-                        const QString& text) {
-    auto* b = Make<QPushButton>(parent, name, left, top, width, height);
-    b->setText(text);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, const QString& text,
-                  const QFont& font) {
-    auto* l = Make<QLabel>(parent, name, left, top, 3, 13);
-    l->setFont(font);
-    l->setText(text);
-    FitToText(l);
-    return l;
-}
-
-QComboBox* MakeCombo(QWidget* parent, const char* name, int left, int top) {
-    auto* c = Make<QComboBox>(parent, name, left, top, 105, 21);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert); // typed text never becomes an item
-    return c;
-}
-
-} // namespace
-
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       io_(*this) {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Opel"));
+    namespace layout = srs::layout;
+    setObjectName(QString::fromLatin1(layout::MainFrame.name));
+    setWindowTitle(QString::fromLatin1(layout::MainFrame.caption));
     setWindowIcon(AppIcon());
-    setFont(srs::ui::WindowFont());
-    setFixedSize(588, 475);
-    move(199, 102);
+    setFont(srs::ui::FaceFont(layout::Face::Window));
+    setFixedSize(layout::MainFrame.clientWidth, layout::MainFrame.clientHeight);
+    move(layout::MainFrame.left, layout::MainFrame.top);
     CreateControls();
     FormCreate();
 }
@@ -82,65 +48,44 @@ TForm1::~TForm1() {
 }
 
 void TForm1::CreateControls() {
-    langas = Make<QPlainTextEdit>(this, "langas", 0, 48, 385, 425);
-    langas->setFont(srs::ui::ReportFont());
-    langas->setReadOnly(true);
-    langas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    langas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    langas->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    langas->setTabChangesFocus(true);
+    srs::ui::Built built = srs::ui::BuildControls(this, srs::layout::MainControls);
+    built.Take("langas", langas);
+    built.Take("mfaults", mfaults);
+    built.Take("GroupBox1", GroupBox1);
+    built.Take("GroupBox2", GroupBox2);
+    built.Take("unitid", unitid);
+    built.Take("mgetid", mgetid);
+    built.Take("romfile", romfile);
+    built.Take("mopen", mopen);
+    built.Take("flashprogress", flashprogress);
+    built.Take("mflash", mflash);
+    built.Take("GroupBox3", GroupBox3);
+    built.Take("Label1", Label1);
+    built.Take("Label2", Label2);
+    built.Take("metai", metai);
+    built.Take("model", model);
+    built.Take("GroupBox4", GroupBox4);
+    built.Take("errcnt", errcnt);
+    srs::ui::SetTabChain(this, srs::layout::MainFrame);
 
-    mfaults = MakeButton(this, "mfaults", 440, 48, 105, 25, QStringLiteral("Read fault codes"));
-
-    GroupBox1 = Make<QGroupBox>(this, "GroupBox1", 392, 232, 193, 241);
-    GroupBox1->setTitle(QStringLiteral("Cable"));
-    GroupBox2 = Make<QGroupBox>(GroupBox1, "GroupBox2", 16, 16, 161, 33);
-    GroupBox2->setToolTip(QStringLiteral("Unit ID code"));
-    unitid = MakeLabel(GroupBox2, "unitid", 45, 12, QString(), srs::ui::TahomaFont(true));
-    mgetid = MakeButton(GroupBox1, "mgetid", 56, 56, 81, 25, QStringLiteral("Read"));
-    mgetid->setToolTip(QStringLiteral("Read Unit ID code"));
-    romfile = Make<QLineEdit>(GroupBox1, "romfile", 32, 96, 129, 21);
-    romfile->setFont(srs::ui::TahomaFont(false));
-    mopen = MakeButton(GroupBox1, "mopen", 56, 128, 81, 25, QStringLiteral("Open"));
-    mopen->setToolTip(QStringLiteral("Open file"));
-    flashprogress = Make<QProgressBar>(GroupBox1, "flashprogress", 16, 168, 161, 17);
-    flashprogress->setRange(0, 100);
-    flashprogress->setValue(0);
-    flashprogress->setTextVisible(false);
-    mflash = MakeButton(GroupBox1, "mflash", 56, 200, 81, 25, QStringLiteral("Start"));
-    mflash->setToolTip(QStringLiteral("Start updating operation"));
-
-    GroupBox3 = Make<QGroupBox>(this, "GroupBox3", 392, 96, 193, 113);
-    GroupBox3->setTitle(QStringLiteral("Vehicle"));
-    Label1 = MakeLabel(GroupBox3, "Label1", 24, 32, QStringLiteral("Year"), font());
-    Label2 = MakeLabel(GroupBox3, "Label2", 24, 72, QStringLiteral("Model"), font());
-    metai = MakeCombo(GroupBox3, "metai", 64, 28);
     for (const auto& year : srs::YearItems())
         metai->addItem(QString::fromStdString(year));
     metai->setCurrentIndex(-1);
-    model = MakeCombo(GroupBox3, "model", 64, 68);
-
-    GroupBox4 = Make<QGroupBox>(this, "GroupBox4", 24, 0, 329, 33);
-    errcnt = MakeLabel(GroupBox4, "errcnt", 136, 12, QString(), srs::ui::TahomaFont(true));
 
     OpenDialog = new QFileDialog(this);
     OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
     OpenDialog->setFileMode(QFileDialog::AnyFile); // a typed name need not exist
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog->setNameFilters(
-        {QStringLiteral("All files (*)"), QStringLiteral("Bin files (*.bin)")});
-    OpenDialog->selectNameFilter(OpenDialog->nameFilters().constFirst());
+    QStringList filters;
+    for (const auto& f : srs::layout::OpenFilters) {
+        // Qt's "*" is what "*.*" means on Windows: every file, dot or not.
+        const QString pattern =
+            f.pattern == "*.*" ? QStringLiteral("*") : QString::fromLatin1(f.pattern);
+        filters << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(f.name), pattern);
+    }
+    OpenDialog->setNameFilters(filters);
+    OpenDialog->selectNameFilter(filters.constFirst());
     // No default suffix: a literal "*.*" would turn a typed "fw" into "fw.*.*".
-
-    // Tab order, parent by parent: the report, the fault button, then the
-    // cable group, then the vehicle group.
-    QWidget::setTabOrder(langas, mfaults);
-    QWidget::setTabOrder(mfaults, mgetid);
-    QWidget::setTabOrder(mgetid, romfile);
-    QWidget::setTabOrder(romfile, mopen);
-    QWidget::setTabOrder(mopen, mflash);
-    QWidget::setTabOrder(mflash, metai);
-    QWidget::setTabOrder(metai, model);
 
     connect(mfaults, &QPushButton::clicked, this, &TForm1::mfaultsClick);
     connect(mgetid, &QPushButton::clicked, this, &TForm1::mgetidClick);

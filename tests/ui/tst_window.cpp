@@ -13,8 +13,13 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <map>
+#include <string>
 
+#include "app/layout.h"
 #include "ui/fixture.h"
+
+Q_DECLARE_METATYPE(const srs::layout::Control*)
 
 namespace {
 
@@ -27,13 +32,6 @@ QString TextOf(QWidget* w) {
     if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText();
     if (auto* p = qobject_cast<QProgressBar*>(w)) return QString::number(p->value());
     return QStringLiteral("?");
-}
-
-QFont FontNamed(const QString& key) {
-    if (key == QLatin1String("report")) return srs::ui::ReportFont();
-    if (key == QLatin1String("tahoma")) return srs::ui::TahomaFont(false);
-    if (key == QLatin1String("tahoma bold")) return srs::ui::TahomaFont(true);
-    return srs::ui::WindowFont();
 }
 
 // What a label should measure with its font and text.
@@ -69,64 +67,43 @@ private slots:
     void trace();
 };
 
+// Every row of the layout tables, as the real widget shows it.
 void WindowTest::controls_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("font");
-    QTest::addColumn<QString>("hint");
-    QTest::addColumn<QWidget*>("member");
-
-    TForm1* f = Form1;
-    const QString none;
-    // clang-format off
-    QTest::newRow("langas")        << "QPlainTextEdit" << "Form1"     << QRect(0, 48, 385, 425)   << none               << "report"      << none                       << static_cast<QWidget*>(f->langas);
-    QTest::newRow("mfaults")       << "QPushButton"    << "Form1"     << QRect(440, 48, 105, 25)  << "Read fault codes" << "window"      << none                       << static_cast<QWidget*>(f->mfaults);
-    QTest::newRow("GroupBox1")     << "QGroupBox"      << "Form1"     << QRect(392, 232, 193, 241) << "Cable"           << "window"      << none                       << static_cast<QWidget*>(f->GroupBox1);
-    QTest::newRow("GroupBox2")     << "QGroupBox"      << "GroupBox1" << QRect(16, 16, 161, 33)   << none               << "window"      << "Unit ID code"             << static_cast<QWidget*>(f->GroupBox2);
-    QTest::newRow("unitid")        << "QLabel"         << "GroupBox2" << QRect(45, 12, 3, 13)     << none               << "tahoma bold" << none                       << static_cast<QWidget*>(f->unitid);
-    QTest::newRow("mgetid")        << "QPushButton"    << "GroupBox1" << QRect(56, 56, 81, 25)    << "Read"             << "window"      << "Read Unit ID code"        << static_cast<QWidget*>(f->mgetid);
-    QTest::newRow("romfile")       << "QLineEdit"      << "GroupBox1" << QRect(32, 96, 129, 21)   << none               << "tahoma"      << none                       << static_cast<QWidget*>(f->romfile);
-    QTest::newRow("mopen")         << "QPushButton"    << "GroupBox1" << QRect(56, 128, 81, 25)   << "Open"             << "window"      << "Open file"                << static_cast<QWidget*>(f->mopen);
-    QTest::newRow("flashprogress") << "QProgressBar"   << "GroupBox1" << QRect(16, 168, 161, 17)  << "0"                << "window"      << none                       << static_cast<QWidget*>(f->flashprogress);
-    QTest::newRow("mflash")        << "QPushButton"    << "GroupBox1" << QRect(56, 200, 81, 25)   << "Start"            << "window"      << "Start updating operation" << static_cast<QWidget*>(f->mflash);
-    QTest::newRow("GroupBox3")     << "QGroupBox"      << "Form1"     << QRect(392, 96, 193, 113) << "Vehicle"          << "window"      << none                       << static_cast<QWidget*>(f->GroupBox3);
-    QTest::newRow("Label1")        << "QLabel"         << "GroupBox3" << QRect(24, 32, 22, 13)    << "Year"             << "window"      << none                       << static_cast<QWidget*>(f->Label1);
-    QTest::newRow("Label2")        << "QLabel"         << "GroupBox3" << QRect(24, 72, 29, 13)    << "Model"            << "window"      << none                       << static_cast<QWidget*>(f->Label2);
-    QTest::newRow("metai")         << "QComboBox"      << "GroupBox3" << QRect(64, 28, 105, 21)   << none               << "window"      << none                       << static_cast<QWidget*>(f->metai);
-    QTest::newRow("model")         << "QComboBox"      << "GroupBox3" << QRect(64, 68, 105, 21)   << none               << "window"      << none                       << static_cast<QWidget*>(f->model);
-    QTest::newRow("GroupBox4")     << "QGroupBox"      << "Form1"     << QRect(24, 0, 329, 33)    << none               << "window"      << none                       << static_cast<QWidget*>(f->GroupBox4);
-    QTest::newRow("errcnt")        << "QLabel"         << "GroupBox4" << QRect(136, 12, 3, 13)    << none               << "tahoma bold" << none                       << static_cast<QWidget*>(f->errcnt);
-    QTest::newRow("wait Label1")   << "QLabel"         << "Form2"     << QRect(40, 16, 210, 13)   << "Trying to communicate, please wait..." << "tahoma bold" << none << static_cast<QWidget*>(Form2->Label1);
-    QTest::newRow("ProgressBar1")  << "QProgressBar"   << "Form2"     << QRect(40, 48, 209, 17)   << "0"                << "window"      << none                       << static_cast<QWidget*>(Form2->ProgressBar1);
-    // clang-format on
+    QTest::addColumn<QWidget*>("window");
+    QTest::addColumn<const srs::layout::Control*>("row");
+    for (const auto& c : srs::layout::MainControls)
+        QTest::newRow(std::string(c.name).c_str()) << static_cast<QWidget*>(Form1) << &c;
+    for (const auto& c : srs::layout::WaitControls)
+        QTest::newRow(("wait " + std::string(c.name)).c_str())
+            << static_cast<QWidget*>(Form2) << &c;
 }
 
 void WindowTest::controls() {
-    QFETCH(QString, kind);
-    QFETCH(QString, parent);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, text);
-    QFETCH(QString, font);
-    QFETCH(QString, hint);
-    QFETCH(QWidget*, member);
-
-    const QString name =
-        QString::fromLatin1(QTest::currentDataTag()).split(QLatin1Char(' ')).last();
-    QVERIFY(member != nullptr);
-    QCOMPARE(member->objectName(), name);
-    QCOMPARE(QString::fromLatin1(member->metaObject()->className()), kind);
-    QCOMPARE(member->parentWidget()->objectName(), parent);
-    QCOMPARE(member->pos(), geometry.topLeft());
-    if (auto* label = qobject_cast<QLabel*>(member))
+    QFETCH(QWidget*, window);
+    QFETCH(const srs::layout::Control*, row);
+    using srs::layout::Kind;
+    const auto name = QString::fromLatin1(row->name.data(), qsizetype(row->name.size()));
+    QWidget* w = window->findChild<QWidget*>(name);
+    QVERIFY(w != nullptr);
+    static const std::map<Kind, QString> classes{
+        {Kind::Memo, "QPlainTextEdit"},     {Kind::Button, "QPushButton"},
+        {Kind::GroupBox, "QGroupBox"},      {Kind::Label, "QLabel"},
+        {Kind::Edit, "QLineEdit"},          {Kind::ComboBox, "QComboBox"},
+        {Kind::ProgressBar, "QProgressBar"}};
+    QCOMPARE(QString::fromLatin1(w->metaObject()->className()), classes.at(row->kind));
+    QCOMPARE(w->parentWidget()->objectName().toStdString(), std::string(row->parent));
+    QCOMPARE(w->pos(), QPoint(row->left, row->top));
+    if (auto* label = qobject_cast<QLabel*>(w))
         QCOMPARE(label->size(), FittedSize(label)); // sized to the text, whatever the face
     else
-        QCOMPARE(member->size(), geometry.size());
-    QCOMPARE(TextOf(member), text);
-    QCOMPARE(member->font(), FontNamed(font));
-    QCOMPARE(member->font().pixelSize(), srs::ui::FontPixels);
-    QCOMPARE(member->toolTip(), hint);
+        QCOMPARE(w->size(), QSize(row->width, row->height));
+    const QString text = TextOf(w);
+    QCOMPARE(text, row->kind == Kind::ProgressBar
+                       ? QStringLiteral("0")
+                       : QString::fromLatin1(row->text.data(), qsizetype(row->text.size())));
+    QCOMPARE(w->font(), srs::ui::FaceFont(row->face));
+    QCOMPARE(w->font().pixelSize(), srs::ui::FontPixels);
+    QCOMPARE(w->toolTip().toStdString(), std::string(row->hint));
 }
 
 void WindowTest::frames_data() {

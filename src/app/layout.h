@@ -1,0 +1,79 @@
+// The two windows as laid out: every control's name, kind, parent, place,
+// text, font, hint and tab place, written once. The Qt window and the Win32
+// window both build from these tables, so neither repeats a coordinate.
+// Sizes are pixels at 96 dots per inch; a front end scales them to its
+// screen.
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace srs::layout {
+
+enum class Kind { Memo, Button, GroupBox, Label, Edit, ComboBox, ProgressBar };
+
+// The faces the window uses, all 11 pixels high.
+enum class Face {
+    Window,     // "MS Sans Serif", regular: the window's own font
+    WindowBold, // "MS Sans Serif", bold: the report area
+    Tahoma,     // "Tahoma", regular
+    TahomaBold, // "Tahoma", bold
+};
+inline constexpr int FontPixels = 11;
+inline constexpr const char* WindowFamily = "MS Sans Serif";
+inline constexpr const char* TahomaFamily = "Tahoma";
+
+struct Control {
+    std::string_view name; // member name and object name
+    Kind kind;
+    std::string_view parent;      // a window's name, or a group box's
+    int left, top, width, height; // labels are sized to their text instead
+    std::string_view text;        // caption at start; "" for none
+    Face face;
+    std::string_view hint; // tooltip; "" for none
+    int tab;               // place in the parent's tab order; -1 takes no focus
+};
+
+struct Frame {
+    std::string_view name;
+    std::string_view caption;
+    int left, top;                 // outer frame's place on screen at start
+    int clientWidth, clientHeight; // fixed
+};
+
+// Form1, the main window, and its controls in creation order.
+inline constexpr Frame MainFrame{"Form1", "Opel", 199, 102, 588, 475};
+extern const std::array<Control, 17> MainControls;
+
+// Form2, the wait window, a tool window without title-bar buttons. Each time
+// it is shown its outer frame goes to the main window's plus this offset.
+inline constexpr Frame WaitFrame{"Form2", "", 298, 106, 291, 91};
+extern const std::array<Control, 2> WaitControls;
+inline constexpr int WaitOffsetLeft = 150;
+inline constexpr int WaitOffsetTop = 200;
+
+// An empty label still takes this much room.
+inline constexpr int EmptyLabelWidth = 3;
+
+// The progress bars run from 0 to 100 at start.
+inline constexpr int ProgressMax = 100;
+
+// The open dialog: its filter entries (name, pattern), the first selected.
+struct Filter {
+    std::string_view name, pattern;
+};
+inline constexpr std::array<Filter, 2> OpenFilters{{{"All files", "*.*"}, {"Bin files", "*.bin"}}};
+inline constexpr std::string_view OpenDefaultExtension = "*.*";
+
+// The control of a table by name; nullptr when there is none.
+const Control* Find(std::string_view name);
+
+// The controls that take focus, in the order Tab visits them: each parent's
+// controls by their tab place, a group box's controls where the box stands.
+std::vector<const Control*> TabChain(const Frame& frame);
+
+// The controls whose parent is the given window or group box, in table order.
+std::vector<const Control*> ChildrenOf(std::string_view parent);
+
+} // namespace srs::layout
