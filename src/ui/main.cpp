@@ -18,7 +18,10 @@
 TForm1* Form1 = nullptr;
 
 QIcon AppIcon() {
-    return QIcon(QStringLiteral(":/srsdiag/srsdiag.png"));
+    QIcon icon;
+    for (const int size : {16, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/srsdiag/srsdiag-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 void FitToText(QLabel* label) {
