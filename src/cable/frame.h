@@ -55,7 +55,6 @@ public:
         return text_.size() < FrameHeader.size() ? PreambleTimeoutMs : ByteTimeoutMs;
     }
     bool Push(std::uint8_t byte, bool readFailed);
-    bool Done() const { return done_; }
     RxStatus Status() const { return status_; }
     const Bytes& Text() const { return text_; }
 

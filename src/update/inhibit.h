@@ -12,9 +12,6 @@ public:
     SleepInhibitor(const SleepInhibitor&) = delete;
     SleepInhibitor& operator=(const SleepInhibitor&) = delete;
 
-    // Whether logind granted the lock.
-    bool held() const { return fd_ >= 0; }
-
 private:
     int fd_ = -1; // logind keeps the lock until this is closed
 };
