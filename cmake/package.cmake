@@ -8,7 +8,6 @@ set(CPACK_PACKAGE_HOMEPAGE_URL ${SRSDIAG_HOMEPAGE})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "SRS airbag diagnostics for Opel cars 1993-2003")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_CHECKSUM "")
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
@@ -23,10 +22,9 @@ else()
     # The faces the window was drawn for; it falls back to others without them.
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-wine)
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-    # The first line is the summary; CPack indents the rest as Debian wants.
+    # CPack puts the summary above it and indents it as Debian wants.
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-        "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-srsdiag reads the fault memory of the SRS (airbag) control module of Opel
+        "srsdiag reads the fault memory of the SRS (airbag) control module of Opel
 cars and vans of model years 1993 to 2003 through an interface cable on a
 serial port, and lists the stored fault codes with English descriptions.
 It also reads the cable's unit identity code and updates the cable's
