@@ -23,6 +23,7 @@ void OnSignal(int) {
 void Usage(std::FILE* to) {
     std::fputs("usage: srsdiag-sim --link PATH [--id TEXT] [--scenario FILE] [-e LINE]...\n"
                "                   [--log FILE] [--firmware-out FILE]\n"
+               "       srsdiag-sim --help | --version\n"
                "Plays the interface cable on a pseudo-terminal and links it at PATH;\n"
                "point SRSDIAG_COM1 at PATH. Scenario lines are described in sim/scenario.h.\n",
                to);
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if (a == "--help" || a == "-h") {
             Usage(stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("srsdiag-sim %s\n", SRSDIAG_VERSION);
             return 0;
         } else if (a == "--link" && hasValue) {
             link = argv[++i];
