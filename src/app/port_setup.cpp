@@ -23,10 +23,16 @@ PortInUse FindPortInUse(const std::optional<std::string>& deviceOption) {
         sources.automatic = SeeAutomatic(rs232::ListSerialPorts());
         in.choice = ChoosePort(sources);
     }
+    in.port = CablePortOf(in.choice.value);
     return in;
 }
 
 CablePort CablePortOf(const std::string& value) {
+    if (IsAutoValue(value)) {
+        PortSources automatic;
+        automatic.automatic = SeeAutomatic(rs232::ListSerialPorts());
+        return PortOfValue(ChoosePort(automatic).value, DemoCable);
+    }
     return PortOfValue(value, DemoCable);
 }
 

@@ -16,6 +16,7 @@ namespace srs {
 
 struct PortInUse {
     PortChoice choice;
+    CablePort port; // what the procedures open for choice.value
     std::filesystem::path settingsPath;
     std::vector<std::string> warnings; // the settings file's; srsdiag-cli prints them
 };
@@ -23,7 +24,8 @@ struct PortInUse {
 // deviceOption is --device; the windows pass none.
 PortInUse FindPortInUse(const std::optional<std::string>& deviceOption = std::nullopt);
 
-// The cable that a chosen value stands for; "demo" is DemoCable().
+// The cable that a port value stands for: "demo" is DemoCable(), "auto"
+// what the automatic choice finds now.
 CablePort CablePortOf(const std::string& value);
 
 // The cable model that runs inside the program, for "demo".
