@@ -37,12 +37,17 @@ std::string OpenFailureDetail() {
         d += "\nAnother program holds the port. Close it and try again.";
         break;
     case rs232::OpenFailure::Missing:
-        d += std::string("\nSet SRSDIAG_COM1 to the cable's device, for example ") + example + ".";
-        break;
     case rs232::OpenFailure::None:
     case rs232::OpenFailure::Other:
         break;
     }
+    // Whatever went wrong, the cable may simply be on another port.
+    d += "\nChoose the cable's port with a right click on the window: Cable port."
+         "\nFrom a terminal: srsdiag-cli ports lists the ports; srsdiag-cli port set ";
+    d += example;
+    d += " keeps a choice; srsdiag-cli --device ";
+    d += example;
+    d += " uses a port once.";
     return d;
 }
 

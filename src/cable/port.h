@@ -39,7 +39,8 @@ rs232::Handle OpenStandardPort(const std::string& device);
 // "Can`t open COM1 port !", with the device and the system's reason as detail.
 void ShowOpenFailure(UserIO& ui);
 
-// The detail text alone: device path, reason, and a hint for permissions.
+// The detail text alone: the device tried, the system's reason, a hint for
+// the kind of failure, and how to choose another port.
 std::string OpenFailureDetail();
 
 // Runs an exchange the way every handler does: the standard set-up, the

@@ -233,7 +233,7 @@ TEST_F(Win32Line, MissingPortDetail) {
     const std::string& d = io.messages[0].detail;
     EXPECT_EQ(d.rfind("Device: \\\\.\\COM9\nReason: ", 0), 0u) << d;
     EXPECT_NE(d.find(" (error 2)\n"), std::string::npos) << d;
-    EXPECT_NE(d.find("for example COM7."), std::string::npos) << d;
+    EXPECT_NE(d.find("srsdiag-cli port set COM7 keeps a choice"), std::string::npos) << d;
     EXPECT_TRUE(io.trace.empty());
 }
 

@@ -297,7 +297,9 @@ TEST_F(UnderWine, CliPortNamesAndFailures) {
     const std::string cli = Exe("src/cli/srsdiag-cli.exe");
     const std::string missing = "Can`t open COM1 port !\nDevice: \\\\.\\COM9\nReason: ";
     const std::string hint =
-        " (error 2)\nSet SRSDIAG_COM1 to the cable's device, for example COM7.\n";
+        " (error 2)\nChoose the cable's port with a right click on the window: Cable port.\n"
+        "From a terminal: srsdiag-cli ports lists the ports; srsdiag-cli port set COM7 keeps a "
+        "choice; srsdiag-cli --device COM7 uses a port once.\n";
     const struct {
         const char* name;
         std::vector<std::string> args;

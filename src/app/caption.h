@@ -1,0 +1,20 @@
+// The main window's caption, which tells which port the cable is on.
+#pragma once
+
+#include <string>
+
+#include "rs232/ports.h"
+
+namespace srs {
+
+// "Opel" while the port in use is COM1, as it always was; otherwise
+// "Opel - " and the port's short name: "Opel - ttyUSB0", "Opel - COM7",
+// "Opel - demo cable". com1 is COM1's value on this system.
+std::string WindowCaption(const std::string& portValue,
+                          const std::string& com1 = rs232::Com1Value());
+
+// The short name alone: COMn, a path's last part, the product of a
+// /dev/serial/by-id link, "demo cable"; made printable and not too long.
+std::string ShortPortName(const std::string& portValue);
+
+} // namespace srs

@@ -1,0 +1,34 @@
+// The port a front end talks to, found the same way by the windows and by
+// srsdiag-cli: the rule of cable/port_choice.h fed from this process's
+// environment, the settings file and, only when the rule gets that far, the
+// ports plugged in.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cable/port.h"
+#include "cable/port_choice.h"
+
+namespace srs {
+
+struct PortInUse {
+    PortChoice choice;
+    CablePort port; // what the procedures open for choice.value
+    std::filesystem::path settingsPath;
+    std::vector<std::string> warnings; // the settings file's; srsdiag-cli prints them
+};
+
+// deviceOption is --device; the windows pass none.
+PortInUse FindPortInUse(const std::optional<std::string>& deviceOption = std::nullopt);
+
+// The cable that a port value stands for: "demo" is DemoCable(), "auto"
+// what the automatic choice finds now.
+CablePort CablePortOf(const std::string& value);
+
+// The cable model that runs inside the program, for "demo".
+CablePort DemoCable();
+
+} // namespace srs

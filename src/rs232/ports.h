@@ -1,0 +1,58 @@
+// The serial ports that exist now, under the names users recognise: on Linux
+// the /dev/serial/by-id name with its device, on Windows the Device
+// Manager's friendly name. One file per system (ports_linux.cpp,
+// ports_win32.cpp); the pure helpers they share are in ports_common.cpp, so
+// that every system's naming rules can be tested on any other.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rs232 {
+
+struct SerialPortInfo {
+    std::string value;    // what a user names it by: /dev/ttyUSB0, COM7
+    std::string device;   // what to open: /dev/ttyUSB0, \\.\COM7
+    std::string name;     // short: ttyUSB0, COM7
+    std::string friendly; // "FTDI FT232R USB UART (ttyUSB0)", "USB Serial Port (COM7)"
+    std::string byId;     // Linux: the stable /dev/serial/by-id link, when there is one
+    bool usb = false;     // a USB serial adapter, rather than a port of the machine
+};
+
+// Every serial port present, sorted by name (COM2 before COM10). On Linux:
+// the devices behind /dev/serial/by-id, ttyUSB* and ttyACM* without such a
+// link, and ttyS* with a real UART behind them (a port the kernel merely
+// reserves is left out, and so is one this user may not open). devRoot
+// stands in for /dev in tests; Windows ignores it.
+std::vector<SerialPortInfo> ListSerialPorts(const std::string& devRoot = "/dev");
+
+// The value COM1 has on this system when nothing names another device:
+// /dev/ttyS0 on Linux, COM1 on Windows.
+std::string Com1Value();
+
+// n for "COMn" or "\\.\COMn" in any case (n from 1), 0 for anything else.
+int ComNumberOf(std::string_view name);
+
+// Whether two port values name the same port: equal, or the same COMn in any
+// of its spellings.
+bool SamePort(std::string_view a, std::string_view b);
+
+// The product named by a /dev/serial/by-id link, without the bus, the serial
+// number and the interface: "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"
+// gives "FTDI FT232R USB UART". "" when nothing readable is left.
+std::string ByIdProduct(std::string_view linkName);
+
+// "text (name)", unless the text already ends with "(name)"; the name alone
+// when there is no text.
+std::string WithPortName(std::string_view text, std::string_view name);
+
+// Whether a Windows device is a USB adapter, from its enumerator ("USB",
+// "FTDIBUS") and its hardware ids ("USB\VID_0403&PID_6001", ...).
+bool IsUsbHardware(std::string_view enumerator, const std::vector<std::string>& hardwareIds);
+
+// Name order a user expects: runs of digits compare as numbers, so ttyUSB2
+// comes before ttyUSB10 and COM9 before COM10.
+bool NaturalLess(std::string_view a, std::string_view b);
+
+} // namespace rs232

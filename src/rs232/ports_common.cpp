@@ -1,0 +1,184 @@
+// Port naming that is plain text work, the same on every system.
+#include "rs232/ports.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+
+namespace rs232 {
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsLower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+
+char Upper(char c) {
+    return IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsAlnum(char c) {
+    return IsDigit(c) || IsLower(c) || (c >= 'A' && c <= 'Z');
+}
+
+bool IsHex(char c) {
+    return IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'F');
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (Upper(s[i]) != Upper(prefix[i])) return false;
+    return true;
+}
+
+bool AllOf(std::string_view s, bool (*pred)(char)) {
+    return std::all_of(s.begin(), s.end(), pred);
+}
+
+// A USB serial number as udev puts it into the link: letters and digits with
+// at least one digit, upper case or hexadecimal. Product names such as
+// "USB2.0-Serial" carry other characters or lower-case words.
+bool LooksLikeSerial(std::string_view s) {
+    if (s.empty() || !AllOf(s, IsAlnum) || std::none_of(s.begin(), s.end(), IsDigit)) return false;
+    return std::none_of(s.begin(), s.end(), IsLower) || AllOf(s, IsHex);
+}
+
+// "-if00" or "-if00-port0" at the end of a by-id name: the interface number
+// (two hexadecimal digits) and the port of a multi-port adapter.
+std::size_t InterfaceSuffix(std::string_view s) {
+    for (std::size_t at = s.rfind("-if"); at != std::string_view::npos;
+         at = at == 0 ? std::string_view::npos : s.rfind("-if", at - 1)) {
+        std::string_view rest = s.substr(at + 3);
+        if (rest.size() < 2 || !IsHex(rest[0]) || !IsHex(rest[1])) continue;
+        rest.remove_prefix(2);
+        if (rest.empty()) return at;
+        if (rest.substr(0, 5) == "-port" && rest.size() > 5 && AllOf(rest.substr(5), IsDigit))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+constexpr std::size_t ProductLimit = 80;
+
+} // namespace
+
+std::string Com1Value() {
+#ifdef _WIN32
+    return "COM1";
+#else
+    return "/dev/ttyS0";
+#endif
+}
+
+int ComNumberOf(std::string_view name) {
+    if (name.substr(0, 4) == "\\\\.\\") name.remove_prefix(4);
+    if (!StartsWithNoCase(name, "COM")) return 0;
+    const std::string_view digits = name.substr(3);
+    if (digits.empty() || digits.size() > 3 || digits[0] == '0' || !AllOf(digits, IsDigit))
+        return 0;
+    int n = 0;
+    for (const char c : digits)
+        n = n * 10 + (c - '0');
+    return n;
+}
+
+bool SamePort(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    const int n = ComNumberOf(a);
+    return n > 0 && n == ComNumberOf(b);
+}
+
+std::string ByIdProduct(std::string_view link) {
+    // The bus: "usb-", "pci-", ...
+    const std::size_t dash = link.find('-');
+    if (dash != std::string_view::npos && dash > 0 && AllOf(link.substr(0, dash), IsLower))
+        link.remove_prefix(dash + 1);
+    if (const std::size_t suffix = InterfaceSuffix(link); suffix != std::string_view::npos)
+        link = link.substr(0, suffix);
+
+    // Vendor, model and serial number, each with its spaces turned into '_'.
+    std::vector<std::string_view> words;
+    for (std::size_t start = 0; start <= link.size();) {
+        std::size_t end = link.find('_', start);
+        if (end == std::string_view::npos) end = link.size();
+        if (end > start) words.push_back(link.substr(start, end - start));
+        start = end + 1;
+    }
+    // Only a name with a vendor and a model besides can end in a serial number.
+    if (words.size() >= 3 && LooksLikeSerial(words.back())) words.pop_back();
+
+    std::string product;
+    for (const std::string_view w : words) {
+        if (!product.empty()) product += ' ';
+        for (const char c : w) {
+            const auto u = static_cast<unsigned char>(c);
+            product += u < 0x20 || u == 0x7F ? '?' : c;
+        }
+    }
+    if (product.size() > ProductLimit) {
+        std::size_t cut = ProductLimit;
+        // Not inside a UTF-8 sequence.
+        while (cut > 0 && (static_cast<unsigned char>(product[cut]) & 0xC0) == 0x80)
+            --cut;
+        product.resize(cut);
+        product += "...";
+    }
+    return product;
+}
+
+std::string WithPortName(std::string_view text, std::string_view name) {
+    if (text.empty()) return std::string(name);
+    const std::string tail = "(" + std::string(name) + ")";
+    if (text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail)
+        return std::string(text);
+    return std::string(text) + " " + tail;
+}
+
+bool IsUsbHardware(std::string_view enumerator, const std::vector<std::string>& hardwareIds) {
+    auto usbName = [](std::string_view s, std::string_view tail) {
+        return (StartsWithNoCase(s, "USB") && s.substr(3) == tail) ||
+               (StartsWithNoCase(s, "FTDIBUS") && s.substr(7) == tail);
+    };
+    if (usbName(enumerator, "")) return true;
+    return std::any_of(hardwareIds.begin(), hardwareIds.end(), [&](const std::string& id) {
+        const std::size_t slash = id.find('\\');
+        return slash != std::string::npos &&
+               usbName(std::string_view(id).substr(0, slash + 1), "\\");
+    });
+}
+
+bool NaturalLess(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            std::size_t ei = i, ej = j;
+            while (ei < a.size() && IsDigit(a[ei]))
+                ++ei;
+            while (ej < b.size() && IsDigit(b[ej]))
+                ++ej;
+            std::string_view na = a.substr(i, ei - i), nb = b.substr(j, ej - j);
+            while (na.size() > 1 && na[0] == '0')
+                na.remove_prefix(1);
+            while (nb.size() > 1 && nb[0] == '0')
+                nb.remove_prefix(1);
+            if (na.size() != nb.size()) return na.size() < nb.size();
+            if (na != nb) return na < nb;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j)) return (a.size() - i) < (b.size() - j);
+    return a < b;
+}
+
+} // namespace rs232

@@ -1,0 +1,82 @@
+// The main window's caption names the port whenever it is not COM1, and the
+// open failure's detail tells how to choose another.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/caption.h"
+#include "cable/port.h"
+#include "rs232/rs232.h"
+#include "support/sim_process.h"
+
+namespace srs {
+namespace {
+
+TEST(Caption, NamesThePortWhenItIsNotCom1) {
+    const struct {
+        std::string value, com1, caption;
+    } cases[] = {
+        {"/dev/ttyS0", "/dev/ttyS0", "Opel"},
+        {"", "/dev/ttyS0", "Opel"},
+        {"/dev/ttyS1", "/dev/ttyS0", "Opel - ttyS1"},
+        {"/dev/ttyUSB0", "/dev/ttyS0", "Opel - ttyUSB0"},
+        {"demo", "/dev/ttyS0", "Opel - demo cable"},
+        {"Demo", "COM1", "Opel - demo cable"},
+        {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "/dev/ttyS0",
+         "Opel - FTDI FT232R USB UART"},
+        {"/dev/serial/by-id/usb--if00", "/dev/ttyS0", "Opel - usb--if00"},
+        {"/tmp/srsdiag-sim/link", "/dev/ttyS0", "Opel - link"},
+        {"ttyUSB0", "/dev/ttyS0", "Opel - ttyUSB0"},
+        {"/dev/", "/dev/ttyS0", "Opel - /dev/"},
+        // Windows spells COM1 several ways.
+        {"COM1", "COM1", "Opel"},
+        {"com1", "COM1", "Opel"},
+        {"\\\\.\\COM1", "COM1", "Opel"},
+        {"COM7", "COM1", "Opel - COM7"},
+        {"\\\\.\\com12", "COM1", "Opel - COM12"},
+        {"\\\\.\\CNCA0", "COM1", "Opel - CNCA0"},
+        {"COM10", "COM1", "Opel - COM10"},
+        // Whatever a variable holds, the caption stays one short line.
+        {"/dev/tty\x1B[2J\n", "/dev/ttyS0", "Opel - tty?[2J?"},
+        {"/x/" + std::string(60, 'n'), "/dev/ttyS0", "Opel - " + std::string(40, 'n') + "..."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowCaption(c.value, c.com1), c.caption) << c.value;
+}
+
+TEST(OpenFailure, DetailNamesTheDeviceAndHowToChooseAnother) {
+    test::TempDir tmp;
+#ifdef _WIN32
+    const std::string missing = "\\\\.\\COM199";
+    const std::string example = "COM7";
+#else
+    const std::string missing = tmp.path() + "/ttyUSB9";
+    const std::string example = "/dev/ttyUSB0";
+#endif
+    std::vector<std::string> devices = {missing};
+#ifndef _WIN32
+    // Opens, but is no terminal.
+    devices.push_back(tmp.path() + "/not-a-port");
+    std::ofstream(devices.back()) << "x";
+#endif
+    for (const std::string& device : devices) {
+        SCOPED_TRACE(device);
+        ASSERT_EQ(rs232::OpenComDevice(device), rs232::InvalidHandle);
+        const std::string d = OpenFailureDetail();
+        EXPECT_EQ(d.rfind("Device: " + device + "\nReason: " + rs232::LastOpenReason() + "\n", 0),
+                  0u)
+            << d;
+        EXPECT_NE(d.find("\nChoose the cable's port with a right click on the window: Cable port."),
+                  std::string::npos)
+            << d;
+        EXPECT_NE(d.find("srsdiag-cli port set " + example), std::string::npos) << d;
+        EXPECT_NE(d.find("--device " + example), std::string::npos) << d;
+        EXPECT_EQ(d.find("SRSDIAG_COM1"), std::string::npos) << d;
+    }
+}
+
+} // namespace
+} // namespace srs

@@ -1,0 +1,294 @@
+// The settings file: what a text reads as, what saving a port makes of it,
+// and the real file under a temporary configuration folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "app/port_setup.h"
+#include "app/settings.h"
+#include "support/set_env.h"
+#include "support/sim_process.h"
+
+namespace srs {
+namespace {
+
+using Opt = std::optional<std::string>;
+const Opt None = std::nullopt;
+const std::string New = "/dev/ttyUSB1";
+const std::string Fresh = "[cable]\nport=/dev/ttyUSB1\n";
+
+struct FileCase {
+    const char* name;
+    std::string text;
+    Opt port; // as read
+    bool wellFormed;
+    std::vector<std::string> warnings; // each warning holds its entry
+    std::string saved;                 // the text after saving New
+};
+
+// clang-format off
+const FileCase FileCases[] = {
+    {"no file yet", "", None, true, {}, Fresh},
+    {"the port", "[cable]\nport=/dev/ttyUSB0\n", "/dev/ttyUSB0", true, {}, Fresh},
+    {"Windows line ends, a byte-order mark, spaces", "\xEF\xBB\xBF[cable]\r\n  port = COM7 \r\n",
+     "COM7", true, {}, Fresh},
+    {"names in any case", "[CABLE]\nPort=COM3\n", "COM3", true, {}, "[CABLE]\nport=/dev/ttyUSB1\n"},
+    {"the last of two wins, one is saved", "[cable]\nport=COM3\nport=COM4\n", "COM4", true, {},
+     Fresh},
+    {"an empty value is no choice", "[cable]\nport=\n", None, true, {}, Fresh},
+    {"an '=' in the value", "[cable]\nport=a=b\n", "a=b", true, {}, Fresh},
+    {"a newer version's keys are kept in place",
+     "; srsdiag\n[window]\nx=10\n\n[cable]\nspeed=9600\nport=COM3\nflow=none\n[later]\nk=v\n",
+     "COM3", true,
+     {"line 3: unknown setting \"x\" in [window]", "line 6: unknown setting \"speed\" in [cable]",
+      "line 8: unknown setting \"flow\" in [cable]", "line 10: unknown setting \"k\" in [later]"},
+     "; srsdiag\n[window]\nx=10\n\n[cable]\nspeed=9600\nport=/dev/ttyUSB1\nflow=none\n[later]\nk=v\n"},
+    {"the port joins its section", "[cable]\nspeed=9600\n; note\n\n[window]\nx=1\n", None, true,
+     {"speed", "\"x\""}, "[cable]\nspeed=9600\nport=/dev/ttyUSB1\n; note\n\n[window]\nx=1\n"},
+    {"the section is added", "[window]\nx=1", None, true, {"\"x\""},
+     "[window]\nx=1\n\n[cable]\nport=/dev/ttyUSB1\n"},
+    {"a port outside [cable] is someone else's", "port=COM3\n", None, true,
+     {"line 1: unknown setting \"port\" in []"}, "port=COM3\n\n[cable]\nport=/dev/ttyUSB1\n"},
+    {"a second [cable] section", "[cable]\nport=COM3\n[x]\n[cable]\nport=COM4\n", "COM4", true,
+     {}, "[cable]\nport=/dev/ttyUSB1\n[x]\n[cable]\n"},
+    // A value that is no port name: the default, and a warning that shows it safely.
+    {"control bytes", "[cable]\nport=CO\x1BM3\n", None, true, {"line 2: the port \"CO\\x1BM3\""},
+     Fresh},
+    {"not UTF-8", "[cable]\nport=\xFF\xFE\n", None, true, {"\"\\xFF\\xFE\""}, Fresh},
+    {"too long", "[cable]\nport=" + std::string(PortValueLimit + 1, 'a') + "\n", None, true,
+     {"\"" + std::string(40, 'a') + "...\""}, Fresh},
+    {"longest", "[cable]\nport=" + std::string(PortValueLimit, 'a') + "\n",
+     std::string(PortValueLimit, 'a'), true, {}, Fresh},
+    {"UTF-8 and punctuation", "[cable]\nport=/dev/serial/by-id/usb-B\xC3\xBCrkert_[;#]-if00\n",
+     "/dev/serial/by-id/usb-B\xC3\xBCrkert_[;#]-if00", true, {}, Fresh},
+    {"a bad value after a good one", "[cable]\nport=COM3\nport=\x01\n", None, true, {"\\x01"},
+     Fresh},
+    {"many unknown keys", "[a]\nk1=1\nk2=2\nk3=3\nk4=4\nk5=5\nk6=6\nk7=7\n[cable]\nport=COM2\n",
+     "COM2", true, {"k1", "k2", "k3", "k4", "k5", "and 2 more"},
+     "[a]\nk1=1\nk2=2\nk3=3\nk4=4\nk5=5\nk6=6\nk7=7\n[cable]\nport=/dev/ttyUSB1\n"},
+    // Not a settings file: nothing of it is used or kept.
+    {"a line of another shape", "[cable]\nport=COM3\nthis is not a setting\n", None, false,
+     {"line 3: not a setting"}, Fresh},
+    {"an unclosed section", "[cable\nport=COM3\n", None, false, {"line 1"}, Fresh},
+    {"a key without a name", "[cable]\n=COM3\n", None, false, {"line 2"}, Fresh},
+    {"binary", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10), None, false, {"line 1"}, Fresh},
+    {"a NUL in a value", std::string("[cable]\nport=COM3\0x\n", 20), None, false, {"line 2"},
+     Fresh},
+    {"too big", "[cable]\nport=COM3\n" + std::string(SettingsFileLimit, ';'), None, false,
+     {"larger than 64 KiB"}, Fresh},
+};
+// clang-format on
+
+TEST(SettingsText, ReadAndSaved) {
+    for (const auto& c : FileCases) {
+        SCOPED_TRACE(c.name);
+        const SettingsRead r = ParseSettings(c.text);
+        EXPECT_EQ(r.settings.port, c.port);
+        EXPECT_EQ(r.wellFormed, c.wellFormed);
+        ASSERT_EQ(r.warnings.size(), c.warnings.size()) << ::testing::PrintToString(r.warnings);
+        for (std::size_t i = 0; i < c.warnings.size(); ++i)
+            EXPECT_NE(r.warnings[i].find(c.warnings[i]), std::string::npos) << r.warnings[i];
+
+        const std::string saved = SettingsWithPort(c.text, New);
+        EXPECT_EQ(saved, c.saved);
+        // What was saved reads back, with the same unknown keys as before.
+        const SettingsRead again = ParseSettings(saved);
+        EXPECT_EQ(again.settings.port, New);
+        EXPECT_TRUE(again.wellFormed);
+        if (c.wellFormed) {
+            EXPECT_EQ(SettingsWithPort(saved, New), saved);
+        }
+    }
+}
+
+TEST(SettingsText, WhichValuesCanBeSaved) {
+    const struct {
+        std::string value;
+        bool storable;
+    } cases[] = {
+        {"COM7", true},
+        {"demo", true},
+        {"/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0", true},
+        {"C:\\ports\\x=y;#[z]", true},
+        {"\xC3\xBC\xE2\x82\xAC\xF0\x9F\x94\x8C", true}, // two and three and four byte characters
+        {std::string(PortValueLimit, 'a'), true},
+        {std::string(PortValueLimit + 1, 'a'), false},
+        {"", false},
+        {" COM7", false},
+        {"COM7\t", false},
+        {"a\nport=b", false},
+        {"a\rb", false},
+        {std::string("a\0b", 3), false},
+        {"\x7F", false},
+        {"\xFF", false},
+        {"\xC3", false},             // cut short
+        {"\xC0\xAF", false},         // overlong '/'
+        {"\xED\xA0\x80", false},     // a surrogate
+        {"\xF4\x90\x80\x80", false}, // past U+10FFFF
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.value));
+        EXPECT_EQ(IsStorablePortValue(c.value), c.storable);
+        if (c.storable) {
+            EXPECT_EQ(ParseSettings(SettingsWithPort("", c.value)).settings.port, c.value);
+        }
+    }
+}
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// A configuration folder of the test's own, and SRSDIAG_COM1 out of the way.
+class SettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifdef _WIN32
+        test::SetEnv("APPDATA", tmp.path());
+#else
+        test::SetEnv("XDG_CONFIG_HOME", tmp.path());
+#endif
+        test::UnsetEnv("SRSDIAG_COM1");
+        path = fs::path(tmp.path()) / "srsdiag" / "srsdiag.ini";
+    }
+    void TearDown() override {
+#ifdef _WIN32
+        test::UnsetEnv("APPDATA");
+#else
+        test::UnsetEnv("XDG_CONFIG_HOME");
+#endif
+    }
+    std::vector<std::string> Folder() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(path.parent_path()))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    test::TempDir tmp;
+    fs::path path;
+};
+
+TEST_F(SettingsFile, SavedKeptAndRewritten) {
+    ASSERT_EQ(SettingsPath(), path);
+    // Nothing saved yet: no choice, no warning, no folder made.
+    SettingsRead r = LoadSettings(path);
+    EXPECT_FALSE(r.settings.port);
+    EXPECT_TRUE(r.warnings.empty());
+    EXPECT_FALSE(fs::exists(path.parent_path()));
+
+    EXPECT_EQ(SavePortChoice(path, "COM7"), "");
+    EXPECT_EQ(LoadSettings(path).settings.port, "COM7");
+    EXPECT_EQ(Folder(), std::vector<std::string>{"srsdiag.ini"}); // no temporary file left
+
+    // A newer version's file keeps what it holds.
+    WriteAll(path, "[cable]\nport=COM7\nspeed=19200\n[window]\nx=5\n");
+    EXPECT_EQ(SavePortChoice(path, "demo"), "");
+    EXPECT_EQ(ReadAll(path), "[cable]\nport=demo\nspeed=19200\n[window]\nx=5\n");
+
+    // A corrupt file: the defaults, a warning naming the file, and a clean file
+    // at the next save.
+    WriteAll(path, std::string("\0\1garbage\n", 10));
+    r = LoadSettings(path);
+    EXPECT_FALSE(r.settings.port);
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_NE(r.warnings[0].find(path.filename().string()), std::string::npos) << r.warnings[0];
+    EXPECT_EQ(SavePortChoice(path, "auto"), "");
+    EXPECT_EQ(ReadAll(path), "[cable]\nport=auto\n");
+
+    // A value that could not be read back is refused and changes nothing.
+    EXPECT_NE(SavePortChoice(path, "a\nb"), "");
+    EXPECT_EQ(ReadAll(path), "[cable]\nport=auto\n");
+}
+
+TEST_F(SettingsFile, UnreadableAndUnwritable) {
+    // A folder where the file should be: it cannot be read nor replaced.
+    fs::create_directories(path);
+    const SettingsRead r = LoadSettings(path);
+    EXPECT_FALSE(r.settings.port);
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_NE(r.warnings[0].find("srsdiag.ini"), std::string::npos) << r.warnings[0];
+    const std::string failed = SavePortChoice(path, "COM7");
+    EXPECT_NE(failed.find("cannot write"), std::string::npos) << failed;
+    EXPECT_EQ(Folder(), std::vector<std::string>{"srsdiag.ini"}); // the temporary file is gone
+}
+
+#ifndef _WIN32
+TEST_F(SettingsFile, WhereTheFolderIs) {
+    const std::string home = tmp.path() + "/home";
+    const char* oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome != nullptr ? oldHome : "";
+    test::SetEnv("HOME", home);
+    const struct {
+        const char* xdg;
+        std::string expected;
+    } cases[] = {
+        {nullptr, home + "/.config/srsdiag/srsdiag.ini"},
+        {"", home + "/.config/srsdiag/srsdiag.ini"},
+        {"relative/cfg", home + "/.config/srsdiag/srsdiag.ini"}, // to be ignored
+        {"/elsewhere", "/elsewhere/srsdiag/srsdiag.ini"},
+    };
+    for (const auto& c : cases) {
+        if (c.xdg == nullptr)
+            test::UnsetEnv("XDG_CONFIG_HOME");
+        else
+            test::SetEnv("XDG_CONFIG_HOME", c.xdg);
+        EXPECT_EQ(SettingsPath().string(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+    }
+    if (oldHome != nullptr) test::SetEnv("HOME", keptHome);
+}
+#endif
+
+// What a front end finds: each source read from where it lives.
+TEST_F(SettingsFile, PortInUse) {
+    fs::create_directories(path.parent_path());
+    const struct {
+        const char* name;
+        Opt device, env, file;
+        std::string value; // "" for whatever automatic finds on this machine
+        PortSource source;
+        std::size_t warnings;
+    } cases[] = {
+        {"saved", None, None, "[cable]\nport=/dev/ttyUSB7\n", "/dev/ttyUSB7", PortSource::Saved, 0},
+        {"environment", None, "COM9", "[cable]\nport=/dev/ttyUSB7\n", "COM9",
+         PortSource::Environment, 0},
+        {"device option", "demo", "COM9", "[cable]\nport=x\n", "demo", PortSource::DeviceOption, 0},
+        {"saved, with a newer version's key", None, None, "[cable]\nport=COM4\nspeed=1\n", "COM4",
+         PortSource::Saved, 1},
+        {"corrupt file", None, None, "[cable]\nport=COM4\n?\n", "", PortSource::AutoDefault, 1},
+        {"nothing", None, None, None, "", PortSource::AutoDefault, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path);
+        if (c.file) WriteAll(path, *c.file);
+        if (c.env)
+            test::SetEnv("SRSDIAG_COM1", *c.env);
+        else
+            test::UnsetEnv("SRSDIAG_COM1");
+        const PortInUse in = FindPortInUse(c.device);
+        EXPECT_EQ(in.settingsPath, path);
+        EXPECT_EQ(in.warnings.size(), c.warnings);
+        if (!c.value.empty()) {
+            EXPECT_EQ(in.choice.value, c.value);
+            EXPECT_EQ(in.choice.source, c.source);
+        } else {
+            EXPECT_TRUE(IsAutomatic(in.choice.source));
+        }
+    }
+    test::UnsetEnv("SRSDIAG_COM1");
+}
+
+} // namespace
+} // namespace srs
