@@ -22,16 +22,19 @@
 namespace {
 
 // What a script may rely on.
-constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2;
+constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitNotDecoded = 3;
 
 const char* const Footer =
     "Options may come before or after the command; 'srsdiag-cli COMMAND --help'\n"
     "tells a command's own.\n"
     "\n"
     "Exit status:\n"
-    "  0  done\n"
+    "  0  done; for faults and decode, the fault bytes were decoded (with faults\n"
+    "     or without)\n"
     "  1  failed; the message is on stderr\n"
-    "  2  usage error\n";
+    "  2  usage error\n"
+    "  3  the fault bytes were read but could not be decoded (module types 2, 3\n"
+    "     and 6): they follow the caption in hex\n";
 
 constexpr int LastYear = srs::FirstYear + static_cast<int>(srs::YearCount) - 1;
 
@@ -90,6 +93,12 @@ CLI::Validator HexByte() {
             ""};
 }
 
+// The decoder knows the layouts of module types 1, 4 and 5 only. The bytes of
+// any other type are shown as they came, never as a clean report.
+bool Decodes(std::uint8_t type) {
+    return type == 1 || type == 4 || type == 5;
+}
+
 std::string HexOf(const srs::FaultBuffer& data) {
     return srs::HexBytes(srs::Bytes(data.begin(), data.end()));
 }
@@ -100,27 +109,33 @@ void PrintReport(const std::vector<std::string>& lines, const std::string& count
     std::printf("%s\n", count.c_str());
 }
 
-int PrintText(const std::vector<std::string>& lines, const std::string& count,
+// The report, or for a type that is not decoded its caption and the bytes.
+int PrintText(std::uint8_t type, const std::vector<std::string>& lines, const std::string& count,
               const srs::FaultBuffer& data, bool raw) {
-    if (raw) std::printf("raw: %s\n", HexOf(data).c_str());
+    const bool decoded = Decodes(type);
+    if (raw && decoded) std::printf("raw: %s\n", HexOf(data).c_str());
     PrintReport(lines, count);
-    return ExitOk;
+    if (!decoded) std::printf("raw: %s\n", HexOf(data).c_str());
+    return decoded ? ExitOk : ExitNotDecoded;
 }
 
-int PrintJson(std::uint8_t type, const srs::FaultBuffer& data, bool raw) {
+int PrintJson(std::uint8_t type, const srs::FaultBuffer& data) {
     using Json = nlohmann::ordered_json;
+    const bool decoded = Decodes(type);
     const srs::FaultReport r = srs::DecodeFaultData(type, data);
     Json entries = Json::array();
     for (const auto& e : r.entries)
         entries.push_back({{"code", e.code}, {"description", e.description}});
     Json j;
     j["moduleType"] = type;
+    j["decoded"] = decoded;
     j["entries"] = std::move(entries);
-    j["count"] = r.entries.size();
+    // No count at all rather than a 0 that reads as a clean module.
+    j["count"] = decoded ? Json(r.entries.size()) : Json(nullptr);
     j["caption"] = r.caption;
-    if (raw) j["raw"] = HexOf(data);
+    j["raw"] = HexOf(data);
     std::printf("%s\n", j.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
-    return ExitOk;
+    return decoded ? ExitOk : ExitNotDecoded;
 }
 
 struct Args {
@@ -161,8 +176,8 @@ int CmdFaults(const Args& a) {
     srs::ReadFaultCodes(a.port, handle, data, io, true, a.model);
     if (io.failed) return ExitFailed;
     const std::uint8_t type = srs::ModuleTypeOf(a.model);
-    if (a.json) return PrintJson(type, data, a.raw);
-    return PrintText(io.report, io.count, data, a.raw);
+    if (a.json) return PrintJson(type, data);
+    return PrintText(type, io.report, io.count, data, a.raw);
 }
 
 int CmdDecode(const Args& a) {
@@ -172,9 +187,9 @@ int CmdDecode(const Args& a) {
     for (std::size_t i = 0; i < a.hex.size(); ++i)
         ParseHexByte(a.hex[i], data[i]);
     const auto type = static_cast<std::uint8_t>(a.type);
-    if (a.json) return PrintJson(type, data, false);
+    if (a.json) return PrintJson(type, data);
     const auto r = srs::DecodeFaultData(type, data);
-    return PrintText(r.lines, r.caption, data, false);
+    return PrintText(type, r.lines, r.caption, data, false);
 }
 
 int CmdModels(const Args& a) {
@@ -247,7 +262,8 @@ int main(int argc, char** argv) {
         ->required()
         ->type_name("NAME");
     faults->add_flag("--json", a.json, "print the result as one JSON object");
-    faults->add_flag("--raw", a.raw, "print the fault bytes in hex before the report");
+    faults->add_flag("--raw", a.raw,
+                     "print the fault bytes in hex before the report (JSON always has them)");
     commands.emplace_back(faults, CmdFaults);
 
     auto* decode = app.add_subcommand("decode", "decode fault bytes offline (zero-padded to 64)");

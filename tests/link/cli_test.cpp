@@ -111,7 +111,8 @@ TEST(CliArgs, HelpAndVersion) {
     } cases[] = {
         {{"--help"},
          {"\n  id ", "\n  faults ", "\n  decode ", "\n  models ", "\n  flash ", "\n  ports ",
-          "\n  --device PATH ", "\n  --trace ", "\nExit status:\n  0  ", "\n  1  ", "\n  2  "}},
+          "\n  --device PATH ", "\n  --trace ", "\nExit status:\n  0  ", "\n  1  ", "\n  2  ",
+          "\n  3  "}},
         {{"-h"}, {"\n  faults "}},
         {{"faults", "--help"}, {"\n  --year Y ", "\n  --model NAME ", "\n  --json ", "\n  --raw "}},
         {{"--device", "/dev/null", "decode", "--help"}, {"\n  --type T ", "HEX"}},
