@@ -1,9 +1,14 @@
 // srsdiag-cli: the same reads and the update as the window, without one.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include "cable/hex.h"
 #include "cable/identity.h"
@@ -16,48 +21,82 @@
 
 namespace {
 
-constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2;
+// What a script may rely on.
+constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitNotDecoded = 3;
 
-const char* const UsageText =
-    "usage: srsdiag-cli [--device PATH] [--trace] COMMAND [ARGS]\n"
+const char* const Footer =
+    "Options may come before or after the command; 'srsdiag-cli COMMAND --help'\n"
+    "tells a command's own.\n"
     "\n"
-    "commands:\n"
-    "  id                                read the cable's unit identity code\n"
-    "  faults --year Y --model NAME [--json] [--raw]\n"
-    "                                    read the SRS module's fault codes\n"
-    "  decode --type T HEX...            decode fault bytes offline (zero-padded to 64)\n"
-    "  models [--year Y]                 list the vehicle catalogue\n"
-    "  flash FILE                        update the cable's firmware from FILE\n"
-    "  ports                             list serial devices and what COM1..COM4 map to\n"
-    "\n"
-    "options:\n"
-    "  --device PATH   use PATH as COM1 (otherwise $SRSDIAG_COM1, or " SRSDIAG_CLI_DEFAULT_COM1
-    ")\n"
-    "  --trace         write every frame sent and received to stderr\n"
-    "  --help, --version\n";
+    "Exit status:\n"
+    "  0  done; for faults and decode, the fault bytes were decoded (with faults\n"
+    "     or without)\n"
+    "  1  failed; the message is on stderr\n"
+    "  2  usage error\n"
+    "  3  the fault bytes were read but could not be decoded (module types 2, 3\n"
+    "     and 6): they follow the caption in hex\n";
 
-int Usage(const std::string& why) {
-    if (!why.empty()) std::fprintf(stderr, "srsdiag-cli: %s\n", why.c_str());
-    std::fputs(UsageText, stderr);
+constexpr int LastYear = srs::FirstYear + static_cast<int>(srs::YearCount) - 1;
+
+// One line saying what is wrong and one saying where to look.
+int UsageError(const std::string& command, const std::string& what) {
+    std::fprintf(stderr, "srsdiag-cli: %s%s\nRun 'srsdiag-cli --help' for more.\n",
+                 command.empty() ? "" : (command + ": ").c_str(), what.c_str());
     return ExitUsage;
 }
 
-std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
+bool ParseYear(const std::string& s, int& year) {
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end != '\0' || v < srs::FirstYear || v > LastYear) return false;
+    year = static_cast<int>(v);
+    return true;
+}
+
+// Checks on an option's text before CLI11 converts it. Their descriptions
+// stay empty: the help names the ranges itself.
+CLI::Validator ModelYear() {
+    return {[](std::string& s) -> std::string {
+                int y = 0;
+                return ParseYear(s, y)
+                           ? ""
+                           : "'" + s + "' is no model year (" + std::to_string(srs::FirstYear) +
+                                 " to " + std::to_string(LastYear) + ")";
+            },
+            ""};
+}
+
+CLI::Validator ModuleType() {
+    return {[](std::string& s) -> std::string {
+                char* end = nullptr;
+                const long v = std::strtol(s.c_str(), &end, 10);
+                return !s.empty() && *end == '\0' && v >= 0 && v <= 255
+                           ? ""
+                           : "'" + s + "' is no module type (0 to 255)";
+            },
+            ""};
+}
+
+bool ParseHexByte(const std::string& s, std::uint8_t& byte) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(s.c_str(), &end, 16);
+    if (s.empty() || s.size() > 4 || *end != '\0' || v > 0xFF) return false;
+    byte = static_cast<std::uint8_t>(v);
+    return true;
+}
+
+CLI::Validator HexByte() {
+    return {[](std::string& s) -> std::string {
+                std::uint8_t b = 0;
+                return ParseHexByte(s, b) ? "" : "'" + s + "' is not a hex byte";
+            },
+            ""};
+}
+
+// The decoder knows the layouts of module types 1, 4 and 5 only. The bytes of
+// any other type are shown as they came, never as a clean report.
+bool Decodes(std::uint8_t type) {
+    return type == 1 || type == 4 || type == 5;
 }
 
 std::string HexOf(const srs::FaultBuffer& data) {
@@ -70,131 +109,94 @@ void PrintReport(const std::vector<std::string>& lines, const std::string& count
     std::printf("%s\n", count.c_str());
 }
 
-void PrintJson(std::uint8_t type, const srs::FaultReport& r, const srs::FaultBuffer* raw) {
-    std::printf("{\"moduleType\": %u, \"entries\": [", type);
-    for (std::size_t i = 0; i < r.entries.size(); ++i)
-        std::printf("%s{\"code\": %s, \"description\": %s}", i ? ", " : "",
-                    JsonString(r.entries[i].code).c_str(),
-                    JsonString(r.entries[i].description).c_str());
-    std::printf("], \"count\": %zu, \"caption\": %s", r.entries.size(),
-                JsonString(r.caption).c_str());
-    if (raw != nullptr) std::printf(", \"raw\": %s", JsonString(HexOf(*raw)).c_str());
-    std::printf("}\n");
+// The report, or for a type that is not decoded its caption and the bytes.
+int PrintText(std::uint8_t type, const std::vector<std::string>& lines, const std::string& count,
+              const srs::FaultBuffer& data, bool raw) {
+    const bool decoded = Decodes(type);
+    if (raw && decoded) std::printf("raw: %s\n", HexOf(data).c_str());
+    PrintReport(lines, count);
+    if (!decoded) std::printf("raw: %s\n", HexOf(data).c_str());
+    return decoded ? ExitOk : ExitNotDecoded;
 }
 
-bool ParseYear(const std::string& s, int& year) {
-    char* end = nullptr;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || v < srs::FirstYear ||
-        v >= srs::FirstYear + static_cast<long>(srs::YearCount))
-        return false;
-    year = static_cast<int>(v);
-    return true;
+int PrintJson(std::uint8_t type, const srs::FaultBuffer& data) {
+    using Json = nlohmann::ordered_json;
+    const bool decoded = Decodes(type);
+    const srs::FaultReport r = srs::DecodeFaultData(type, data);
+    Json entries = Json::array();
+    for (const auto& e : r.entries)
+        entries.push_back({{"code", e.code}, {"description", e.description}});
+    Json j;
+    j["moduleType"] = type;
+    j["decoded"] = decoded;
+    j["entries"] = std::move(entries);
+    // No count at all rather than a 0 that reads as a clean module.
+    j["count"] = decoded ? Json(r.entries.size()) : Json(nullptr);
+    j["caption"] = r.caption;
+    j["raw"] = HexOf(data);
+    std::printf("%s\n", j.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+    return decoded ? ExitOk : ExitNotDecoded;
 }
 
-int CmdId(const srs::CablePort& port, bool trace) {
-    srs::cli::CliIO io(trace);
+struct Args {
+    srs::CablePort port = srs::Com1Port();
+    bool trace = false;
+    // faults
+    int year = 0;
+    std::string model;
+    bool json = false, raw = false;
+    // decode
+    int type = 0;
+    std::vector<std::string> hex;
+    // models
+    std::vector<int> years;
+    // flash
+    std::string file;
+};
+
+int CmdId(const Args& a) {
+    srs::cli::CliIO io(a.trace);
     rs232::Handle handle = rs232::InvalidHandle;
-    srs::ReadUnitId(port, handle, io);
+    srs::ReadUnitId(a.port, handle, io);
     if (io.failed) return ExitFailed;
     std::printf("%s\n", io.unitId.c_str());
     return ExitOk;
 }
 
-int CmdFaults(const srs::CablePort& port, const std::vector<std::string>& args, bool trace) {
-    std::string yearText, model;
-    bool json = false, raw = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--year" && i + 1 < args.size())
-            yearText = args[++i];
-        else if (args[i] == "--model" && i + 1 < args.size())
-            model = args[++i];
-        else if (args[i] == "--json")
-            json = true;
-        else if (args[i] == "--raw")
-            raw = true;
-        else
-            return Usage("faults: unexpected '" + args[i] + "'");
-    }
-    if (yearText.empty() || model.empty()) return Usage("faults needs --year and --model");
-    int year = 0;
-    if (!ParseYear(yearText, year)) {
-        std::fprintf(stderr, "srsdiag-cli: unknown model year '%s' (1993 to 2003)\n",
-                     yearText.c_str());
-        return ExitFailed;
-    }
-    const auto models = srs::ModelsOfYear(year);
-    if (std::find(models.begin(), models.end(), model) == models.end()) {
-        std::fprintf(
-            stderr, "srsdiag-cli: no model '%s' in %d; 'srsdiag-cli models --year %d' lists them\n",
-            model.c_str(), year, year);
-        return ExitFailed;
-    }
+int CmdFaults(const Args& a) {
+    const auto models = srs::ModelsOfYear(a.year);
+    if (std::find(models.begin(), models.end(), a.model) == models.end())
+        return UsageError("faults", "no model '" + a.model + "' in " + std::to_string(a.year) +
+                                        "; 'srsdiag-cli models --year " + std::to_string(a.year) +
+                                        "' lists them");
 
-    srs::cli::CliIO io(trace);
+    srs::cli::CliIO io(a.trace);
     rs232::Handle handle = rs232::InvalidHandle;
     srs::FaultBuffer data{};
-    srs::ReadFaultCodes(port, handle, data, io, true, model);
+    srs::ReadFaultCodes(a.port, handle, data, io, true, a.model);
     if (io.failed) return ExitFailed;
-    const std::uint8_t type = srs::ModuleTypeOf(model);
-    if (json) {
-        PrintJson(type, srs::DecodeFaultData(type, data), raw ? &data : nullptr);
-        return ExitOk;
-    }
-    if (raw) std::printf("raw: %s\n", HexOf(data).c_str());
-    PrintReport(io.report, io.count);
-    return ExitOk;
+    const std::uint8_t type = srs::ModuleTypeOf(a.model);
+    if (a.json) return PrintJson(type, data);
+    return PrintText(type, io.report, io.count, data, a.raw);
 }
 
-int CmdDecode(const std::vector<std::string>& args) {
-    int type = -1;
-    bool json = false;
+int CmdDecode(const Args& a) {
     srs::FaultBuffer data{};
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--type" && i + 1 < args.size()) {
-            char* end = nullptr;
-            const long v = std::strtol(args[++i].c_str(), &end, 10);
-            if (*end != '\0' || v < 0 || v > 255) return Usage("decode: --type takes 0..255");
-            type = static_cast<int>(v);
-        } else if (args[i] == "--json") {
-            json = true;
-        } else {
-            char* end = nullptr;
-            const unsigned long v = std::strtoul(args[i].c_str(), &end, 16);
-            if (args[i].empty() || *end != '\0' || v > 0xFF || args[i].size() > 4)
-                return Usage("decode: '" + args[i] + "' is not a hex byte");
-            if (n == data.size()) return Usage("decode: at most 64 bytes");
-            data[n++] = static_cast<std::uint8_t>(v);
-        }
-    }
-    if (type < 0) return Usage("decode needs --type");
-    const auto r = srs::DecodeFaultData(static_cast<std::uint8_t>(type), data);
-    if (json)
-        PrintJson(static_cast<std::uint8_t>(type), r, nullptr);
-    else
-        PrintReport(r.lines, r.caption);
-    return ExitOk;
+    if (a.hex.size() > data.size())
+        return UsageError("decode", "at most " + std::to_string(data.size()) + " bytes");
+    for (std::size_t i = 0; i < a.hex.size(); ++i)
+        ParseHexByte(a.hex[i], data[i]);
+    const auto type = static_cast<std::uint8_t>(a.type);
+    if (a.json) return PrintJson(type, data);
+    const auto r = srs::DecodeFaultData(type, data);
+    return PrintText(type, r.lines, r.caption, data, false);
 }
 
-int CmdModels(const std::vector<std::string>& args) {
-    std::vector<int> years;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        int y = 0;
-        if (args[i] == "--year" && i + 1 < args.size()) {
-            if (!ParseYear(args[++i], y)) {
-                std::fprintf(stderr, "srsdiag-cli: unknown model year '%s' (1993 to 2003)\n",
-                             args[i].c_str());
-                return ExitFailed;
-            }
-            years.push_back(y);
-        } else {
-            return Usage("models: unexpected '" + args[i] + "'");
-        }
-    }
+int CmdModels(const Args& a) {
+    std::vector<int> years = a.years;
     if (years.empty())
-        for (std::size_t r = 0; r < srs::YearCount; ++r)
-            years.push_back(srs::FirstYear + static_cast<int>(r));
+        for (int y = srs::FirstYear; y <= LastYear; ++y)
+            years.push_back(y);
     for (const int y : years) {
         if (years.size() > 1) std::printf("%d\n", y);
         for (const auto& m : srs::ModelsOfYear(y))
@@ -204,51 +206,111 @@ int CmdModels(const std::vector<std::string>& args) {
     return ExitOk;
 }
 
-int CmdFlash(const srs::CablePort& port, const std::vector<std::string>& args, bool trace) {
-    if (args.size() != 1) return Usage("flash needs exactly one FILE");
-    srs::cli::CliIO io(trace);
+int CmdFlash(const Args& a) {
+    srs::cli::CliIO io(a.trace);
     rs232::Handle handle = rs232::InvalidHandle;
     srs::UpdateState s;
-    s.RomFileName = args[0];
-    srs::StartUpdate(port, handle, s, io, srs::FileNamePart(args[0]));
+    s.RomFileName = a.file;
+    srs::StartUpdate(a.port, handle, s, io, srs::FileNamePart(a.file));
     return io.failed || io.successes.empty() ? ExitFailed : ExitOk;
+}
+
+int CmdPorts(const Args&) {
+    return srs::cli::ListPorts();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    bool trace = false;
-    srs::CablePort port = srs::Com1Port();
-    std::size_t i = 0;
-    for (; i < args.size(); ++i) {
-        if (args[i] == "--help" || args[i] == "-h") {
-            std::fputs(UsageText, stdout);
-            return ExitOk;
-        }
-        if (args[i] == "--version") {
-            std::printf("srsdiag-cli %s\n", SRSDIAG_VERSION);
-            return ExitOk;
-        }
-        if (args[i] == "--trace") {
-            trace = true;
-        } else if (args[i] == "--device") {
-            if (i + 1 >= args.size()) return Usage("--device needs a PATH");
-            port.device = rs232::DevicePathOf(args[++i]);
-        } else {
-            break;
-        }
+    Args a;
+    CLI::App app("srsdiag-cli: the SRS module's faults, the cable's identity and its firmware\n"
+                 "update, through the interface cable on COM1.",
+                 "srsdiag-cli");
+    // Global options may follow the command too; anything nobody takes is
+    // gathered here and reported below as a usage error.
+    app.fallthrough();
+    app.allow_extras();
+    app.require_subcommand(0, 1);
+    app.footer(Footer);
+    app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+    app.get_formatter()->column_width(24);
+    app.set_help_flag("-h,--help", "print this help and exit");
+    app.set_version_flag("--version", std::string("srsdiag-cli ") + SRSDIAG_VERSION,
+                         "print the version and exit");
+    // As before CLI11: an option given twice takes its last value.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+
+    std::string device;
+    auto* deviceOption =
+        app.add_option("--device", device,
+                       "use PATH as COM1 (otherwise $SRSDIAG_COM1, or " SRSDIAG_CLI_DEFAULT_COM1
+                       ")")
+            ->type_name("PATH");
+    app.add_flag("--trace", a.trace, "write every frame sent and received to stderr");
+
+    using Command = int (*)(const Args&);
+    std::vector<std::pair<CLI::App*, Command>> commands;
+
+    commands.emplace_back(app.add_subcommand("id", "read the cable's unit identity code"), CmdId);
+
+    auto* faults = app.add_subcommand("faults", "read the SRS module's fault codes");
+    faults->add_option("--year", a.year, "the model year, 1993 to 2003")
+        ->required()
+        ->type_name("Y")
+        ->check(ModelYear());
+    faults->add_option("--model", a.model, "the model, as 'srsdiag-cli models' names it")
+        ->required()
+        ->type_name("NAME");
+    faults->add_flag("--json", a.json, "print the result as one JSON object");
+    faults->add_flag("--raw", a.raw,
+                     "print the fault bytes in hex before the report (JSON always has them)");
+    commands.emplace_back(faults, CmdFaults);
+
+    auto* decode = app.add_subcommand("decode", "decode fault bytes offline (zero-padded to 64)");
+    decode->add_option("--type", a.type, "the module type")
+        ->required()
+        ->type_name("T")
+        ->check(ModuleType());
+    decode->add_option("HEX", a.hex, "the fault bytes, from position 1")
+        ->type_name("")
+        ->check(HexByte());
+    decode->add_flag("--json", a.json, "print the result as one JSON object");
+    commands.emplace_back(decode, CmdDecode);
+
+    auto* models = app.add_subcommand("models", "list the vehicle catalogue");
+    models->add_option("--year", a.years, "only this model year (may be given again)")
+        ->type_name("Y")
+        ->check(ModelYear());
+    commands.emplace_back(models, CmdModels);
+
+    auto* flash = app.add_subcommand("flash", "update the cable's firmware from FILE");
+    flash->add_option("FILE", a.file, "the firmware file")->required()->type_name("");
+    commands.emplace_back(flash, CmdFlash);
+
+    commands.emplace_back(
+        app.add_subcommand("ports", "list serial devices and what COM1..COM4 map to"), CmdPorts);
+
+    for (const auto& c : commands)
+        c.first->group("Commands");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) { // --help, --version
+        return app.exit(e, std::cout, std::cerr);
+    } catch (const CLI::ParseError& e) {
+        const auto given = app.get_subcommands();
+        return UsageError(given.empty() ? "" : given.front()->get_name(), e.what());
     }
-    if (i >= args.size()) return Usage("no command");
-    const std::string cmd = args[i];
-    const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                        args.end());
-    if (cmd == "id") return rest.empty() ? CmdId(port, trace) : Usage("id takes no arguments");
-    if (cmd == "faults") return CmdFaults(port, rest, trace);
-    if (cmd == "decode") return CmdDecode(rest);
-    if (cmd == "models") return CmdModels(rest);
-    if (cmd == "flash") return CmdFlash(port, rest, trace);
-    if (cmd == "ports")
-        return rest.empty() ? srs::cli::ListPorts() : Usage("ports takes no arguments");
-    return Usage("unknown command '" + cmd + "'");
+
+    const auto given = app.get_subcommands();
+    const auto extra = app.remaining();
+    if (given.empty())
+        return UsageError("", extra.empty() ? "no command" : "unknown command '" + extra[0] + "'");
+    if (!extra.empty())
+        return UsageError(given.front()->get_name(), "unexpected '" + extra[0] + "'");
+    if (deviceOption->count() > 0) a.port.device = rs232::DevicePathOf(device);
+
+    for (const auto& [sub, run] : commands)
+        if (sub == given.front()) return run(a);
+    return ExitFailed;
 }

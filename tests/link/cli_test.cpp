@@ -1,4 +1,5 @@
-// srsdiag-cli's identity read and its exit codes, as a user runs it.
+// srsdiag-cli as a user runs it: its arguments, the identity read, and its
+// exit codes.
 #include <gtest/gtest.h>
 
 #include "support/sim_process.h"
@@ -24,25 +25,109 @@ TEST(CliId, TraceShowsEveryFrameWithItsStatus) {
         << r.err;
 }
 
-TEST(CliId, FailuresAndUsage) {
-    struct Case {
-        std::vector<std::string> args;
-        int exit;
-        std::string err;
+TEST(CliId, OptionsBeforeOrAfterTheCommand) {
+    const std::vector<std::vector<std::string>> orders = {
+        {"--device", "{link}", "id"},
+        {"id", "--device", "{link}"},
+        {"id", "--device={link}"},
+        {"--trace", "id", "--device", "{link}"},
     };
-    const Case cases[] = {
-        {{"--device", "/nonexistent/tty", "id"}, 1, "Can`t open COM1 port !\n"},
-        {{"bogus"}, 2, "unknown command"},
-        {{}, 2, "no command"},
-        {{"id", "extra"}, 2, "id takes no arguments"},
+    for (const auto& order : orders) {
+        SimProcess sim({"--id", "OPEL-SRS 1.0"});
+        std::vector<std::string> argv{SimProcess::CliBinary()};
+        std::string shown;
+        for (std::string a : order) {
+            shown += " " + a;
+            if (const auto at = a.find("{link}"); at != std::string::npos)
+                a.replace(at, 6, sim.link());
+            argv.push_back(a);
+        }
+        SCOPED_TRACE(shown);
+        // Only --device leads to the cable.
+        const auto r = test::Run(argv, {"SRSDIAG_COM1=" + sim.link() + ".not-this-one"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "OPEL-SRS 1.0\n");
+    }
+}
+
+TEST(CliId, PortThatCannotBeOpened) {
+    const auto r = test::Run({SimProcess::CliBinary(), "--device", "/nonexistent/tty", "id"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind("Can`t open COM1 port !\n", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+// A mistake on the command line: one line that says what, one that says
+// where to look, exit 2, and the port left alone.
+TEST(CliArgs, UsageErrors) {
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{}, "no command"},
+        {{"bogus"}, "unknown command 'bogus'"},
+        {{"id", "extra"}, "id: unexpected 'extra'"},
+        {{"faults", "--year", "1998", "--model", "Astra-F", "--verbose"},
+         "faults: unexpected '--verbose'"},
+        {{"faults", "--model", "Astra-F"}, "faults: --year is required"},
+        {{"faults", "--year=1992", "--model", "Astra-F"},
+         "faults: --year: '1992' is no model year (1993 to 2003)"},
+        {{"faults", "--year", "1998", "--model", "Corsa-C"},
+         "faults: no model 'Corsa-C' in 1998; 'srsdiag-cli models --year 1998' lists them"},
+        {{"decode", "01"}, "decode: --type is required"},
+        {{"decode", "--type", "256"}, "decode: --type: '256' is no module type (0 to 255)"},
+        {{"decode", "--type", "1", "0G"}, "decode: HEX: '0G' is not a hex byte"},
+        {{"decode", "--type", "1", "100"}, "decode: HEX: '100' is not a hex byte"},
+        {{"models", "--year", "2004"}, "models: --year: '2004' is no model year (1993 to 2003)"},
+        {{"flash"}, "flash: FILE is required"},
+        {{"flash", "a.bin", "b.bin"}, "flash: unexpected 'b.bin'"},
+        {{"id", "--device"}, "id: --device: 1 required PATH missing"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{SimProcess::CliBinary()};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        const auto r = test::Run(argv);
-        EXPECT_EQ(r.exitCode, c.exit);
-        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        SCOPED_TRACE(c.line);
+        const auto r = test::Run(argv, {"SRSDIAG_COM1=/nonexistent/tty"});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "srsdiag-cli: " + c.line + "\nRun 'srsdiag-cli --help' for more.\n");
         EXPECT_EQ(r.out, "");
+    }
+
+    // The most bytes decode takes, and one more.
+    std::vector<std::string> argv{SimProcess::CliBinary(), "decode", "--type", "1"};
+    argv.insert(argv.end(), 64, "00");
+    EXPECT_EQ(test::Run(argv).exitCode, 0);
+    argv.push_back("00");
+    const auto r = test::Run(argv);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err.rfind("srsdiag-cli: decode: at most 64 bytes\n", 0), 0u) << r.err;
+}
+
+TEST(CliArgs, HelpAndVersion) {
+    const std::string version = std::string("srsdiag-cli ") + SRSDIAG_VERSION + "\n";
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> outHas;
+    } cases[] = {
+        {{"--help"},
+         {"\n  id ", "\n  faults ", "\n  decode ", "\n  models ", "\n  flash ", "\n  ports ",
+          "\n  --device PATH ", "\n  --trace ", "\nExit status:\n  0  ", "\n  1  ", "\n  2  ",
+          "\n  3  "}},
+        {{"-h"}, {"\n  faults "}},
+        {{"faults", "--help"}, {"\n  --year Y ", "\n  --model NAME ", "\n  --json ", "\n  --raw "}},
+        {{"--device", "/dev/null", "decode", "--help"}, {"\n  --type T ", "HEX"}},
+        {{"--version"}, {version}},
+        {{"id", "--version"}, {version}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{SimProcess::CliBinary()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(argv.back());
+        const auto r = test::Run(argv, {"SRSDIAG_COM1=/nonexistent/tty"});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, "");
+        for (const auto& s : c.outHas)
+            EXPECT_NE(r.out.find(s), std::string::npos) << s << " in:\n" << r.out;
     }
 }
 

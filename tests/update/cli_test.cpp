@@ -1,7 +1,10 @@
 // srsdiag-cli flash, end to end against the virtual cable.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "support/sim_process.h"
+#include "update/fifo.h"
 #include "update/recording_ui.h"
 #include "update/rom_file.h"
 
@@ -42,6 +45,22 @@ TEST(CliFlash, ReportsOutcomeAndExitCode) {
             EXPECT_EQ(test::ReadBytes(sim.firmwarePath()), test::AcceptedOf(rom, 1));
         }
     }
+}
+
+TEST(CliFlash, RefusesAFifoAtOnce) {
+    test::TempDir dir;
+    // Released after 10 s if the program waits on it after all.
+    const test::Fifo fifo(dir.path() + "/fw.bin", std::chrono::seconds(10));
+
+    const auto r = test::Run(
+        {test::SimProcess::CliBinary(), "--device", dir.path() + "/no-port", "flash", fifo.path()});
+
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "Can`t read file !\nIt is a pipe (FIFO), not a file.\nFile: " + fifo.path() + "\n");
+    // It takes milliseconds; the bound leaves room for a loaded machine.
+    EXPECT_LT(r.seconds, 5.0);
 }
 
 } // namespace

@@ -2,12 +2,17 @@
 // the user sees meanwhile.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 
 #include "app/state.h"
 #include "support/set_env.h"
 #include "support/sim_process.h"
 #include "update/flash.h"
+#ifndef _WIN32
+#include "update/fifo.h"
+#endif
 #include "update/recording_ui.h"
 #include "update/rom_file.h"
 
@@ -16,8 +21,8 @@ namespace {
 
 using test::FileOf;
 
-enum class Source { File, Missing, Folder, NoPath };
-enum class Image { Kept, IsFile, Any };
+enum class Source { File, Missing, Folder, Fifo, Device, NoPath };
+enum class Image { Kept, IsFile };
 
 struct LoadCase {
     const char* name;
@@ -31,10 +36,9 @@ struct LoadCase {
 
 const char* const ReachedPort = "p0 off msg:Can`t open COM1 port ! on";
 #ifdef _WIN32
-// Windows' C library refuses to open a folder as a file with EACCES.
-const char* const FolderRefused = "p0 off msg:Can`t read file !\rPermission denied on";
+const char* const DevicePath = "NUL";
 #else
-const char* const FolderRefused = "p0 off msg:Can`t read file !\rIs a directory on";
+const char* const DevicePath = "/dev/null";
 #endif
 constexpr std::size_t TwoBlocks = RomFirstBlock + 2 * RomBlockSize;
 
@@ -60,7 +64,16 @@ const LoadCase LoadCases[] = {
      ReachedPort, Image::IsFile},
     {"MissingFile", Source::Missing, {}, "fw.bin",
      "p0 off msg:Can`t read file !\rNo such file or directory on", Image::Kept, "/missing.bin"},
-    {"UnreadableFolder", Source::Folder, {}, "fw.bin", FolderRefused, Image::Any},
+    // Only a regular file is read: a FIFO would be waited on, a device read without end.
+    {"Folder", Source::Folder, {}, "fw.bin",
+     "p0 off msg:Can`t read file !\rIt is a folder, not a file. on", Image::Kept, "File: "},
+#ifndef _WIN32
+    {"Fifo", Source::Fifo, {}, "fw.bin",
+     "p0 off msg:Can`t read file !\rIt is a pipe (FIFO), not a file. on", Image::Kept,
+     "/fw.fifo"},
+#endif
+    {"Device", Source::Device, {}, "fw.bin",
+     "p0 off msg:Can`t read file !\rIt is a device, not a file. on", Image::Kept, DevicePath},
     {"TextButNoPath", Source::NoPath, {}, "fw.bin",
      "p0 off msg:Can`t read file !\rNo such file or directory on", Image::Kept,
      "No file was chosen"},
@@ -80,6 +93,9 @@ TEST_P(Load, RefusesOrReachesThePort) {
     // Every file that passes ends at a port that is not there.
     test::SetEnv("SRSDIAG_COM1", dir.path() + "/no-port");
 
+#ifndef _WIN32
+    std::unique_ptr<test::Fifo> fifo;
+#endif
     MainState s;
     const Bytes earlier{0xEE};
     s.Rom.RomImage = earlier;
@@ -92,6 +108,15 @@ TEST_P(Load, RefusesOrReachesThePort) {
         break;
     case Source::Folder:
         s.Rom.RomFileName = dir.path();
+        break;
+    case Source::Fifo:
+#ifndef _WIN32
+        fifo = std::make_unique<test::Fifo>(dir.path() + "/fw.fifo", std::chrono::seconds(5));
+        s.Rom.RomFileName = fifo->path();
+#endif
+        break;
+    case Source::Device:
+        s.Rom.RomFileName = DevicePath;
         break;
     case Source::NoPath:
         break;

@@ -132,6 +132,14 @@ struct RoadCase {
     int blocks = 0;      // the firmware file's blocks; on success the cable holds them
 };
 
+// The zeros that pad printed fault bytes to 64.
+std::string Zeros(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += " 00";
+    return s;
+}
+
 const std::vector<RoadCase>& Roads() {
     static const std::vector<RoadCase> roads = {
         {"identity",
@@ -174,6 +182,22 @@ const std::vector<RoadCase>& Roads() {
          0,
          "3 errors\n",
          "B1000   SRS control module/crash data stored\n",
+         "",
+         Send(1) + 0.011 + 3 * Request},
+        {"faults, type 6, not decoded",
+         {"-e", "vehicle 6", "-e", "data 1 0C 00 00 15 2C"},
+         {"faults", "--year", "2002", "--model", "Vectra-C"},
+         3,
+         "raw: 0C 00 00 15 2C" + Zeros(59) + "\n",
+         "Not decoded\n",
+         "",
+         Send(1) + 0.011 + 3 * Request},
+        {"faults, type 5, JSON",
+         {"-e", "vehicle 5", "-e", "data 1 0A 86 70 00 90 00 00 A0 50 00"},
+         {"faults", "--year", "2002", "--model", "Corsa-C", "--json"},
+         0,
+         "\"caption\":\"3 errors\",\"raw\":\"0A 86 70 00 90 00 00 A0 50 00" + Zeros(54) + "\"}\n",
+         "{\"moduleType\":5,\"decoded\":true,\"entries\":[{\"code\":\"B0670\",",
          "",
          Send(1) + 0.011 + 3 * Request},
         {"faults, data reply lost",
@@ -312,7 +336,14 @@ TEST_F(UnderWine, CliPortNamesAndFailures) {
         {"COM1 named on the command line", {"--device", "COM9", "id"}, {}, 1, missing, hint, ""},
         {"the full device name", {"--device", "\\\\.\\COM9", "id"}, {}, 1, missing, hint, ""},
         {"the prefix's COM1", {"id"}, {}, 0, "", "", "SRSDIAG-SIM\n"},
-        {"unknown command", {"bogus"}, {}, 2, "srsdiag-cli: unknown command 'bogus'\n", "", ""},
+        {"options after the command", {"id", "--device", "COM9"}, {}, 1, missing, hint, ""},
+        {"unknown command",
+         {"bogus"},
+         {},
+         2,
+         "srsdiag-cli: unknown command 'bogus'\n",
+         "Run 'srsdiag-cli --help' for more.\n",
+         ""},
         {"usage names the Windows port",
          {"--help"},
          {},
