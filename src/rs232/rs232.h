@@ -73,9 +73,8 @@ void CloseComPort(Handle h);
 bool SetupComPort(Handle h, std::uint32_t rxQueue, std::uint32_t txQueue);
 
 // Discards what was received and not read. What was written is sent all the
-// same: each written byte goes out ahead of any queue, as a single character.
-// On Windows the transmit queue is cleared too, which for that reason holds
-// nothing of ours.
+// same: a byte WriteComByte handed over counts as sent, even while a driver
+// still queues it.
 bool PurgeComPort(Handle h);
 
 // Raw mode at the given speed, 8 data bits, no flow control of any kind,

@@ -130,7 +130,11 @@ bool SetupComPort(Handle h, std::uint32_t rxQueue, std::uint32_t txQueue) {
 }
 
 bool PurgeComPort(Handle h) {
-    return PurgeComm(Native(h), PURGE_RXCLEAR | PURGE_TXCLEAR) != FALSE;
+    // Receive side only, as on POSIX. A driver may still hold the last byte
+    // of the frame just written (a USB adapter's queue, Wine's pseudo-
+    // terminal): clearing the transmit side 1 ms after it would drop that
+    // byte, and the cable would never answer.
+    return PurgeComm(Native(h), PURGE_RXCLEAR) != FALSE;
 }
 
 void SetComSpeed(Handle h, std::uint16_t baud) {
