@@ -10,13 +10,15 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "app/port_setup.h"
+#include "app/settings.h"
 #include "cable/hex.h"
 #include "cable/identity.h"
 #include "cli/cli_io.h"
-#include "cli/ports.h"
 #include "faults/catalogue.h"
 #include "faults/decoder.h"
 #include "faults/read.h"
+#include "rs232/ports.h"
 #include "update/flash.h"
 
 namespace {
@@ -139,7 +141,8 @@ int PrintJson(std::uint8_t type, const srs::FaultBuffer& data) {
 }
 
 struct Args {
-    srs::CablePort port = srs::Com1Port();
+    srs::PortInUse use; // the port in use and where that choice came from
+    srs::CablePort port;
     bool trace = false;
     // faults
     int year = 0;
@@ -152,6 +155,8 @@ struct Args {
     std::vector<int> years;
     // flash
     std::string file;
+    // port set
+    std::string portValue;
 };
 
 int CmdId(const Args& a) {
@@ -215,8 +220,55 @@ int CmdFlash(const Args& a) {
     return io.failed || io.successes.empty() ? ExitFailed : ExitOk;
 }
 
-int CmdPorts(const Args&) {
-    return srs::cli::ListPorts();
+// "/dev/ttyUSB0 (saved in ...)": the port and where the choice came from.
+std::string InUse(const srs::PortInUse& use) {
+    std::string from = srs::SourceText(use.choice.source);
+    if (use.choice.source == srs::PortSource::Saved) from += " in " + use.settingsPath.string();
+    return use.choice.value + " (" + from + ")";
+}
+
+int CmdPort(const Args& a) {
+    std::printf("%s\n", InUse(a.use).c_str());
+    return ExitOk;
+}
+
+int CmdPortSet(const Args& a) {
+    if (!srs::IsStorablePortValue(a.portValue))
+        return UsageError("port set", "'" + a.portValue + "' cannot be kept as a port");
+    const auto path = srs::SettingsPath();
+    if (path.empty()) {
+        std::fprintf(stderr, "srsdiag-cli: no folder for the settings file: set HOME\n");
+        return ExitFailed;
+    }
+    const std::string why = srs::SavePortChoice(path, a.portValue);
+    if (!why.empty()) {
+        std::fprintf(stderr, "srsdiag-cli: cannot save the port: %s\n", why.c_str());
+        return ExitFailed;
+    }
+    std::printf("port %s saved in %s\n", a.portValue.c_str(), path.string().c_str());
+    return ExitOk;
+}
+
+// Every port that exists now, the demo cable and the automatic choice; the
+// one in use is marked with '*'.
+int CmdPorts(const Args& a) {
+    const auto ports = rs232::ListSerialPorts();
+    std::size_t width = 4;
+    for (const auto& p : ports)
+        width = std::max(width, p.value.size());
+    const auto row = [&](const std::string& value, const std::string& text, bool used) {
+        std::printf("%c %-*s  %s\n", used ? '*' : ' ', static_cast<int>(width), value.c_str(),
+                    text.c_str());
+    };
+    const bool automatic = srs::IsAutomatic(a.use.choice.source);
+    for (const auto& p : ports)
+        row(p.value, p.friendly, !automatic && rs232::SamePort(p.value, a.use.choice.value));
+    row("demo", "Demo cable (no hardware)", srs::IsDemoValue(a.use.choice.value));
+    row("auto", "Automatic, now " + (automatic ? a.use.choice.value : std::string("not chosen")),
+        automatic);
+    if (ports.empty()) std::printf("(no serial port found)\n");
+    std::printf("in use: %s\n", InUse(a.use).c_str());
+    return ExitOk;
 }
 
 } // namespace
@@ -224,7 +276,7 @@ int CmdPorts(const Args&) {
 int main(int argc, char** argv) {
     Args a;
     CLI::App app("srsdiag-cli: the SRS module's faults, the cable's identity and its firmware\n"
-                 "update, through the interface cable on COM1.",
+                 "update, through the interface cable.",
                  "srsdiag-cli");
     // Global options may follow the command too; anything nobody takes is
     // gathered here and reported below as a usage error.
@@ -241,11 +293,10 @@ int main(int argc, char** argv) {
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     std::string device;
-    auto* deviceOption =
-        app.add_option("--device", device,
-                       "use PATH as COM1 (otherwise $SRSDIAG_COM1, or " SRSDIAG_CLI_DEFAULT_COM1
-                       ")")
-            ->type_name("PATH");
+    auto* deviceOption = app.add_option("--device", device,
+                                        "the cable's port: a device, COMn, demo or auto "
+                                        "(otherwise $SRSDIAG_COM1, the saved port, or automatic)")
+                             ->type_name("PORT");
     app.add_flag("--trace", a.trace, "write every frame sent and received to stderr");
 
     using Command = int (*)(const Args&);
@@ -288,7 +339,14 @@ int main(int argc, char** argv) {
     commands.emplace_back(flash, CmdFlash);
 
     commands.emplace_back(
-        app.add_subcommand("ports", "list serial devices and what COM1..COM4 map to"), CmdPorts);
+        app.add_subcommand("ports", "list the serial ports, marking the one in use"), CmdPorts);
+
+    auto* port = app.add_subcommand("port", "print the port in use and where it was chosen");
+    port->require_subcommand(0, 1);
+    auto* portSet =
+        port->add_subcommand("set", "save the cable's port: a device, COMn, demo or auto");
+    portSet->add_option("VALUE", a.portValue, "the port")->required()->type_name("");
+    commands.emplace_back(port, CmdPort);
 
     for (const auto& c : commands)
         c.first->group("Commands");
@@ -308,8 +366,15 @@ int main(int argc, char** argv) {
         return UsageError("", extra.empty() ? "no command" : "unknown command '" + extra[0] + "'");
     if (!extra.empty())
         return UsageError(given.front()->get_name(), "unexpected '" + extra[0] + "'");
-    if (deviceOption->count() > 0) a.port.device = rs232::DevicePathOf(device);
+    if (!portSet->parsed()) {
+        a.use = srs::FindPortInUse(deviceOption->count() > 0 ? std::optional<std::string>(device)
+                                                             : std::nullopt);
+        for (const auto& w : a.use.warnings)
+            std::fprintf(stderr, "srsdiag-cli: warning: %s\n", w.c_str());
+        a.port = a.use.port;
+    }
 
+    if (portSet->parsed()) return CmdPortSet(a);
     for (const auto& [sub, run] : commands)
         if (sub == given.front()) return run(a);
     return ExitFailed;

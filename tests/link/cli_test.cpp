@@ -2,6 +2,8 @@
 // exit codes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "support/sim_process.h"
 
 namespace srs::test {
@@ -136,6 +138,56 @@ TEST(CliId, SilentCableMessageOnStderr) {
     const auto r = test::Run({SimProcess::CliBinary(), "--device", sim.link(), "id"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "No communication. Turn power OFF/ON !\n");
+}
+
+} // namespace
+} // namespace srs::test
+
+namespace srs::test {
+namespace {
+
+// The port kept in the settings file, as a user sets it once and then just
+// runs the reads; the environment and --device still come first.
+TEST(CliPort, SavedChoiceIsUsedUntilSomethingNamesAnother) {
+    SimProcess sim({"--id", "SAVED-PORT"});
+    TempDir home;
+    const std::string config = "XDG_CONFIG_HOME=" + home.path();
+    const auto cli = [&](std::vector<std::string> args, std::vector<std::string> env = {}) {
+        args.insert(args.begin(), SimProcess::CliBinary());
+        env.push_back(config);
+        return test::Run(args, env);
+    };
+
+    auto r = cli({"port", "set", sim.link()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = cli({"id"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "SAVED-PORT\n");
+    r = cli({"port"});
+    EXPECT_EQ(r.out.rfind(sim.link() + " (saved in " + home.path(), 0), 0u) << r.out;
+    r = cli({"ports"});
+    EXPECT_NE(r.out.find("demo"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("in use: " + sim.link() + " (saved"), std::string::npos) << r.out;
+
+    r = cli({"port"}, {"SRSDIAG_COM1=/dev/elsewhere"});
+    EXPECT_EQ(r.out, "/dev/elsewhere (SRSDIAG_COM1)\n");
+    r = cli({"--device", "/dev/other", "port"}, {"SRSDIAG_COM1=/dev/elsewhere"});
+    EXPECT_EQ(r.out, "/dev/other (--device)\n");
+
+    // A file that makes no sense leaves the default in force, says so, and
+    // the next choice writes it afresh.
+    {
+        std::ofstream(home.path() + "/srsdiag/srsdiag.ini", std::ios::binary)
+            << std::string("\x00\xff garbage", 10);
+    }
+    r = cli({"port"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.find(sim.link()), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("warning"), std::string::npos) << r.err;
+    ASSERT_EQ(cli({"port", "set", sim.link()}).exitCode, 0);
+    r = cli({"id"});
+    EXPECT_EQ(r.out, "SAVED-PORT\n");
+    EXPECT_EQ(r.err, "");
 }
 
 } // namespace
