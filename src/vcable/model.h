@@ -38,6 +38,9 @@ public:
     using LogSink = std::function<void(const std::string&)>;
 
     explicit CableModel(Scenario scenario, LogSink log = {});
+    // Its pending actions refer to it: it stays where it was made.
+    CableModel(const CableModel&) = delete;
+    CableModel& operator=(const CableModel&) = delete;
 
     // The program wrote a byte, or purged its port, at time t. Each call first
     // runs what fell due up to t. Times never go back: an earlier one counts

@@ -36,7 +36,7 @@ std::uint8_t ModelLine::ReadByte(std::uint32_t timeoutMs) {
         const Time now = clock_.Now();
         Pump(now);
         if (!alive_) break;
-        if (!rx_.empty() && rx_.front().due <= now) {
+        if (!rx_.empty()) { // all of it due by now
             const Output o = rx_.front();
             // A byte that came only as the time-out ran out is left for the
             // next read.
@@ -45,9 +45,9 @@ std::uint8_t ModelLine::ReadByte(std::uint32_t timeoutMs) {
             return o.byte;
         }
         if (now >= deadline) break;
+        // Nothing on the line: the cable's next move may put something there.
         Time next = deadline;
         if (const auto wake = model_.NextWake()) next = std::min(next, *wake);
-        if (!rx_.empty()) next = std::min(next, rx_.front().due);
         clock_.SleepUntil(next);
     }
     rs232::ComError = 1;
