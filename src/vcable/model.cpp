@@ -104,7 +104,7 @@ void CableModel::Unplug() {
 }
 
 void CableModel::OnPurge() {
-    lastPurge_ = now_;
+    if (!parser_.Text().empty()) purgedInFrame_ = true;
     Log("purge");
     if (awaitingPurge_) {
         auto fn = std::move(awaitingPurge_);
@@ -121,7 +121,7 @@ void CableModel::AfterPurge(std::function<void()> fn) {
         After(sc_.strictMs, std::move(fn));
         return;
     }
-    if (lastPurge_ >= frameStart_) { // the purge overtook the frame's last bytes
+    if (purgedInFrame_) { // the purge overtook the frame's last bytes
         After(1, std::move(fn));
         return;
     }
@@ -143,7 +143,7 @@ void CableModel::OnByte(std::uint8_t b) {
         parser_ = FrameParser{};
     }
     if (parser_.Text().empty()) {
-        frameStart_ = t;
+        purgedInFrame_ = false;
         gaps_.clear();
     } else {
         gaps_.push_back(std::chrono::duration<double, std::milli>(t - lastByte_).count());

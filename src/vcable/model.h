@@ -115,7 +115,8 @@ private:
     // Receiving.
     FrameParser parser_;
     std::vector<double> gaps_;
-    Time lastByte_{}, frameStart_{}, lastPurge_ = Time::min();
+    Time lastByte_{};
+    bool purgedInFrame_ = false; // a purge came after the frame's first byte
     std::function<void()> awaitingPurge_;
     unsigned purgeToken_ = 0;
     int framesReceived_ = 0;
