@@ -139,13 +139,14 @@ void CableModel::AfterPurge(std::function<void()> fn) {
 void CableModel::OnByte(std::uint8_t b) {
     const Time t = now_;
     if (!parser_.Text().empty() && t - lastByte_ > milliseconds(FrameGapResetMs)) {
+        ++complaints_;
         Log("rx-partial " + HexBytes(parser_.Text()));
         parser_ = FrameParser{};
     }
     if (parser_.Text().empty()) {
         purgedInFrame_ = false;
         gaps_.clear();
-    } else {
+    } else if (log_) {
         gaps_.push_back(std::chrono::duration<double, std::milli>(t - lastByte_).count());
     }
     lastByte_ = t;
@@ -155,17 +156,20 @@ void CableModel::OnByte(std::uint8_t b) {
     const auto status = parser_.Status();
     parser_ = FrameParser{};
     if (status != RxStatus::Good) {
+        ++complaints_;
         Log("rx-bad status " + std::to_string(static_cast<unsigned>(status)) + ": " +
             HexBytes(frame));
         return;
     }
-    std::string line = "rx " + ByteToHex(frame[7]) + " " + HexBytes(frame) + " gaps";
-    char num[32];
-    for (const double g : gaps_) {
-        std::snprintf(num, sizeof num, " %.2f", g);
-        line += num;
+    if (log_) {
+        std::string line = "rx " + ByteToHex(frame[7]) + " " + HexBytes(frame) + " gaps";
+        char num[32];
+        for (const double g : gaps_) {
+            std::snprintf(num, sizeof num, " %.2f", g);
+            line += num;
+        }
+        Log(line);
     }
-    Log(line);
     ++framesReceived_;
     OnFrame(frame);
 }
@@ -221,6 +225,7 @@ void CableModel::OnFrame(const Bytes& frame) {
         OnCommit(data, answer);
         break;
     default:
+        ++complaints_;
         Log("unknown command " + ByteToHex(cmd));
         break;
     }
@@ -383,7 +388,7 @@ void CableModel::SendFrame(std::uint8_t code, const Bytes& data, Context ctx) {
             const Bytes head(f.begin(), f.begin() + 8), tail(f.begin() + 8, f.end());
             SendRaw(head);
             After(StallMs, [this, tail] { SendRaw(tail); });
-            Log("tx " + HexBytes(f) + " (stalled)");
+            if (log_) Log("tx " + HexBytes(f) + " (stalled)");
             return;
         }
         case Fault::Unplug:
@@ -394,7 +399,7 @@ void CableModel::SendFrame(std::uint8_t code, const Bytes& data, Context ctx) {
             break;
         }
     }
-    Log("tx " + HexBytes(f));
+    if (log_) Log("tx " + HexBytes(f));
     SendRaw(f);
 }
 

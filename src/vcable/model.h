@@ -70,6 +70,10 @@ public:
     // Good frames received, and every byte received.
     int FramesReceived() const { return framesReceived_; }
     std::size_t BytesReceived() const { return bytesReceived_; }
+    // What it could not take: frames that failed their checks or broke off,
+    // unknown commands, and frames out of place (the log's "rx-bad",
+    // "rx-partial", "unknown command" and "violation" lines).
+    int Complaints() const { return complaints_; }
 
     const Scenario& scenario() const { return sc_; }
 
@@ -102,7 +106,10 @@ private:
     void OnCommit(const Bytes& data, int answer);
 
     void Log(const std::string& line);
-    void Violation(const std::string& what) { Log("violation " + what); }
+    void Violation(const std::string& what) {
+        ++complaints_;
+        Log("violation " + what);
+    }
 
     Scenario sc_;
     LogSink log_;
@@ -121,6 +128,7 @@ private:
     unsigned purgeToken_ = 0;
     int framesReceived_ = 0;
     std::size_t bytesReceived_ = 0;
+    int complaints_ = 0;
 
     // Sending.
     int sent_ = 0;

@@ -7,7 +7,6 @@
 // used up, or when there are none, every answer is good.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "fuzz/fuzz.h"
 #include "update/loader.h"
@@ -145,13 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         end = RomFirstBlock + RomBlockSize * blocks;
         FUZZ_REQUIRE(end <= size && size <= RomMaxSize);
     }
-    // Data frames out of place, or a commit before all 16, are the cable's
-    // violations; it must never see a frame it cannot take apart.
     const Script script{data + end, size - end};
-    vcable::CableModel cable(Steered(script), [](const std::string& line) {
-        FUZZ_REQUIRE(line.rfind("violation", 0) != 0 && line.rfind("rx-", 0) != 0 &&
-                     line.rfind("unknown", 0) != 0);
-    });
+    vcable::CableModel cable(Steered(script));
     vcable::VirtualClock clock;
     vcable::ModelLine modelLine(cable, clock);
     Watched line(modelLine, cable, s.RomImage, script);
@@ -160,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CableLink link(line, io);
     StartFlashing(link, s);
 
+    FUZZ_REQUIRE(cable.Complaints() == 0); // the cable took every frame as it came
     FUZZ_REQUIRE(quiet.messages.size() == 1);
     FUZZ_REQUIRE(quiet.buttonsEnabled);
     const fuzz::Message& m = quiet.messages.front();
