@@ -8,7 +8,8 @@
 #include <string>
 
 #include "sim/pty_cable.h"
-#include "sim/scenario.h"
+#include "vcable/demo.h"
+#include "vcable/scenario.h"
 
 namespace {
 
@@ -21,21 +22,23 @@ void OnSignal(int) {
 }
 
 void Usage(std::FILE* to) {
-    std::fputs("usage: srsdiag-sim --link PATH [--id TEXT] [--scenario FILE] [-e LINE]...\n"
-               "                   [--log FILE] [--firmware-out FILE]\n"
-               "       srsdiag-sim --help | --version\n"
-               "Plays the interface cable on a pseudo-terminal and links it at PATH;\n"
-               "point SRSDIAG_COM1 at PATH. Scenario lines are described in sim/scenario.h.\n",
-               to);
+    std::fputs(
+        "usage: srsdiag-sim --link PATH [--id TEXT] [--demo] [--scenario FILE] [-e LINE]...\n"
+        "                   [--strict MS] [--log FILE] [--firmware-out FILE]\n"
+        "       srsdiag-sim --help | --version\n"
+        "Plays the interface cable on a pseudo-terminal and links it at PATH;\n"
+        "point SRSDIAG_COM1 at PATH. The scenario language is described in\n"
+        "srsdiag-sim(1). --demo plays the demo car, --strict MS is -e \"strict MS\".\n",
+        to);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    srs::sim::Scenario scenario;
+    srs::vcable::Scenario scenario;
     std::string link, logPath, firmwareOut;
     auto apply = [&](const std::string& text, const std::string& where) {
-        if (auto err = srs::sim::ApplyText(scenario, text)) {
+        if (auto err = srs::vcable::ApplyText(scenario, text)) {
             std::fprintf(stderr, "srsdiag-sim: %s: %s\n", where.c_str(), err->c_str());
             std::exit(2);
         }
@@ -70,6 +73,10 @@ int main(int argc, char** argv) {
             apply(ss.str(), argv[i]);
         } else if (a == "-e" && hasValue) {
             apply(argv[++i], "-e");
+        } else if (a == "--strict" && hasValue) {
+            apply(std::string("strict ") + argv[++i], "--strict");
+        } else if (a == "--demo") {
+            apply(srs::vcable::DemoScenarioText(), "--demo");
         } else {
             Usage(stderr);
             return 2;

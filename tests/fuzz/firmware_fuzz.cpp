@@ -1,138 +1,133 @@
 // The firmware loader's checks on any file, and the transfer of every file
-// that passes them, against a cable that takes the frames apart as they are
-// written and answers each one. The bytes behind the last block, which the
-// file format ignores, steer the cable: each one in turn spoils or rejects a
-// reply; once they are used up, or when there are none, every reply is good.
+// that passes them, against the cable model on a clock that jumps, with a
+// check of every frame the program writes on the way. The bytes behind the
+// last block, which the file format ignores, steer the cable: each one in
+// turn says how the cable answers the next frame it receives (5 silence,
+// 6 a bad checksum, 7 code 15, anything else a good answer); once they are
+// used up, or when there are none, every answer is good.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 
 #include "fuzz/fuzz.h"
 #include "update/loader.h"
 #include "update/transfer.h"
+#include "vcable/clock.h"
+#include "vcable/model_line.h"
 
 using namespace srs;
 
 namespace {
 
-class FakeCable final : public Line {
-public:
-    FakeCable(const Bytes& image, const std::uint8_t* script, std::size_t scriptSize)
-        : image_(image), script_(script), scriptLeft_(scriptSize) {}
+enum class Answer { Good, Silent, BadSum, Refused };
 
-    // A reply is put on the line only when the program reads, so the purge
-    // that follows a wake-up frame never drops the answer to it.
-    std::uint8_t ReadByte(std::uint32_t /*timeoutMs*/) override {
-        if (rx_.empty() && !replies_.empty()) {
-            rx_.insert(rx_.end(), replies_.front().begin(), replies_.front().end());
-            replies_.pop_front();
-        }
-        if (rx_.empty()) {
-            rs232::ComError = 1;
-            return 0;
-        }
-        rs232::ComError = 0;
-        const std::uint8_t b = rx_.front();
-        rx_.pop_front();
-        return b;
-    }
-    void WriteByte(std::uint8_t b) override {
-        ++written;
-        if (!parser_.Push(b, false)) return;
-        FUZZ_REQUIRE(parser_.Status() == RxStatus::Good); // the program sends good frames only
-        OnFrame(parser_.Text());
-        parser_ = FrameParser{};
-    }
-    void Purge() override { rx_.clear(); }
+struct Script {
+    const std::uint8_t* bytes;
+    std::size_t size;
 
-    Bytes firmware; // update header, then each accepted block as the file has it
-    std::size_t accepted = 0, frames = 0, written = 0;
-
-private:
-    enum class Answer { Good, Silent, BadSum, Reject };
-
-    Answer Next() {
-        if (scriptLeft_ == 0) return Answer::Good;
-        --scriptLeft_;
-        switch (*script_++ % 8) {
+    // How the cable answers the n-th frame it receives (from 1).
+    Answer operator[](std::size_t n) const {
+        if (n == 0 || n > size) return Answer::Good;
+        switch (bytes[n - 1] % 8) {
         case 5:
             return Answer::Silent;
         case 6:
             return Answer::BadSum;
         case 7:
-            return Answer::Reject;
+            return Answer::Refused;
         default:
             return Answer::Good;
         }
     }
+};
 
-    // Answers with the code, or not at all, as the script says; only a
-    // commit or a status query can be rejected, as the program reads the code
-    // of no other reply. Returns whether the frame counts as taken.
-    bool Reply(std::uint8_t code, bool mayReject = false) {
-        auto a = Next();
-        if (a == Answer::Reject && !mayReject) a = Answer::Good;
-        if (a == Answer::Silent) return false;
-        Bytes reply = BuildFrame(a == Answer::Reject ? 0x15 : code, {});
-        if (a == Answer::BadSum) reply.back() ^= 0x5A;
-        replies_.push_back(reply);
-        return a == Answer::Good;
-    }
-
-    void OnFrame(const Bytes& frame) {
-        ++frames;
-        const Bytes data = FrameData(frame);
-        switch (frame[7]) {
-        case 0xAA:
-            FUZZ_REQUIRE(data == Bytes{0x10});
-            Reply(0x06);
+vcable::Scenario Steered(const Script& script) {
+    vcable::Scenario s;
+    for (std::size_t n = 1; n <= script.size; ++n) {
+        vcable::Injection inj;
+        inj.answer = static_cast<int>(n);
+        switch (script[n]) {
+        case Answer::Good:
+            continue;
+        case Answer::Silent:
+            inj.fault = vcable::Fault::Silent;
             break;
-        case 0x17:
-            FUZZ_REQUIRE(data == Bytes{0x10});
-            Reply(0x06, true);
+        case Answer::BadSum:
+            inj.fault = vcable::Fault::BadSum;
             break;
-        case 0x55:
-            if (data.size() == 2) {
-                FUZZ_REQUIRE(accepted < Blocks()); // nothing after the last block
-                const std::size_t o = RomFirstBlock + RomBlockSize * accepted;
-                FUZZ_REQUIRE(data == (Bytes{image_[o + RomBlockSize - 1], image_[o]}));
-                block_.assign(1, image_[o]);
-                opened_ = Reply(0x06);
-            } else {
-                FUZZ_REQUIRE(data.size() == 16 && opened_ && block_.size() < 1 + 256);
-                block_.insert(block_.end(), data.begin(), data.end());
-                opened_ = Reply(0x06);
-            }
-            break;
-        case 0x46: {
-            const auto header = image_.begin() + RomHeaderOffset;
-            FUZZ_REQUIRE(data == Bytes(header, header + RomHeaderSize));
-            FUZZ_REQUIRE(opened_ && block_.size() == 1 + 256); // after 16 good data frames
-            const bool taken = Reply(0x06, true);
-            opened_ = false;
-            if (!taken) break;
-            if (firmware.empty()) firmware.assign(header, header + RomHeaderSize);
-            const std::size_t o = RomFirstBlock + RomBlockSize * accepted;
-            block_.push_back(image_[o + RomBlockSize - 1]);
-            firmware.insert(firmware.end(), block_.begin(), block_.end());
-            ++accepted;
+        case Answer::Refused:
+            inj.fault = vcable::Fault::Refuse;
             break;
         }
+        s.injections.push_back(inj);
+    }
+    return s;
+}
+
+// Takes apart what the program writes, checks each frame against the file and
+// against the answers so far, and hands every byte on to the cable.
+class Watched final : public Line {
+public:
+    Watched(Line& inner, const vcable::CableModel& cable, const Bytes& image, Script script)
+        : inner_(inner), cable_(cable), image_(image), script_(script) {}
+
+    std::uint8_t ReadByte(std::uint32_t timeoutMs) override { return inner_.ReadByte(timeoutMs); }
+    void Purge() override { inner_.Purge(); }
+    void WriteByte(std::uint8_t b) override {
+        ++written;
+        if (parser_.Push(b, false)) {
+            FUZZ_REQUIRE(parser_.Status() == RxStatus::Good); // the program sends good frames only
+            Check(parser_.Text());
+            parser_ = FrameParser{};
+        }
+        inner_.WriteByte(b);
+    }
+
+    std::size_t written = 0;
+
+private:
+    void Check(const Bytes& frame) {
+        ++frames_;
+        const Answer answer = script_[frames_];
+        const bool answered = answer != Answer::Silent && answer != Answer::BadSum;
+        const Bytes data = FrameData(frame);
+        const auto accepted = static_cast<std::size_t>(cable_.AcceptedBlocks());
+        const std::size_t o = RomFirstBlock + RomBlockSize * accepted;
+        const auto header = image_.begin() + RomHeaderOffset;
+        switch (frame[7]) {
+        case CmdWakeUp:
+        case CmdStatus:
+            FUZZ_REQUIRE(data == Bytes{0x10});
+            break;
+        case CmdBlock:
+            if (data.size() == 2) {
+                FUZZ_REQUIRE(accepted < image_[RomBlockCountOffset]); // nothing after the last
+                FUZZ_REQUIRE(data == (Bytes{image_[o + RomBlockSize - 1], image_[o]}));
+                dataFrames_ = 0;
+            } else {
+                // Only after an opening and data frames that were all answered.
+                FUZZ_REQUIRE(data.size() == 16 && open_ && dataFrames_ < 16);
+                ++dataFrames_;
+            }
+            open_ = answered;
+            break;
+        case CmdCommit:
+            FUZZ_REQUIRE(data == Bytes(header, header + RomHeaderSize));
+            FUZZ_REQUIRE(open_ && dataFrames_ == 16);
+            open_ = false;
+            break;
         default:
             fuzz::Broken("a command the update never sends", __FILE__, __LINE__);
         }
     }
 
-    std::size_t Blocks() const { return image_[RomBlockCountOffset]; }
-
+    Line& inner_;
+    const vcable::CableModel& cable_;
     const Bytes& image_;
-    const std::uint8_t* script_;
-    std::size_t scriptLeft_;
+    Script script_;
     FrameParser parser_;
-    std::deque<std::uint8_t> rx_;
-    std::deque<Bytes> replies_;
-    Bytes block_;
-    bool opened_ = false;
+    std::size_t frames_ = 0;
+    bool open_ = false; // a block is open and every frame of it was answered
+    int dataFrames_ = 0;
 };
 
 } // namespace
@@ -149,38 +144,50 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         end = RomFirstBlock + RomBlockSize * blocks;
         FUZZ_REQUIRE(end <= size && size <= RomMaxSize);
     }
-    FakeCable cable(s.RomImage, data + end, size - end);
-    fuzz::QuietIO io;
-    CableLink link(cable, io);
+    const Script script{data + end, size - end};
+    vcable::CableModel cable(Steered(script));
+    vcable::VirtualClock clock;
+    vcable::ModelLine modelLine(cable, clock);
+    Watched line(modelLine, cable, s.RomImage, script);
+    fuzz::QuietIO quiet;
+    vcable::ClockedIO io(quiet, clock);
+    CableLink link(line, io);
     StartFlashing(link, s);
 
-    FUZZ_REQUIRE(io.messages.size() == 1);
-    FUZZ_REQUIRE(io.buttonsEnabled);
-    const fuzz::Message& m = io.messages.front();
+    FUZZ_REQUIRE(cable.Complaints() == 0); // the cable took every frame as it came
+    FUZZ_REQUIRE(quiet.messages.size() == 1);
+    FUZZ_REQUIRE(quiet.buttonsEnabled);
+    const fuzz::Message& m = quiet.messages.front();
     if (refusal) {
         // The transfer refuses what the loader refuses, before a byte is sent.
         FUZZ_REQUIRE(m.text == refusal->text && m.icon == Icon::Error);
-        FUZZ_REQUIRE(cable.written == 0);
+        FUZZ_REQUIRE(line.written == 0);
         return 0;
     }
-    // Success is reported exactly when the cable took every block, and then
-    // it holds the file's header and blocks, byte for byte.
+    // The cable only ever holds the file's header and its first blocks, in
+    // order, byte for byte.
+    const auto accepted = static_cast<std::size_t>(cable.AcceptedBlocks());
+    FUZZ_REQUIRE(accepted <= blocks);
+    if (accepted > 0) {
+        const auto header = s.RomImage.begin() + RomHeaderOffset;
+        Bytes expected(header, header + RomHeaderSize);
+        const auto first = s.RomImage.begin() + RomFirstBlock;
+        expected.insert(expected.end(), first,
+                        first + static_cast<std::ptrdiff_t>(RomBlockSize * accepted));
+        FUZZ_REQUIRE(cable.Firmware() == expected);
+    }
+    // Success is reported exactly when the cable took every block.
     const bool completed = m.icon == Icon::Information;
     FUZZ_REQUIRE(completed == (m.text == "Update completed successfully !"));
     if (completed) {
-        FUZZ_REQUIRE(cable.accepted == blocks);
-        const auto header = s.RomImage.begin() + RomHeaderOffset;
-        Bytes expected(header, header + RomHeaderSize);
-        expected.insert(expected.end(), s.RomImage.begin() + RomFirstBlock,
-                        s.RomImage.begin() + static_cast<std::ptrdiff_t>(end));
-        if (blocks > 0) FUZZ_REQUIRE(cable.firmware == expected);
-        FUZZ_REQUIRE(io.flashPosition == io.flashMax); // the bar ends full
+        FUZZ_REQUIRE(accepted == blocks);
+        FUZZ_REQUIRE(quiet.flashPosition == quiet.flashMax); // the bar ends full
     } else {
-        FUZZ_REQUIRE(cable.accepted < blocks || blocks == 0);
+        FUZZ_REQUIRE(accepted < blocks || blocks == 0);
     }
     if (size == end) FUZZ_REQUIRE(completed); // a cable that answers everything
     // Resends and rejections are bounded: no block costs more than its
     // resends, rejections and restarts allow.
-    FUZZ_REQUIRE(cable.frames <= 2 + (blocks + 1) * 1000);
+    FUZZ_REQUIRE(static_cast<std::size_t>(cable.FramesReceived()) <= 2 + (blocks + 1) * 1000);
     return 0;
 }

@@ -1,63 +1,39 @@
-// Recovery of a cable that stopped answering, against a scripted cable that
-// answers frame by frame as told.
+// Recovery of a cable that stopped answering, against the cable model told
+// frame by frame how to answer.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "cable/link.h"
 #include "update/recording_ui.h"
+#include "vcable/clock.h"
+#include "vcable/model_line.h"
 
 namespace srs {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Answers the frames written to it in turn from a script, one letter a frame:
-// y a good reply with code 06, x a good reply with code 15, n silence. Frames
-// past the script get silence. A reply is ready at the first read after its
-// frame, as a cable answers after the caller's purge; a purge after that drops
-// it. The timeline gets W or S per frame received and P per purge.
-class ScriptedCable final : public Line {
-public:
-    ScriptedCable(std::string script, std::vector<std::string>& timeline)
-        : script_(std::move(script)), timeline_(timeline) {}
-
-    std::uint8_t ReadByte(std::uint32_t) override {
-        if (answer_ != 0) {
-            input_ = answer_ == 'n' ? Bytes{} : BuildFrame(answer_ == 'y' ? ReplyOk : 0x15, {});
-            answer_ = 0;
-            pos_ = 0;
-        }
-        if (pos_ < input_.size()) {
-            rs232::ComError = 0;
-            return input_[pos_++];
-        }
-        rs232::ComError = 1;
-        return 0;
+// The cable's answers, one letter a frame: y a good reply with its own code
+// (06), x a good reply with code 15, n silence.
+vcable::Scenario Script(const std::string& script) {
+    vcable::Scenario s;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        const std::string frame = "inject frame " + std::to_string(i + 1);
+        if (script[i] == 'n') vcable::ApplyLine(s, frame + " silent");
+        if (script[i] == 'x') vcable::ApplyLine(s, frame + " refuse");
     }
-    void WriteByte(std::uint8_t b) override {
-        out_.push_back(b);
-        if (out_.size() < 9 || out_.size() < out_[8] + 1u) return;
-        timeline_.push_back(out_[7] == CmdWakeUp ? "W" : out_[7] == CmdStatus ? "S" : "?");
-        if (out_[7] == CmdWakeUp) wakeUps.push_back(Clock::now());
-        answer_ = used < script_.size() ? script_[used++] : 'n';
-        out_.clear();
-    }
-    void Purge() override {
-        input_.clear();
-        timeline_.push_back("P");
-    }
+    return s;
+}
 
-    std::size_t used = 0;                   // script letters consumed
-    std::vector<Clock::time_point> wakeUps; // when each wake-up frame was complete
-
-private:
-    std::string script_;
-    std::vector<std::string>& timeline_;
-    Bytes out_, input_;
-    std::size_t pos_ = 0;
-    char answer_ = 0;
-};
+// The cable's log as a timeline: W or S per frame received, P per purge.
+vcable::CableModel::LogSink Timeline(std::vector<std::string>& timeline) {
+    return [&timeline](const std::string& line) {
+        if (line.rfind("rx AA ", 0) == 0) timeline.push_back("W");
+        if (line.rfind("rx 17 ", 0) == 0) timeline.push_back("S");
+        if (line == "purge") timeline.push_back("P");
+    };
+}
 
 // One attempt as the timeline shows it: its pause, the purge, the wake-up
 // exchange, then what follows.
@@ -80,7 +56,7 @@ std::vector<RestartCase> RestartCases() {
     }
     return {
         {"AnswersAtOnce", "yy", Attempt(200, " S"), 0},
-        {"Silent", "", Attempt(200, " R ") + Attempt(400, " R ") + Attempt(600, " R"), 1},
+        {"Silent", "nnn", Attempt(200, " R ") + Attempt(400, " R ") + Attempt(600, " R"), 1},
         {"StatusNeverAnswered", everyWakeUp, neverStatus, 1},
         {"TwoFailedStatusThenFailedWakeUp", "ynynn",
          Attempt(200, " S R ") + Attempt(400, " S R ") + Attempt(600, " R"), 1},
@@ -100,9 +76,12 @@ class Restart : public testing::TestWithParam<RestartCase> {};
 TEST_P(Restart, Attempts) {
     const RestartCase& c = GetParam();
     std::vector<std::string> timeline;
-    ScriptedCable cable(c.script, timeline);
-    test::RecordingUI ui(false, &timeline);
-    CableLink link(cable, ui);
+    vcable::CableModel cable(Script(c.script), Timeline(timeline));
+    vcable::VirtualClock clock;
+    vcable::ModelLine line(cable, clock);
+    test::RecordingUI recorded(false, &timeline);
+    vcable::ClockedIO ui(recorded, clock);
+    CableLink link(line, ui);
 
     const std::uint8_t linkLost = link.RestartCommunication() ? 0 : 1;
 
@@ -111,7 +90,8 @@ TEST_P(Restart, Attempts) {
         got += (got.empty() ? "" : " ") + t;
     EXPECT_EQ(got, c.timeline);
     EXPECT_EQ(linkLost, c.linkLost);
-    EXPECT_EQ(cable.used, c.script.size()); // nothing asked past the script's end
+    // Every frame was scripted, and nothing asked past the script's end.
+    EXPECT_EQ(static_cast<std::size_t>(cable.FramesReceived()), c.script.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, Restart, testing::ValuesIn(RestartCases()),
@@ -120,10 +100,14 @@ INSTANTIATE_TEST_SUITE_P(Patterns, Restart, testing::ValuesIn(RestartCases()),
 // The pauses are real: a silent cable is given up no sooner than its three
 // growing pauses and three wake-up exchanges allow.
 TEST(RestartTiming, SilentCableWaitsAtLeastItsPauses) {
-    std::vector<std::string> timeline;
-    ScriptedCable cable("", timeline);
+    std::vector<Clock::time_point> wakeUps; // when each wake-up frame was complete
+    vcable::CableModel cable(Script("nnn"), [&wakeUps](const std::string& line) {
+        if (line.rfind("rx AA ", 0) == 0) wakeUps.push_back(Clock::now());
+    });
+    vcable::SteadyClock clock;
+    vcable::ModelLine line(cable, clock);
     test::RecordingUI ui(true);
-    CableLink link(cable, ui);
+    CableLink link(line, ui);
     const auto start = Clock::now();
     const bool back = link.RestartCommunication();
     const auto elapsed = Clock::now() - start;
@@ -132,10 +116,10 @@ TEST(RestartTiming, SilentCableWaitsAtLeastItsPauses) {
     // Each wake-up frame takes 10 paced bytes, then 1 + 10 ms before its reply.
     constexpr int Frame = 10 * 3, AfterFrame = 1 + 10;
     EXPECT_FALSE(back);
-    ASSERT_EQ(cable.wakeUps.size(), 3u);
-    EXPECT_GE(cable.wakeUps[0] - start, milliseconds(200 + Frame));
-    EXPECT_GE(cable.wakeUps[1] - cable.wakeUps[0], milliseconds(AfterFrame + 400 + Frame));
-    EXPECT_GE(cable.wakeUps[2] - cable.wakeUps[1], milliseconds(AfterFrame + 600 + Frame));
+    ASSERT_EQ(wakeUps.size(), 3u);
+    EXPECT_GE(wakeUps[0] - start, milliseconds(200 + Frame));
+    EXPECT_GE(wakeUps[1] - wakeUps[0], milliseconds(AfterFrame + 400 + Frame));
+    EXPECT_GE(wakeUps[2] - wakeUps[1], milliseconds(AfterFrame + 600 + Frame));
     EXPECT_GE(elapsed, milliseconds(200 + 400 + 600 + 3 * (Frame + AfterFrame)));
 }
 

@@ -1,8 +1,8 @@
-#include "sim/scenario.h"
+#include "vcable/scenario.h"
 
 #include <sstream>
 
-namespace srs::sim {
+namespace srs::vcable {
 
 namespace {
 
@@ -43,7 +43,7 @@ std::optional<Fault> ParseFault(const std::string& w) {
     static const std::map<std::string, Fault> names{
         {"silent", Fault::Silent},     {"badsum", Fault::BadSum}, {"badxor", Fault::BadXor},
         {"preamble", Fault::Preamble}, {"cut", Fault::Cut},       {"stall", Fault::Stall},
-        {"unplug", Fault::Unplug}};
+        {"unplug", Fault::Unplug},     {"refuse", Fault::Refuse}};
     const auto it = names.find(w);
     if (it == names.end()) return std::nullopt;
     return it->second;
@@ -56,6 +56,9 @@ std::optional<std::string> ParseInject(Scenario& s, std::istringstream& in) {
     std::string kind;
     if (where == "reply") {
         if (!ParseInt(num, inj.reply) || inj.reply < 1) return "bad reply number";
+        kind = a;
+    } else if (where == "frame") {
+        if (!ParseInt(num, inj.answer) || inj.answer < 1) return "bad frame number";
         kind = a;
     } else if (where == "block") {
         if (!ParseInt(num, inj.block) || inj.block < 1) return "bad block number";
@@ -73,7 +76,7 @@ std::optional<std::string> ParseInject(Scenario& s, std::istringstream& in) {
             return "expected open, data K or commit";
         }
     } else {
-        return "expected 'reply N' or 'block B ...'";
+        return "expected 'reply N', 'frame N' or 'block B ...'";
     }
     const auto f = ParseFault(kind);
     if (!f) return "unknown fault '" + kind + "'";
@@ -105,13 +108,15 @@ std::optional<std::string> ApplyLine(Scenario& s, const std::string& raw) {
         if (!(in >> w) || !ParseHexByte(w, code)) return "expected a hex byte";
         (key == "status" ? s.statusCode : key == "ack" ? s.ackCode : s.dataCode) = code;
     } else if (key == "wake-delay" || key == "reply-delay" || key == "byte-gap" ||
-               key == "replug" || key == "vehicle") {
+               key == "replug" || key == "vehicle" || key == "strict") {
         if (!(in >> w) || !ParseInt(w, n)) return "expected a number";
         if (key == "vehicle" && (n < 1 || n > 6)) return "vehicle type must be 1..6";
+        if (key == "strict" && n < 0) return "strict needs a delay of 0 ms or more";
         (key == "wake-delay"    ? s.wakeDelayMs
          : key == "reply-delay" ? s.replyDelayMs
          : key == "byte-gap"    ? s.byteGapMs
          : key == "replug"      ? s.replugMs
+         : key == "strict"      ? s.strictMs
                                 : s.vehicleType) = n;
     } else if (key == "stream") {
         if (!(in >> w)) return "expected a count, forever or silent";
@@ -151,4 +156,4 @@ std::optional<std::string> ApplyText(Scenario& s, const std::string& text) {
     return std::nullopt;
 }
 
-} // namespace srs::sim
+} // namespace srs::vcable

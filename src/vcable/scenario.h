@@ -6,6 +6,7 @@
 //   status CODE                reply code to the status query (hex, default 06)
 //   wake-delay MS              answer a wake-up MS after it, instead of after the caller's purge
 //   reply-delay MS             pause before every other reply (default 0)
+//   strict MS                  answer every frame exactly MS after its last byte, purge or not
 //   byte-gap MS                pause between the bytes the cable sends (default 0)
 //   vehicle TYPE               SRS module type 1..6 whose opening command is expected
 //   stream COUNT GAP [BYTE]    bytes sent before the lone 0x07, GAP ms apart (default 0 10 55)
@@ -18,10 +19,21 @@
 //   commit BLOCK CODE...       reply codes of the successive commits of a block;
 //                              commits beyond the list are accepted with 06
 //   inject reply N KIND        spoil the N-th frame the cable sends (1-based, all frames)
+//   inject frame N KIND        spoil the answer to the N-th frame the cable receives (1-based;
+//                              an opening's answer is the acknowledgement after the lone 0x07)
 //   inject block B WHICH KIND  spoil the reply to a frame of block B, the first time:
 //                              WHICH is open, commit or data K (K = 1..16)
 //   replug MS                  an unplugged cable comes back after MS (default 300, -1 never)
-// KIND is silent, badsum, badxor, preamble, cut, stall or unplug.
+// KIND is silent, badsum, badxor, preamble, cut, stall, unplug or refuse (code 15
+// instead of the frame's own: a commit so answered rejects its block).
+//
+// Without strict the cable answers a frame after which the program purges its
+// port (a wake-up, an opening) only once that purge has come, or 150 ms after
+// the frame when none comes, and every other frame at once. strict MS is for
+// catching a slow program: every answer (wake-up reply, identity, status,
+// fault data, the start of the fault read's byte stream, block replies)
+// starts MS after the frame's last byte, and a purge that comes later drops
+// it, as on a real cable. It overrides wake-delay and reply-delay.
 #pragma once
 
 #include <cstdint>
@@ -30,15 +42,16 @@
 #include <string>
 #include <vector>
 
-namespace srs::sim {
+#include "cable/frame.h"
 
-using Bytes = std::vector<std::uint8_t>;
+namespace srs::vcable {
 
-enum class Fault { Silent, BadSum, BadXor, Preamble, Cut, Stall, Unplug };
+enum class Fault { Silent, BadSum, BadXor, Preamble, Cut, Stall, Unplug, Refuse };
 
 struct Injection {
     Fault fault = Fault::Silent;
     int reply = 0;  // >0: the N-th frame sent
+    int answer = 0; // >0: the answer to the N-th frame received
     int block = 0;  // >0: a frame of this block
     int frame = -1; // 0 opening, 1..16 data, 17 commit
     bool used = false;
@@ -50,6 +63,7 @@ struct Scenario {
     int wakeDelayMs = -1; // -1: after the caller's purge
     int replyDelayMs = 0;
     int byteGapMs = 0;
+    int strictMs = -1; // -1: wait for the caller's purge where one follows
 
     int vehicleType = 0; // 0: any opening is accepted
     int streamCount = 0;
@@ -74,4 +88,4 @@ std::optional<std::string> ApplyLine(Scenario& s, const std::string& line);
 // Applies every line of a text; stops at the first error and names its line.
 std::optional<std::string> ApplyText(Scenario& s, const std::string& text);
 
-} // namespace srs::sim
+} // namespace srs::vcable

@@ -1,0 +1,77 @@
+#include "vcable/model_line.h"
+
+#include <algorithm>
+
+#include "rs232/rs232.h"
+
+namespace srs::vcable {
+
+ModelLine::ModelLine(CableModel& model, Clock& clock)
+    : model_(model), clock_(clock), alive_(model.Plugged()) {}
+
+// Brings the cable up to now and takes what it put on the line.
+void ModelLine::Pump(Time now) {
+    model_.AdvanceTo(now);
+    for (const Output& o : model_.TakeOutput()) {
+        if (!alive_) break;
+        switch (o.kind) {
+        case Output::Kind::Byte:
+            rx_.push_back(o);
+            break;
+        case Output::Kind::Unplug:
+            alive_ = false;
+            rx_.clear();
+            break;
+        case Output::Kind::Replug:
+            break;
+        }
+    }
+}
+
+std::uint8_t ModelLine::ReadByte(std::uint32_t timeoutMs) {
+    rs232::ComError = 0;
+    const Time start = clock_.Now();
+    const Time deadline = start + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const Time now = clock_.Now();
+        Pump(now);
+        if (!alive_) break;
+        if (!rx_.empty()) { // all of it due by now
+            const Output o = rx_.front();
+            // A byte that came only as the time-out ran out is left for the
+            // next read.
+            if (o.due > start && o.due >= deadline) break;
+            rx_.pop_front();
+            return o.byte;
+        }
+        if (now >= deadline) break;
+        // Nothing on the line: the cable's next move may put something there.
+        Time next = deadline;
+        if (const auto wake = model_.NextWake()) next = std::min(next, *wake);
+        clock_.SleepUntil(next);
+    }
+    rs232::ComError = 1;
+    return 0;
+}
+
+void ModelLine::WriteByte(std::uint8_t b) {
+    const Time now = clock_.Now();
+    Pump(now);
+    if (!alive_) {
+        rs232::ComError = 1;
+        return;
+    }
+    model_.Receive(now, b);
+    Pump(now);
+}
+
+void ModelLine::Purge() {
+    const Time now = clock_.Now();
+    Pump(now);
+    if (!alive_) return;
+    rx_.clear();
+    model_.Purge(now);
+    Pump(now);
+}
+
+} // namespace srs::vcable
