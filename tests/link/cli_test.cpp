@@ -83,7 +83,7 @@ TEST(CliArgs, UsageErrors) {
         {{"models", "--year", "2004"}, "models: --year: '2004' is no model year (1993 to 2003)"},
         {{"flash"}, "flash: FILE is required"},
         {{"flash", "a.bin", "b.bin"}, "flash: unexpected 'b.bin'"},
-        {{"id", "--device"}, "id: --device: 1 required PATH missing"},
+        {{"id", "--device"}, "id: --device: 1 required PORT missing"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{SimProcess::CliBinary()};
@@ -113,7 +113,7 @@ TEST(CliArgs, HelpAndVersion) {
     } cases[] = {
         {{"--help"},
          {"\n  id ", "\n  faults ", "\n  decode ", "\n  models ", "\n  flash ", "\n  ports ",
-          "\n  --device PATH ", "\n  --trace ", "\nExit status:\n  0  ", "\n  1  ", "\n  2  ",
+          "\n  --device PORT ", "\n  --trace ", "\nExit status:\n  0  ", "\n  1  ", "\n  2  ",
           "\n  3  "}},
         {{"-h"}, {"\n  faults "}},
         {{"faults", "--help"}, {"\n  --year Y ", "\n  --model NAME ", "\n  --json ", "\n  --raw "}},
