@@ -43,6 +43,7 @@ TForm1::TForm1(QWidget* parent)
     setFixedSize(layout::MainFrame.clientWidth, layout::MainFrame.clientHeight);
     move(layout::MainFrame.left, layout::MainFrame.top);
     CreateControls();
+    SetPortInUse(srs::FindPortInUse());
     FormCreate();
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QComboBox>
+#include <QMenu>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,7 +16,9 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "app/port_setup.h"
 #include "app/state.h"
+#include "rs232/ports.h"
 #include "ui/windowio.h"
 
 // TForm1: the main window class; Form1 is its one instance.
@@ -53,6 +56,19 @@ public:
     // The core's state: ComHandle, FaultData, the update's fields, the port.
     srs::MainState core;
 
+    // The port in use and where the choice came from; core.Port follows it.
+    const srs::PortInUse& portInUse() const { return portInUse_; }
+    void SetPortInUse(srs::PortInUse use);
+
+    // The serial ports the "Cable port" submenu offers; tests stand in.
+    std::function<std::vector<rs232::SerialPortInfo>()> listPorts = [] {
+        return rs232::ListSerialPorts();
+    };
+
+    // The window's context menu ("Cable port", "About srsdiag"), made anew
+    // each time; the caller owns it.
+    QMenu* BuildWindowMenu();
+
     // Messages go to the sink when one is set, else to a real message box.
     void setMessageSink(srs::ui::MessageSink sink) { sink_ = std::move(sink); }
     const srs::ui::MessageSink& messageSink() const { return sink_; }
@@ -76,13 +92,18 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
     bool IsOwnWindow(QObject* o) const;
 
+    void ChoosePort(const std::string& value);
+    void About();
+
     srs::ui::WindowIO io_;
+    srs::PortInUse portInUse_;
     srs::ui::MessageSink sink_;
     bool busy_ = false;
 };

@@ -192,3 +192,38 @@ TEST(CliPort, SavedChoiceIsUsedUntilSomethingNamesAnother) {
 
 } // namespace
 } // namespace srs::test
+
+namespace srs::test {
+namespace {
+
+// The demo cable inside the program answers every road, with no hardware and
+// no srsdiag-sim.
+TEST(CliDemo, EveryRoadWithoutHardware) {
+    TempDir dir;
+    std::string rom(16 + 2 * 258, '\x11');
+    rom[0] = static_cast<char>(0xCD);
+    rom[11] = 2;
+    const std::string file = dir.path() + "/demo.bin";
+    std::ofstream(file, std::ios::binary) << rom;
+
+    const struct {
+        std::vector<std::string> args;
+        std::string outHas;
+    } cases[] = {
+        {{"id"}, "DEMO 1.0\n"},
+        {{"faults", "--year", "1998", "--model", "Astra-F"}, "\n5 errors\n"},
+        {{"faults", "--year", "2002", "--model", "Corsa-C"}, "B0670   SRS warning lamp"},
+        {{"flash", file}, "Update completed successfully !\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{SimProcess::CliBinary(), "--device", "demo"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args.front());
+        const auto r = test::Run(argv);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(c.outHas), std::string::npos) << r.out;
+    }
+}
+
+} // namespace
+} // namespace srs::test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <QMenu>
+
 #include "rs232/rs232.h"
 #include "support/sim_process.h"
 #include "ui/fixture.h"
@@ -66,6 +68,7 @@ private slots:
     void faultRoads_data();
     void faultRoads();
     void updateFromFile();
+    void portFromTheMenu();
     void realMessageBox_data();
     void realMessageBox();
     void pauseKeepsPainting();
@@ -235,6 +238,89 @@ void ExchangeTest::faultRoads() {
 }
 
 // A file chosen in the open dialog and sent with Start, as a user does it.
+namespace {
+
+QAction* ActionNamed(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+} // namespace
+
+// The port picked with the mouse from the window's menu: the caption names
+// it, the next Read talks to it, and the next start of the window remembers
+// it. The demo cable answers every road without hardware.
+void ExchangeTest::portFromTheMenu() {
+    srs::test::SimProcess sim({"--id", "MENU-PORT"});
+    srs::test::TempDir home;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.path()));
+    qunsetenv("SRSDIAG_COM1");
+    Form1->SetPortInUse(srs::FindPortInUse()); // as a window started now would
+    const auto simListing = [&] {
+        rs232::SerialPortInfo p;
+        p.value = p.device = sim.link();
+        p.name = "com1";
+        p.friendly = "srsdiag-sim (com1)";
+        return std::vector<rs232::SerialPortInfo>{p};
+    };
+    const auto pick = [&](const QString& label) {
+        Form1->listPorts = simListing;
+        std::unique_ptr<QMenu> menu(Form1->BuildWindowMenu());
+        auto* ports = menu->findChild<QMenu*>(QStringLiteral("portMenu"));
+        QVERIFY(ports != nullptr);
+        QVERIFY(ActionNamed(ports, QStringLiteral("Automatic")) != nullptr);
+        QVERIFY(ActionNamed(ports, QStringLiteral("Demo cable (no hardware)")) != nullptr);
+        QAction* a = ActionNamed(ports, label);
+        QVERIFY2(a != nullptr, qPrintable(label));
+        a->trigger();
+    };
+    const auto readId = [&] {
+        Form1->io().SetUnitId("");
+        QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
+        return Form1->unitid->text();
+    };
+
+    pick(QStringLiteral("srsdiag-sim (com1)"));
+    QCOMPARE(Form1->windowTitle(), QStringLiteral("Opel - com1"));
+    QCOMPARE(readId(), QStringLiteral("MENU-PORT"));
+
+    srs::test::DestroyWindows();
+    srs::test::CreateWindows();
+    Form1->setMessageSink([this](const srs::ui::Message& m) { messages.push_back(m); });
+    QCOMPARE(Form1->windowTitle(), QStringLiteral("Opel - com1"));
+    QCOMPARE(readId(), QStringLiteral("MENU-PORT"));
+
+    pick(QStringLiteral("Demo cable (no hardware)"));
+    QCOMPARE(Form1->windowTitle(), QStringLiteral("Opel - demo cable"));
+    QCOMPARE(readId(), QStringLiteral("DEMO 1.0"));
+    Form1->metai->setCurrentIndex(Form1->metai->findText(QStringLiteral("1998")));
+    Form1->metaiChange();
+    Form1->model->setCurrentIndex(Form1->model->findText(QStringLiteral("Astra-F")));
+    QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
+    QCOMPARE(Form1->errcnt->text(), QStringLiteral("5 errors"));
+
+    QByteArray rom(16 + 2 * 258, '\x11');
+    rom[0] = static_cast<char>(0xCD);
+    rom[11] = 2;
+    const QString path = QString::fromStdString(home.path()) + QStringLiteral("/demo.bin");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(rom);
+    f.close();
+    Form1->core.Rom.RomFileName = path.toStdString();
+    Form1->romfile->setText(QStringLiteral("demo.bin"));
+    QTest::mouseClick(Form1->mflash, Qt::LeftButton);
+    QCOMPARE(messages.size(), std::size_t{1});
+    QCOMPARE(messages[0].text, std::string("Update completed successfully !"));
+    messages.clear();
+    Form1->romfile->clear();
+
+    qputenv("SRSDIAG_COM1", "/nonexistent");
+    qunsetenv("XDG_CONFIG_HOME");
+    Form1->SetPortInUse(srs::FindPortInUse());
+}
+
 void ExchangeTest::updateFromFile() {
     srs::test::SimProcess sim;
     Form1->core.Port = sim.port();

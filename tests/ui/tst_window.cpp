@@ -115,7 +115,8 @@ void WindowTest::frames_data() {
 
     const int buttons = Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                         Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
-    QTest::newRow("Form1") << static_cast<QWidget*>(Form1) << "Opel" << QSize(588, 475)
+    // ctest points SRSDIAG_COM1 at /nonexistent: the caption names that port.
+    QTest::newRow("Form1") << static_cast<QWidget*>(Form1) << "Opel - nonexistent" << QSize(588, 475)
                            << int(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
                            << int(Qt::WindowMaximizeButtonHint);

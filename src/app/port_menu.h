@@ -1,0 +1,37 @@
+// The "Cable port" submenu and the "About srsdiag" text, the same in both
+// windows: each builds its native menu from these entries.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/port_setup.h"
+#include "rs232/ports.h"
+
+namespace srs {
+
+inline constexpr const char* PortMenuTitle = "Cable port";
+inline constexpr const char* AboutMenuTitle = "About srsdiag";
+
+struct PortMenuEntry {
+    std::string label; // what the menu shows
+    std::string value; // what choosing it saves: a port value, "auto" or "demo"
+    bool checked = false;
+    bool enabled = true;
+};
+
+// "Automatic", every port that exists now by its friendly name, the port in
+// use when it is none of those (a saved port that has gone, a path), and
+// "Demo cable (no hardware)". The one in use is checked. While SRSDIAG_COM1
+// names the port, a first, disabled entry says so: a choice would not count.
+std::vector<PortMenuEntry> PortMenu(const PortInUse& use,
+                                    const std::vector<rs232::SerialPortInfo>& ports);
+
+// Saves a choice from the menu and finds the port in use again. "" when it
+// was saved, otherwise why not, for the user.
+std::string ChoosePortFromMenu(const std::string& value, PortInUse& use);
+
+// Version, licence and the port in use, one item a line.
+std::string AboutText(const PortInUse& use);
+
+} // namespace srs
