@@ -6,7 +6,7 @@
 
 #include "app/state.h"
 #include "support/set_env.h"
-#include "support/sim_process.h"
+#include "support/temp_dir.h"
 #include "update/flash.h"
 #include "update/recording_ui.h"
 #include "update/rom_file.h"
