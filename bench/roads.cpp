@@ -24,13 +24,22 @@
 #include "app/state.h"
 #include "cable/identity.h"
 #include "faults/read.h"
-#include "rs232/timing.h"
+#include "support/recording_io.h"
 #include "support/sim_process.h"
 #include "update/flash.h"
 
 namespace {
 
 using srs::test::SimProcess;
+// Pauses waited out as the window does; the trace is not kept.
+using BenchIO = srs::test::RecordingIO;
+
+// The error a road ended with, or nothing.
+std::string Failure(const BenchIO& io) {
+    for (const auto& m : io.messages)
+        if (m.icon != srs::Icon::Information) return m.text;
+    return "";
+}
 
 // Byte pacing and pauses that the protocol prescribes, in milliseconds.
 constexpr double Gap = 3; // after every byte of a frame but the last
@@ -59,18 +68,6 @@ double UpdateMin(int blocks) {
     return 20 + WakeUp + Frame(1) + blocks * block;
 }
 
-class BenchIO final : public srs::UserIO {
-public:
-    void ShowMessage(const std::string& text, const std::string&, srs::Icon icon,
-                     const std::string&) override {
-        if (icon != srs::Icon::Information) failure = text;
-    }
-    void Pause(unsigned ms) override { rs232::SleepMs(ms); }
-    void SetUnitId(const std::string& t) override { unitId = t; }
-    void SetFaultCount(const std::string& c) override { count = c; }
-    std::string failure, unitId, count;
-};
-
 struct Result {
     std::string road;
     double wallMs = 0, minMs = 0, cpuMs = 0;
@@ -92,7 +89,7 @@ Result Measure(const std::string& road, double minMs, const std::vector<std::str
     sim.useAsCom1();
     std::vector<Result> all;
     for (int i = 0; i < runs; ++i) {
-        BenchIO io;
+        BenchIO io({.keepTrace = false});
         const double cpu0 = CpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         std::string outcome = body(io);
@@ -100,7 +97,8 @@ Result Measure(const std::string& road, double minMs, const std::vector<std::str
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count();
         const double cpu = CpuMs() - cpu0;
-        if (!io.failure.empty()) outcome = "FAILED: " + io.failure;
+        if (const std::string failure = Failure(io); !failure.empty())
+            outcome = "FAILED: " + failure;
         all.push_back({road, wall, minMs, cpu, outcome});
     }
     std::sort(all.begin(), all.end(),

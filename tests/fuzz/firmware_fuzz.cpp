@@ -150,13 +150,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(end <= size && size <= RomMaxSize);
     }
     FakeCable cable(s.RomImage, data + end, size - end);
-    fuzz::QuietIO io;
+    auto io = fuzz::QuietIO();
     CableLink link(cable, io);
     StartFlashing(link, s);
 
     FUZZ_REQUIRE(io.messages.size() == 1);
     FUZZ_REQUIRE(io.buttonsEnabled);
-    const fuzz::Message& m = io.messages.front();
+    const test::Message& m = io.messages.front();
     if (refusal) {
         // The transfer refuses what the loader refuses, before a byte is sent.
         FUZZ_REQUIRE(m.text == refusal->text && m.icon == Icon::Error);

@@ -231,11 +231,7 @@ TEST_F(FaultRead, WaitWindowProgress) {
             ASSERT_EQ(io.messages.size(), 1u);
             EXPECT_EQ(io.messages[0].text, c.message);
         }
-        const std::vector<std::string> shown{"wait shown", "wait hidden"};
-        std::vector<std::string> waits;
-        for (const auto& e : io.events)
-            if (e.rfind("wait", 0) == 0) waits.push_back(e);
-        EXPECT_EQ(waits, shown);
+        EXPECT_EQ(io.Events({"wait"}), "wait shown wait hidden");
     }
 }
 

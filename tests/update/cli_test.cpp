@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "support/sim_process.h"
-#include "update/recording_ui.h"
 #include "update/rom_file.h"
 
 namespace srs {

@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "app/state.h"
+#include "support/recording_io.h"
 #include "support/set_env.h"
 #include "support/temp_dir.h"
 #include "update/flash.h"
-#include "update/recording_ui.h"
 #include "update/rom_file.h"
 
 namespace srs {
@@ -97,7 +97,7 @@ TEST_P(Load, RefusesOrReachesThePort) {
         break;
     }
 
-    test::RecordingUI ui(false);
+    test::RecordingIO ui({.realTime = false});
     StartUpdate(s.Port, s.ComHandle, s.Rom, ui, c.romfileText);
 
     EXPECT_EQ(ui.Events({"p", "=", "off", "on", "msg:"}), c.events);

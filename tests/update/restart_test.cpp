@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "cable/link.h"
-#include "update/recording_ui.h"
+#include "support/recording_io.h"
 
 namespace srs {
 namespace {
@@ -101,7 +101,7 @@ TEST_P(Restart, Attempts) {
     const RestartCase& c = GetParam();
     std::vector<std::string> timeline;
     ScriptedCable cable(c.script, timeline);
-    test::RecordingUI ui(false, &timeline);
+    test::RecordingIO ui({.realTime = false, .timeline = &timeline});
     CableLink link(cable, ui);
 
     const std::uint8_t linkLost = link.RestartCommunication() ? 0 : 1;
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, Restart, testing::ValuesIn(RestartCases()),
 TEST(RestartTiming, SilentCableWaitsAtLeastItsPauses) {
     std::vector<std::string> timeline;
     ScriptedCable cable("", timeline);
-    test::RecordingUI ui(true);
+    test::RecordingIO ui;
     CableLink link(cable, ui);
     const auto start = Clock::now();
     const bool back = link.RestartCommunication();

@@ -10,9 +10,9 @@
 
 #include "app/state.h"
 #include "rs232/timing.h"
+#include "support/recording_io.h"
 #include "support/sim_process.h"
 #include "update/flash.h"
-#include "update/recording_ui.h"
 #include "update/rom_file.h"
 
 namespace srs {
@@ -153,7 +153,7 @@ TEST_P(Transfer, Scenario) {
     MainState s;
     s.Rom.RomFileName = test::WriteBytes(sim.dir() + "/fw.bin", rom);
 
-    test::RecordingUI ui(true);
+    test::RecordingIO ui;
     StartUpdate(s.Port, s.ComHandle, s.Rom, ui, "fw.bin");
 
     // The purge after the last block asks for no answer, so the cable may
