@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,7 +24,9 @@
 #include "cable/identity.h"
 #include "faults/read.h"
 #include "support/recording_io.h"
+#include "support/rom_file.h"
 #include "support/sim_process.h"
+#include "support/temp_dir.h"
 #include "update/flash.h"
 
 namespace {
@@ -110,23 +111,10 @@ Result Measure(const std::string& road, double minMs, const std::vector<std::str
     return r;
 }
 
-std::string FirmwareFile(const std::string& dir, int blocks) {
-    std::vector<unsigned char> f(16 + 258 * static_cast<std::size_t>(blocks));
-    f[0] = 0xCD;
-    for (int i = 1; i <= 10; ++i)
-        f[static_cast<std::size_t>(i)] = static_cast<unsigned char>(0xA0 + i);
-    f[11] = static_cast<unsigned char>(blocks);
-    for (std::size_t i = 16; i < f.size(); ++i)
-        f[i] = static_cast<unsigned char>(i * 7);
-    const std::string path = dir + "/fw" + std::to_string(blocks) + ".bin";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
-    return path;
-}
-
-Result UpdateRoad(int blocks) {
+Result UpdateRoad(std::uint8_t blocks) {
     srs::test::TempDir dir;
-    const std::string file = FirmwareFile(dir.path(), blocks);
+    const std::string file = srs::test::WriteBytes(
+        dir.path() + "/fw" + std::to_string(blocks) + ".bin", srs::test::RomOf(blocks));
     return Measure("update, " + std::to_string(blocks) + " blocks", UpdateMin(blocks), {},
                    [&](BenchIO& io) {
                        srs::MainState s;

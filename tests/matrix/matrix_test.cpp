@@ -14,8 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,6 +21,7 @@
 
 #include "cable/frame.h"
 #include "rs232/rs232.h"
+#include "support/rom_file.h"
 #include "support/sim_process.h"
 
 namespace srs::test {
@@ -258,31 +257,6 @@ Bounds Timing(const Row& row) {
 
 // --- The roads --------------------------------------------------------------------
 
-// A firmware file of two blocks: mark, update header, count, blocks whose
-// bytes differ from place to place.
-Bytes TwoBlockFile() {
-    Bytes f(16 + 2 * 258);
-    for (std::size_t k = 0; k < f.size(); ++k)
-        f[k] = static_cast<std::uint8_t>(k * 7 + k / 256 * 13 + 1);
-    f[0] = 0xCD;
-    f[11] = 2;
-    return f;
-}
-
-// What a cable that took the first n blocks of the file holds.
-Bytes Accepted(const Bytes& file, std::size_t n) {
-    if (n == 0) return {};
-    Bytes out(file.begin() + 1, file.begin() + 11);
-    out.insert(out.end(), file.begin() + 16,
-               file.begin() + static_cast<std::ptrdiff_t>(16 + 258 * n));
-    return out;
-}
-
-Bytes ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
 struct RoadSetup {
     std::vector<std::string> cli;      // after the program's name
     std::vector<std::string> scenario; // lines for the cable
@@ -354,7 +328,7 @@ struct Case {
 std::unique_ptr<Case> Prepare(const Row& row, int n) {
     auto c = std::make_unique<Case>();
     c->row = &row;
-    c->file = TwoBlockFile();
+    c->file = RomOf(2);
     // The file is written into the cable's folder, which exists once it runs.
     std::vector<std::string> args{"-e", "replug " +
                                             std::string(row.inject == Inject::Gone ? "-1" : "300")};
@@ -368,10 +342,7 @@ std::unique_ptr<Case> Prepare(const Row& row, int n) {
         args.push_back(inj);
     }
     c->sim = std::make_unique<SimProcess>(args);
-    c->firmware = c->sim->dir() + "/fw" + std::to_string(n) + ".bin";
-    std::ofstream(c->firmware, std::ios::binary)
-        .write(reinterpret_cast<const char*>(c->file.data()),
-               static_cast<std::streamsize>(c->file.size()));
+    c->firmware = WriteBytes(c->sim->dir() + "/fw" + std::to_string(n) + ".bin", c->file);
     c->road = Setup(row.road, c->firmware);
     c->device = row.inject == Inject::Missing ? c->sim->dir() + "/no-such-port" : c->sim->link();
     return c;
@@ -496,11 +467,11 @@ TEST(Matrix, EveryRoadAgainstEveryFault) {
         if (row.road == Road::Flash) {
             // The cable holds the header and whole blocks of the file, in
             // order, never anything else; all of them exactly on success.
-            const Bytes got = ReadAll(c.sim->firmwarePath());
+            const Bytes got = ReadBytes(c.sim->firmwarePath());
             if (row.exitCode == 0)
-                EXPECT_EQ(got, Accepted(c.file, 2));
+                EXPECT_EQ(got, AcceptedOf(c.file, 2));
             else
-                EXPECT_TRUE(got == Accepted(c.file, 0) || got == Accepted(c.file, 1));
+                EXPECT_TRUE(got == AcceptedOf(c.file, 0) || got == AcceptedOf(c.file, 1));
             EXPECT_EQ(c.sim->log().find("violation"), std::string::npos) << c.sim->log();
         }
     }

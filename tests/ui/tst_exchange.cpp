@@ -3,7 +3,6 @@
 #include <QtTest>
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "rs232/rs232.h"
+#include "support/rom_file.h"
 #include "support/sim_process.h"
 #include "ui/fixture.h"
 
@@ -238,18 +238,9 @@ void ExchangeTest::faultRoads() {
 void ExchangeTest::updateFromFile() {
     srs::test::SimProcess sim;
     Form1->core.Port = sim.port();
-    QByteArray rom(16 + 2 * 258, '\0');
-    rom[0] = static_cast<char>(0xCD);
-    for (int i = 1; i <= 10; ++i)
-        rom[i] = static_cast<char>(0x30 + i);
-    rom[11] = 2;
-    for (int i = 16; i < rom.size(); ++i)
-        rom[i] = static_cast<char>(i * 13);
-    const QString path = QString::fromStdString(sim.dir()) + QStringLiteral("/cable.bin");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(rom);
-    f.close();
+    const srs::Bytes rom = srs::test::RomOf(2);
+    const QString path =
+        QString::fromStdString(srs::test::WriteBytes(sim.dir() + "/cable.bin", rom));
 
     QTimer::singleShot(0, [&] {
         Form1->OpenDialog->selectFile(path);
@@ -266,9 +257,7 @@ void ExchangeTest::updateFromFile() {
     QCOMPARE(messages[0].icon, srs::Icon::Information);
     QCOMPARE(Form1->flashprogress->value(), Form1->flashprogress->maximum());
     QVERIFY(Form1->mflash->isEnabled() && Form1->mopen->isEnabled() && Form1->mgetid->isEnabled());
-    QFile got(QString::fromStdString(sim.firmwarePath()));
-    QVERIFY(got.open(QIODevice::ReadOnly));
-    QCOMPARE(got.readAll(), rom.mid(1, 10) + rom.mid(16));
+    QVERIFY(srs::test::ReadBytes(sim.firmwarePath()) == srs::test::AcceptedOf(rom, 2));
 }
 
 void ExchangeTest::realMessageBox_data() {

@@ -1,8 +1,8 @@
 // srsdiag-cli flash, end to end against the virtual cable.
 #include <gtest/gtest.h>
 
+#include "support/rom_file.h"
 #include "support/sim_process.h"
-#include "update/rom_file.h"
 
 namespace srs {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "app/state.h"
 #include "support/recording_io.h"
+#include "support/rom_file.h"
 #include "support/set_env.h"
 #include "support/temp_dir.h"
 #include "update/flash.h"
-#include "update/rom_file.h"
 
 namespace srs {
 namespace {

@@ -11,9 +11,9 @@
 #include "app/state.h"
 #include "rs232/timing.h"
 #include "support/recording_io.h"
+#include "support/rom_file.h"
 #include "support/sim_process.h"
 #include "update/flash.h"
-#include "update/rom_file.h"
 
 namespace srs {
 namespace {
@@ -190,8 +190,7 @@ TEST_P(Transfer, Scenario) {
     // The cable keeps exactly the blocks it accepted, as the file has them;
     // it writes nothing before it has accepted one.
     const auto accepted = static_cast<std::size_t>(std::count(frames.begin(), frames.end(), '+'));
-    EXPECT_EQ(test::ReadBytes(sim.firmwarePath()),
-              accepted > 0 ? test::AcceptedOf(rom, accepted) : Bytes{});
+    EXPECT_EQ(test::ReadBytes(sim.firmwarePath()), test::AcceptedOf(rom, accepted));
     if (completed) {
         EXPECT_EQ(accepted, c.blocks);
     }

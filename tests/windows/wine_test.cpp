@@ -13,8 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +20,7 @@
 #include <unistd.h>
 
 #include "cable/frame.h"
+#include "support/rom_file.h"
 #include "support/sim_process.h"
 
 namespace srs::test {
@@ -125,11 +124,11 @@ struct RoadCase {
     std::vector<std::string> cable; // srsdiag-sim's arguments
     std::vector<std::string> cli;   // srsdiag-cli's; Firmware stands for the file
     int exitCode;
-    std::string outEnds; // stdout's end (all of it when shows is empty)
-    std::string shows;   // a line stdout must hold
-    std::string err;     // all of stderr
-    double least;        // the pauses and time-outs the run must sit through, s
-    int blocks = 0;      // the firmware file's blocks; on success the cable holds them
+    std::string outEnds;     // stdout's end (all of it when shows is empty)
+    std::string shows;       // a line stdout must hold
+    std::string err;         // all of stderr
+    double least;            // the pauses and time-outs the run must sit through, s
+    std::uint8_t blocks = 0; // the firmware file's blocks; on success the cable holds them
 };
 
 const std::vector<RoadCase>& Roads() {
@@ -206,25 +205,6 @@ const std::vector<RoadCase>& Roads() {
     return roads;
 }
 
-// A firmware file of n blocks: mark, update header, count, and bytes that
-// differ from place to place.
-Bytes FileOf(int blocks) {
-    Bytes f(16 + 258 * static_cast<std::size_t>(blocks));
-    for (std::size_t k = 0; k < f.size(); ++k)
-        f[k] = static_cast<std::uint8_t>(k * 7 + k / 256 * 13 + 1);
-    f[0] = 0xCD;
-    f[11] = static_cast<std::uint8_t>(blocks);
-    return f;
-}
-
-// What the cable holds after taking the whole file: the update header, then
-// each block as the file has it.
-Bytes AcceptedOf(const Bytes& file) {
-    Bytes out(file.begin() + 1, file.begin() + 11);
-    out.insert(out.end(), file.begin() + 16, file.end());
-    return out;
-}
-
 struct Outcome {
     RunResult run;
     Bytes firmware;
@@ -235,9 +215,7 @@ Outcome RunRoad(const RoadCase& c, bool windows) {
     SimProcess sim(c.cable);
     std::vector<std::string> args = c.cli;
     if (c.blocks > 0) {
-        const Bytes file = FileOf(c.blocks);
-        const std::string path = sim.dir() + "/fw.bin";
-        SimProcess::WriteFile(sim.dir(), "fw.bin", std::string(file.begin(), file.end()));
+        const std::string path = WriteBytes(sim.dir() + "/fw.bin", RomOf(c.blocks));
         std::replace(args.begin(), args.end(), std::string(Firmware),
                      windows ? WindowsPath(path) : path);
     }
@@ -250,8 +228,7 @@ Outcome RunRoad(const RoadCase& c, bool windows) {
         args.insert(args.begin(), SimProcess::CliBinary());
         o.run = Run(args, {"SRSDIAG_COM1=" + sim.link()});
     }
-    std::ifstream fw(sim.firmwarePath(), std::ios::binary);
-    o.firmware = Bytes(std::istreambuf_iterator<char>(fw), std::istreambuf_iterator<char>());
+    o.firmware = ReadBytes(sim.firmwarePath());
     o.log = sim.log();
     return o;
 }
@@ -280,7 +257,7 @@ TEST_F(UnderWine, CliRoadsAgreeWithLinux) {
                 EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
             }
             if (c.blocks > 0 && c.exitCode == 0) {
-                EXPECT_EQ(o->firmware, AcceptedOf(FileOf(c.blocks)));
+                EXPECT_EQ(o->firmware, AcceptedOf(RomOf(c.blocks), c.blocks));
             }
             EXPECT_GE(r.seconds, c.least);
         }
