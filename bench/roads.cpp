@@ -23,6 +23,7 @@
 #include "app/state.h"
 #include "cable/identity.h"
 #include "faults/read.h"
+#include "support/protocol_timing.h"
 #include "support/recording_io.h"
 #include "support/rom_file.h"
 #include "support/sim_process.h"
@@ -32,6 +33,7 @@
 namespace {
 
 using srs::test::SimProcess;
+namespace timing = srs::test::timing;
 // Pauses waited out as the window does; the trace is not kept.
 using BenchIO = srs::test::RecordingIO;
 
@@ -42,31 +44,17 @@ std::string Failure(const BenchIO& io) {
     return "";
 }
 
-// Byte pacing and pauses that the protocol prescribes, in milliseconds.
-constexpr double Gap = 3; // after every byte of a frame but the last
-double Frame(int dataBytes) {
-    return (dataBytes + 9) * Gap;
-} // n + 10 bytes, n + 9 gaps
-constexpr double SimAfterPurge = 1; // the sim answers 1 ms after it sees a purge
-
-// Wake-up: frame, 1 ms, purge, 10 ms, then the reply (already in by then).
-const double WakeUp = Frame(1) + 1 + 10;
-
-// Identity: wake-up, then the query; the reply comes at once.
-const double IdentityMin = WakeUp + Frame(1);
-
-// Fault read: opening, 1 ms and the purge; the sim starts its stream 1 ms after
-// the purge and sends each byte a gap apart, then 0x07 and the
-// acknowledgement; then three requests, each 1 ms before its reply.
+// The least time of each road by the protocol, in milliseconds. The sim
+// answers at once; in a fault read it starts its stream 1 ms after the purge
+// and sends each byte a gap apart, then 0x07 and the acknowledgement.
+constexpr double Ms = 1000;
+constexpr double SimAfterPurge = 1;
+const double IdentityMin = timing::Identity * Ms;
 double FaultReadMin(int streamBytes, double streamGap) {
-    return Frame(1) + 1 + SimAfterPurge + (streamBytes + 1) * streamGap + 3 * (Frame(1) + 1);
+    return timing::FaultRead(1) * Ms + SimAfterPurge + (streamBytes + 1) * streamGap;
 }
-
-// Update: 20 ms, wake-up, status query, then per block 18 frames each 10 ms
-// after the last reply: the opening (2 bytes), 16 data frames and the commit.
 double UpdateMin(int blocks) {
-    const double block = 18 * 10 + Frame(2) + 16 * Frame(16) + Frame(10);
-    return 20 + WakeUp + Frame(1) + blocks * block;
+    return timing::Update(blocks) * Ms;
 }
 
 struct Result {

@@ -21,6 +21,7 @@
 
 #include "cable/frame.h"
 #include "rs232/rs232.h"
+#include "support/protocol_timing.h"
 #include "support/rom_file.h"
 #include "support/sim_process.h"
 
@@ -169,90 +170,43 @@ bool OpensPort(Inject i) {
 
 // --- What the pacing, time-outs and retries allow, in seconds ------------------
 
-constexpr double BytePause = 0.003; // after every byte of a frame but the last
-constexpr double Preamble = 0.300;  // the wait for a reply to begin
-constexpr double Gap = 0.100;       // any later gap in a reply
-constexpr double FramePause = 0.010;
-
-constexpr double Send(int dataBytes) {
-    return (9 + dataBytes) * BytePause;
-}
-constexpr double WakeUp = Send(1) + 0.001 + 0.010; // frame, 1 ms, purge, 10 ms
-// Opening, 16 data frames and the commit, each after 10 ms.
-constexpr double Block = 18 * FramePause + Send(2) + 16 * Send(16) + Send(10);
-// Block 2 up to its 9th data frame, which fails.
-constexpr double FailedAttempt = FramePause + Send(2) + 9 * (FramePause + Send(16));
-// A restart that works at once: 200 ms, wake-up, status query.
-constexpr double Restart = 0.200 + WakeUp + Send(1);
-// One that gives up: three wake-ups unanswered after 200, 400 and 600 ms.
-constexpr double GiveUp = 1.200 + 3 * (WakeUp + Preamble);
-constexpr double FlashStart = 0.020 + WakeUp + Send(1);
-// The opening command: 1 ms and a purge after it, and 10 ms more for 'K'.
-constexpr double Opening(Road r) {
-    return Send(1) + 0.001 + (r == Road::Faults1 ? 0 : 0.010);
-}
-constexpr double Request = Send(1) + 0.001;
-// A reply of 10 bytes on the wire at 9600 baud, 10 bits a byte: what a good
-// answer adds on a real cable.
-constexpr double Reply = 10 * 10 / 9600.0;
-constexpr double BlockReplies = 18 * Reply;
-
 // How long a failed receive waited before it failed.
 double Waited(Inject i) {
     switch (i) {
     case Inject::Silent:
-        return Preamble;
+        return timing::PreambleWait;
     case Inject::Cut:
     case Inject::Stall:
-        return Gap;
+        return timing::GapWait;
     default:
         return 0;
     }
 }
 
-// Least: the pauses and time-outs the program must sit through. Most: what
-// the pacing, the time-outs and the retries allow when every receive that
-// can wait in vain does.
-struct Bounds {
-    double least;
-    double most;
-};
+// The update's injection hits block 2's 9th data frame, its 10th frame.
+constexpr int FailedBlock = 2, FailedFrame = 10;
 
-Bounds Timing(const Row& row) {
+timing::Bounds Timing(const Row& row) {
     const Inject i = row.inject;
-    if (!OpensPort(i)) return {0, 0};
+    if (!OpensPort(i)) return {};
     const bool failed = i != Inject::None;
     switch (row.road) {
     case Road::Id:
-        // Both frames are always sent; the identity reply is the last receive.
-        return {WakeUp + Send(1) + Waited(i), WakeUp + Send(1) + 2 * Preamble};
+        return timing::IdentityRoad(Waited(i));
     case Road::Faults1:
+        return timing::FaultReadRoad(1, failed ? 2 : 0, Waited(i));
     case Road::Faults4:
-    case Road::Faults5: {
-        // The wait for 0x07 is one poll: the cable sends it after 10 ms.
-        const double most = Opening(row.road) + Gap + Preamble + 3 * (Request + Preamble);
-        if (!failed) return {Opening(row.road) + 3 * Request, most};
-        return {Opening(row.road) + 2 * Request + Waited(i), most};
-    }
-    case Road::Flash: {
-        // Least: the pacing alone. Most: the pacing, every good reply's time
-        // on the wire, every failed receive's whole time-out, the restarts.
-        const double pacing = FlashStart + 2 * Block;
-        const double whole = pacing + 2 * Reply + 2 * BlockReplies;
-        const double failedAttempt = FailedAttempt + 9 * Reply + Preamble;
-        if (i == Inject::Unplug || i == Inject::Gone) {
-            const double before = FlashStart + Block + FailedAttempt;
-            return {before + 1.200 + 3 * WakeUp,
-                    FlashStart + 2 * Reply + Block + BlockReplies + failedAttempt + GiveUp};
-        }
-        if (!failed) return {pacing, whole};
+        return timing::FaultReadRoad(4, failed ? 2 : 0, Waited(i));
+    case Road::Faults5:
+        return timing::FaultReadRoad(5, failed ? 2 : 0, Waited(i));
+    case Road::Flash:
+        if (i == Inject::Unplug || i == Inject::Gone)
+            return timing::UpdateLost(FailedBlock, FailedFrame);
+        if (!failed) return timing::UpdateRoad(2);
         // The stalled reply's tail comes in late and spoils the next receive.
-        const int failures = i == Inject::Stall ? 2 : 1;
-        return {pacing + FailedAttempt + Restart + Waited(i),
-                whole + failures * (failedAttempt + Restart + 2 * Reply)};
+        return timing::UpdateRecovered(2, FailedFrame, Waited(i), i == Inject::Stall ? 2 : 1);
     }
-    }
-    return {0, 0};
+    return {};
 }
 
 // --- The roads --------------------------------------------------------------------
@@ -291,7 +245,8 @@ RoadSetup Setup(Road r, const std::string& firmware) {
     case Road::Flash:
         return {{"flash", firmware},
                 {},
-                "inject block 2 data 9 ",
+                "inject block " + std::to_string(FailedBlock) + " data " +
+                    std::to_string(FailedFrame - 1) + " ",
                 "Update completed successfully !\n",
                 ""};
     }
@@ -428,8 +383,8 @@ TEST(Matrix, EveryRoadAgainstEveryFault) {
         const Case& c = *cp;
         const Row& row = *c.row;
         const RunResult& r = c.result;
-        const Bounds b = Timing(row);
-        const double allowed = 2 * b.most + 1.0; // room for a loaded machine
+        const timing::Bounds b = Timing(row);
+        const double allowed = b.Allowed();
         const std::string firstLine = r.err.substr(0, r.err.find('\n'));
         std::printf("| %s | %s | %d | %s | %.2f | %.2f | %.2f | %.2f |\n", Name(row.road),
                     Name(row.inject), r.exitCode, firstLine.c_str(), r.seconds, b.least, b.most,
