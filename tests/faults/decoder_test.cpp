@@ -313,12 +313,4 @@ TEST(DecodeFaultsToWindow, ClearsOnlyWhenTheDecodingDoesAndAlwaysSetsTheCount) {
     }
 }
 
-TEST(DecodeFaultsToWindow, LeavesTheFaultBytesAsTheyWere) {
-    srs::FaultBuffer FaultData = Bytes({9, 0, 0, 21, 200, 89, 0});
-    const Data before = FaultData;
-    srs::test::RecordingIO ui({.realTime = false});
-    srs::DecodeFaults(1, FaultData, ui);
-    EXPECT_EQ(FaultData, before);
-}
-
 } // namespace

@@ -56,69 +56,59 @@ struct Row {
     const char* err; // the whole of stderr; for a port that cannot be opened, its first line
 };
 
+// What a road makes of a fault: its exit code and stderr.
+struct Outcome {
+    int exitCode;
+    const char* err; // nullptr: the pair is not run
+};
+constexpr Outcome Done{0, ""};
+constexpr Outcome NotRun{-1, nullptr};
+
+// Every fault with what each road makes of it. The fault read goes the same
+// way for every module type, so its roads share one column.
+struct Fault {
+    Inject inject;
+    Outcome identity, faultRead, update;
+};
+
 // The injection hits the frame where it matters: the identity reply (the
 // wake-up's reply is not tested), the second fault data reply, and a data
-// frame of block 2, after block 1 was accepted.
-const Row Matrix[] = {
-    {Road::Id, Inject::None, 0, ""},
-    {Road::Id, Inject::Silent, 1, NoCommId},
-    {Road::Id, Inject::BadSum, 1, NoCommId},
-    {Road::Id, Inject::BadXor, 1, NoCommId},
-    {Road::Id, Inject::Preamble, 1, NoCommId},
-    {Road::Id, Inject::Cut, 1, NoCommId},
-    {Road::Id, Inject::Stall, 1, NoCommId},
-    {Road::Id, Inject::Unplug, 1, NoCommId},
-    {Road::Id, Inject::Missing, 1, CantOpen},
-    {Road::Id, Inject::Held, 1, CantOpen},
-
-    {Road::Faults1, Inject::None, 0, ""},
-    {Road::Faults1, Inject::Silent, 1, NoComm},
-    {Road::Faults1, Inject::BadSum, 1, NoComm},
-    {Road::Faults1, Inject::BadXor, 1, NoComm},
-    {Road::Faults1, Inject::Preamble, 1, NoComm},
-    {Road::Faults1, Inject::Cut, 1, NoComm},
-    {Road::Faults1, Inject::Stall, 1, NoComm},
-    {Road::Faults1, Inject::Unplug, 1, NoComm},
-    {Road::Faults1, Inject::Missing, 1, CantOpen},
-    {Road::Faults1, Inject::Held, 1, CantOpen},
-
-    {Road::Faults4, Inject::None, 0, ""},
-    {Road::Faults4, Inject::Silent, 1, NoComm},
-    {Road::Faults4, Inject::BadSum, 1, NoComm},
-    {Road::Faults4, Inject::BadXor, 1, NoComm},
-    {Road::Faults4, Inject::Preamble, 1, NoComm},
-    {Road::Faults4, Inject::Cut, 1, NoComm},
-    {Road::Faults4, Inject::Stall, 1, NoComm},
-    {Road::Faults4, Inject::Unplug, 1, NoComm},
-    {Road::Faults4, Inject::Missing, 1, CantOpen},
-    {Road::Faults4, Inject::Held, 1, CantOpen},
-
-    {Road::Faults5, Inject::None, 0, ""},
-    {Road::Faults5, Inject::Silent, 1, NoComm},
-    {Road::Faults5, Inject::BadSum, 1, NoComm},
-    {Road::Faults5, Inject::BadXor, 1, NoComm},
-    {Road::Faults5, Inject::Preamble, 1, NoComm},
-    {Road::Faults5, Inject::Cut, 1, NoComm},
-    {Road::Faults5, Inject::Stall, 1, NoComm},
-    {Road::Faults5, Inject::Unplug, 1, NoComm},
-    {Road::Faults5, Inject::Missing, 1, CantOpen},
-    {Road::Faults5, Inject::Held, 1, CantOpen},
-
-    // A failed data frame restarts communication and sends block 2 again.
-    {Road::Flash, Inject::None, 0, ""},
-    {Road::Flash, Inject::Silent, 0, ""},
-    {Road::Flash, Inject::BadSum, 0, ""},
-    {Road::Flash, Inject::BadXor, 0, ""},
-    {Road::Flash, Inject::Preamble, 0, ""},
-    {Road::Flash, Inject::Cut, 0, ""},
-    {Road::Flash, Inject::Stall, 0, ""},
+// frame of block 2, after block 1 was accepted. A failed data frame restarts
+// communication and sends block 2 again.
+const Fault Faults[] = {
+    {Inject::None, Done, Done, Done},
+    {Inject::Silent, {1, NoCommId}, {1, NoComm}, Done},
+    {Inject::BadSum, {1, NoCommId}, {1, NoComm}, Done},
+    {Inject::BadXor, {1, NoCommId}, {1, NoComm}, Done},
+    {Inject::Preamble, {1, NoCommId}, {1, NoComm}, Done},
+    {Inject::Cut, {1, NoCommId}, {1, NoComm}, Done},
+    {Inject::Stall, {1, NoCommId}, {1, NoComm}, Done},
     // The port's handle dies with the cable: a cable that comes back is a
     // new device, which the running update does not open again.
-    {Road::Flash, Inject::Unplug, 1, Lost},
-    {Road::Flash, Inject::Gone, 1, Lost},
-    {Road::Flash, Inject::Missing, 1, CantOpen},
-    {Road::Flash, Inject::Held, 1, CantOpen},
+    {Inject::Unplug, {1, NoCommId}, {1, NoComm}, {1, Lost}},
+    {Inject::Gone, NotRun, NotRun, {1, Lost}},
+    {Inject::Missing, {1, CantOpen}, {1, CantOpen}, {1, CantOpen}},
+    {Inject::Held, {1, CantOpen}, {1, CantOpen}, {1, CantOpen}},
 };
+
+const Road Roads[] = {Road::Id, Road::Faults1, Road::Faults4, Road::Faults5, Road::Flash};
+
+// One row per road and fault, road by road.
+const std::vector<Row>& Matrix() {
+    static const std::vector<Row> rows = [] {
+        std::vector<Row> out;
+        for (const Road road : Roads) {
+            for (const Fault& f : Faults) {
+                const Outcome& o = road == Road::Id      ? f.identity
+                                   : road == Road::Flash ? f.update
+                                                         : f.faultRead;
+                if (o.err != nullptr) out.push_back({road, f.inject, o.exitCode, o.err});
+            }
+        }
+        return out;
+    }();
+    return rows;
+}
 
 const char* Name(Road r) {
     switch (r) {
@@ -343,7 +333,7 @@ bool Inconclusive(const Case& c) {
 TEST(Matrix, EveryRoadAgainstEveryFault) {
     std::vector<std::unique_ptr<Case>> cases;
     int n = 0;
-    for (const Row& row : Matrix)
+    for (const Row& row : Matrix())
         cases.push_back(Prepare(row, n++));
 
     // Held for the whole run, exclusively, as another program would.

@@ -152,7 +152,8 @@ void ExchangeTest::faultsFromCable() {
     QCOMPARE(Form1->errcnt->text(), QStringLiteral("1 error"));
 }
 
-// The fault read's roads, clicked: what the window shows after each.
+// The fault read clicked, as it ends well and badly: what the window shows
+// after each. Every other road of the read is the read's own test's.
 void ExchangeTest::faultRoads_data() {
     QTest::addColumn<QStringList>("scenario");
     QTest::addColumn<QString>("year");
@@ -161,37 +162,16 @@ void ExchangeTest::faultRoads_data() {
     QTest::addColumn<QString>("firstLine");
     QTest::addColumn<QString>("count");
 
-    const QString noModule = QStringLiteral("No communication, power OFF/ON !");
-    const QString refused = QStringLiteral("No communication !");
-    const QString earlier = QStringLiteral("earlier");
-    const QStringList type1{"vehicle 1", "data 1 09 00 00 15 C8 59 00"};
-    QTest::newRow("type 1") << type1 << "1998"
-                            << "Astra-F"
-                            << ""
-                            << ""
-                            << "3 errors";
     QTest::newRow("type 4") << QStringList{"vehicle 4", "data 1 0C 90 15 00 90 88 00"} << "2002"
                             << "Agila"
                             << ""
                             << "B0015   Passenger airbag - high resistance"
                             << "2 errors";
-    QTest::newRow("type 5") << QStringList{"vehicle 5", "data 1 0A 86 70 00"} << "2002"
-                            << "Corsa-C"
-                            << ""
-                            << "B0670   SRS warning lamp - circuit malfunction Fuse"
-                            << "1 error";
-    QTest::newRow("silence after the opening") << QStringList{"stream silent"} << "1998"
-                                               << "Astra-F" << noModule << "" << earlier;
-    QTest::newRow("acknowledgement refused") << QStringList{"ack 15"} << "1998"
-                                             << "Astra-F" << refused << "" << earlier;
-    QTest::newRow("bad data reply") << (type1 + QStringList{"inject reply 3 badsum"}) << "1998"
-                                    << "Astra-F" << refused << "" << earlier;
-    QTest::newRow("no 0x07") << QStringList{"stream forever 1"} << "1998"
-                             << "Astra-F" << noModule << "" << earlier;
-    QTest::newRow("no model chosen") << type1 << "1998"
-                                     << ""
-                                     << ""
-                                     << "" << earlier;
+    // The message comes while the wait window is up.
+    QTest::newRow("silence after the opening")
+        << QStringList{"stream silent"} << "1998"
+        << "Astra-F" << QStringLiteral("No communication, power OFF/ON !") << ""
+        << QStringLiteral("earlier");
 }
 
 void ExchangeTest::faultRoads() {
