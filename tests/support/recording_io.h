@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <initializer_list>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -88,7 +87,6 @@ public:
         events.push_back("p" + std::to_string(position));
     }
     void RepaintMain() override {
-        ++repaints;
         events.push_back("R");
         if (options_.timeline != nullptr) options_.timeline->push_back("R");
     }
@@ -129,9 +127,6 @@ public:
             if (ms != timing::BytePauseMs) out += (out.empty() ? "" : " ") + std::to_string(ms);
         return out;
     }
-    unsigned long long PausedMs() const {
-        return std::accumulate(pauses.begin(), pauses.end(), 0ull);
-    }
 
     std::vector<Message> messages;
     std::vector<std::string> events;
@@ -143,7 +138,6 @@ public:
     std::string count = "(unchanged)";
     bool buttonsEnabled = true;
     int flashMax = -1, flashPosition = -1;
-    int repaints = 0;
     bool waitShown = false;
     std::vector<int> waitPositions;
 
