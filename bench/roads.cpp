@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,52 +23,39 @@
 #include "app/state.h"
 #include "cable/identity.h"
 #include "faults/read.h"
-#include "rs232/timing.h"
+#include "support/protocol_timing.h"
+#include "support/recording_io.h"
+#include "support/rom_file.h"
 #include "support/sim_process.h"
+#include "support/temp_dir.h"
 #include "update/flash.h"
 
 namespace {
 
 using srs::test::SimProcess;
+namespace timing = srs::test::timing;
+// Pauses waited out as the window does; the trace is not kept.
+using BenchIO = srs::test::RecordingIO;
 
-// Byte pacing and pauses that the protocol prescribes, in milliseconds.
-constexpr double Gap = 3; // after every byte of a frame but the last
-double Frame(int dataBytes) {
-    return (dataBytes + 9) * Gap;
-} // n + 10 bytes, n + 9 gaps
-constexpr double SimAfterPurge = 1; // the sim answers 1 ms after it sees a purge
+// The error a road ended with, or nothing.
+std::string Failure(const BenchIO& io) {
+    for (const auto& m : io.messages)
+        if (m.icon != srs::Icon::Information) return m.text;
+    return "";
+}
 
-// Wake-up: frame, 1 ms, purge, 10 ms, then the reply (already in by then).
-const double WakeUp = Frame(1) + 1 + 10;
-
-// Identity: wake-up, then the query; the reply comes at once.
-const double IdentityMin = WakeUp + Frame(1);
-
-// Fault read: opening, 1 ms and the purge; the sim starts its stream 1 ms after
-// the purge and sends each byte a gap apart, then 0x07 and the
-// acknowledgement; then three requests, each 1 ms before its reply.
+// The least time of each road by the protocol, in milliseconds. The sim
+// answers at once; in a fault read it starts its stream 1 ms after the purge
+// and sends each byte a gap apart, then 0x07 and the acknowledgement.
+constexpr double Ms = 1000;
+constexpr double SimAfterPurge = 1;
+const double IdentityMin = timing::Identity * Ms;
 double FaultReadMin(int streamBytes, double streamGap) {
-    return Frame(1) + 1 + SimAfterPurge + (streamBytes + 1) * streamGap + 3 * (Frame(1) + 1);
+    return timing::FaultRead(1) * Ms + SimAfterPurge + (streamBytes + 1) * streamGap;
 }
-
-// Update: 20 ms, wake-up, status query, then per block 18 frames each 10 ms
-// after the last reply: the opening (2 bytes), 16 data frames and the commit.
 double UpdateMin(int blocks) {
-    const double block = 18 * 10 + Frame(2) + 16 * Frame(16) + Frame(10);
-    return 20 + WakeUp + Frame(1) + blocks * block;
+    return timing::Update(blocks) * Ms;
 }
-
-class BenchIO final : public srs::UserIO {
-public:
-    void ShowMessage(const std::string& text, const std::string&, srs::Icon icon,
-                     const std::string&) override {
-        if (icon != srs::Icon::Information) failure = text;
-    }
-    void Pause(unsigned ms) override { rs232::SleepMs(ms); }
-    void SetUnitId(const std::string& t) override { unitId = t; }
-    void SetFaultCount(const std::string& c) override { count = c; }
-    std::string failure, unitId, count;
-};
 
 struct Result {
     std::string road;
@@ -92,7 +78,7 @@ Result Measure(const std::string& road, double minMs, const std::vector<std::str
     sim.useAsCom1();
     std::vector<Result> all;
     for (int i = 0; i < runs; ++i) {
-        BenchIO io;
+        BenchIO io({.keepTrace = false});
         const double cpu0 = CpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         std::string outcome = body(io);
@@ -100,7 +86,8 @@ Result Measure(const std::string& road, double minMs, const std::vector<std::str
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count();
         const double cpu = CpuMs() - cpu0;
-        if (!io.failure.empty()) outcome = "FAILED: " + io.failure;
+        if (const std::string failure = Failure(io); !failure.empty())
+            outcome = "FAILED: " + failure;
         all.push_back({road, wall, minMs, cpu, outcome});
     }
     std::sort(all.begin(), all.end(),
@@ -112,23 +99,10 @@ Result Measure(const std::string& road, double minMs, const std::vector<std::str
     return r;
 }
 
-std::string FirmwareFile(const std::string& dir, int blocks) {
-    std::vector<unsigned char> f(16 + 258 * static_cast<std::size_t>(blocks));
-    f[0] = 0xCD;
-    for (int i = 1; i <= 10; ++i)
-        f[static_cast<std::size_t>(i)] = static_cast<unsigned char>(0xA0 + i);
-    f[11] = static_cast<unsigned char>(blocks);
-    for (std::size_t i = 16; i < f.size(); ++i)
-        f[i] = static_cast<unsigned char>(i * 7);
-    const std::string path = dir + "/fw" + std::to_string(blocks) + ".bin";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
-    return path;
-}
-
-Result UpdateRoad(int blocks) {
+Result UpdateRoad(std::uint8_t blocks) {
     srs::test::TempDir dir;
-    const std::string file = FirmwareFile(dir.path(), blocks);
+    const std::string file = srs::test::WriteBytes(
+        dir.path() + "/fw" + std::to_string(blocks) + ".bin", srs::test::RomOf(blocks));
     return Measure("update, " + std::to_string(blocks) + " blocks", UpdateMin(blocks), {},
                    [&](BenchIO& io) {
                        srs::MainState s;

@@ -131,7 +131,8 @@ TEST(Catalogue, YearItemsAreTheElevenYearsInOrder) {
 }
 
 // Each year lists its models in order (counts follow), and each listed name
-// resolves to its module type.
+// resolves to its module type. 1993 lists the table's second "Astra-F" row,
+// later years its first.
 TEST(Catalogue, EveryYearListsItsModelsWithTheirModuleTypes) {
     for (const YearCase& y : kYears) {
         SCOPED_TRACE(y.year);
@@ -143,13 +144,6 @@ TEST(Catalogue, EveryYearListsItsModelsWithTheirModuleTypes) {
             EXPECT_EQ(srs::ModuleTypeOf(m.first), m.second) << m.first;
         }
     }
-}
-
-TEST(Catalogue, AstraFHasTwoRows) {
-    ASSERT_EQ(srs::ModelNames.size(), 19u);
-    EXPECT_STREQ(srs::ModelNames[1], "Astra-F");
-    EXPECT_STREQ(srs::ModelNames[4], "Astra-F");
-    EXPECT_EQ(srs::ModelModuleType[4], 1);
 }
 
 TEST(Catalogue, YearsOutsideTheRangeOfferNothing) {

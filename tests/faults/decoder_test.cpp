@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "faults/decoder.h"
+#include "support/recording_io.h"
 
 namespace {
 
@@ -285,60 +286,31 @@ const DecodeCase kUndecoded[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Undecoded, Decode, testing::ValuesIn(kUndecoded), CaseName);
 
-// Records what the decoder does to the main window, in order.
-class RecordingIO : public srs::UserIO {
-public:
-    std::vector<std::string> calls;
-
-    void ShowMessage(const std::string& text, const std::string&, srs::Icon,
-                     const std::string&) override {
-        calls.push_back("message " + text);
-    }
-    void Pause(unsigned) override {}
-    void ClearReport() override { calls.push_back("clear"); }
-    void AppendReport(const std::string& line) override { calls.push_back("line " + line); }
-    void SetFaultCount(const std::string& caption) override { calls.push_back("count " + caption); }
-};
-
-class DecodeFaultsToWindow : public testing::Test {
-protected:
-    srs::FaultBuffer FaultData{};
-    RecordingIO ui;
-};
-
-TEST_F(DecodeFaultsToWindow, ClearsOnlyWhenTheDecodingDoesAndAlwaysSetsTheCount) {
+TEST(DecodeFaultsToWindow, ClearsOnlyWhenTheDecodingDoesAndAlwaysSetsTheCount) {
     const struct {
         std::uint8_t moduleType;
         Data data;
-        std::vector<std::string> calls;
+        std::vector<std::string> events;
     } cases[] = {
         {4,
          Bytes({12, 0x90, 0x15, 0x00, 0x90, 0x1A, 0x00, 0x90, 0x88, 0x00}),
-         {"clear", "line B0015   Passenger airbag - high resistance", "line ",
-          "line B0088   Side airbag, passenger side - short circuit to positive", "line ",
-          "count 2 errors"}},
-        {4, Bytes({20}), {"clear", "count No errors"}},
+         {"clear", "line:B0015   Passenger airbag - high resistance",
+          "line:", "line:B0088   Side airbag, passenger side - short circuit to positive",
+          "line:", "count:2 errors"}},
+        {4, Bytes({20}), {"clear", "count:No errors"}},
         {1,
          Bytes({6, 0, 0, 21, 200}),
-         {"clear", "line ", "line 21 - Driver airbag - short circuit to earth", "count 1 error"}},
+         {"clear", "line:", "line:21 - Driver airbag - short circuit to earth", "count:1 error"}},
         // Nothing collected: the report area stays as the read left it.
-        {1, Bytes({4, 0, 0, 21}), {"count No errors"}},
-        {3, kType1Example, {"count Not decoded"}},
+        {1, Bytes({4, 0, 0, 21}), {"count:No errors"}},
+        {3, kType1Example, {"count:Not decoded"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int{c.moduleType});
-        ui.calls.clear();
-        FaultData = c.data;
-        srs::DecodeFaults(c.moduleType, FaultData, ui);
-        EXPECT_EQ(ui.calls, c.calls);
+        srs::test::RecordingIO ui({.realTime = false});
+        srs::DecodeFaults(c.moduleType, c.data, ui);
+        EXPECT_EQ(ui.events, c.events);
     }
-}
-
-TEST_F(DecodeFaultsToWindow, LeavesTheFaultBytesAsTheyWere) {
-    FaultData = Bytes({9, 0, 0, 21, 200, 89, 0});
-    const Data before = FaultData;
-    srs::DecodeFaults(1, FaultData, ui);
-    EXPECT_EQ(FaultData, before);
 }
 
 } // namespace

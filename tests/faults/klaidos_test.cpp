@@ -4,12 +4,6 @@
 
 namespace {
 
-TEST(FaultTables, Sizes) {
-    EXPECT_EQ(srs::FaultTable1.size(), 67u);
-    EXPECT_EQ(srs::FaultTable4.size(), 41u);
-    EXPECT_EQ(srs::FaultTable5.size(), 48u);
-}
-
 TEST(FaultTables, RowsSpotChecked) {
     struct Row {
         const srs::FaultTable& table;
@@ -17,6 +11,8 @@ TEST(FaultTables, RowsSpotChecked) {
         std::uint16_t code;
         const char* description;
     };
+    // The last row of each table is among them: a row lost or added before it
+    // shows there.
     const Row rows[] = {
         {srs::FaultTable1, 0, 2, "Inflatable curtain, driver side"},
         {srs::FaultTable1, 66, 104, "Inflatable curtain, passenger side - low resistance"},

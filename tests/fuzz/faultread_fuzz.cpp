@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const auto type = static_cast<std::uint8_t>(data[0] % 6 + 1);
     test::ReplayLine line(Bytes(data + 1, data + size));
-    fuzz::QuietIO io;
-    io.keepTrace = true;
+    auto io = fuzz::QuietIO(true);
     CableLink link(line, io);
 
     FaultBuffer FaultData;
@@ -50,10 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The wait for 0x07 gives up once its bar is full: 100 steps of 15 polls.
     // Then at most four frames follow.
     FUZZ_REQUIRE(line.timeouts.size() <= 1500 + 4 * FrameParser::MaxFrameBytes);
-    FUZZ_REQUIRE(io.waitPosition >= 0 && io.waitPosition <= 100);
+    FUZZ_REQUIRE(!io.waitPositions.empty());
+    for (const int p : io.waitPositions)
+        FUZZ_REQUIRE(p >= 0 && p <= 100);
 
     // Either a message, or the report: never both, never neither.
-    FUZZ_REQUIRE(io.messages.size() + static_cast<std::size_t>(io.countsSet) == 1);
+    FUZZ_REQUIRE(io.Calls({"msg:", "count:"}) == 1);
     const auto received = ReceivedFrames(io.trace);
     if (!io.messages.empty()) {
         const std::string& t = io.messages.front().text;

@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vcable::VirtualClock clock;
     vcable::ModelLine modelLine(cable, clock);
     Watched line(modelLine, cable, s.RomImage, script);
-    fuzz::QuietIO quiet;
+    auto quiet = fuzz::QuietIO();
     vcable::ClockedIO io(quiet, clock);
     CableLink link(line, io);
     StartFlashing(link, s);
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(cable.Complaints() == 0); // the cable took every frame as it came
     FUZZ_REQUIRE(quiet.messages.size() == 1);
     FUZZ_REQUIRE(quiet.buttonsEnabled);
-    const fuzz::Message& m = quiet.messages.front();
+    const test::Message& m = quiet.messages.front();
     if (refusal) {
         // The transfer refuses what the loader refuses, before a byte is sent.
         FUZZ_REQUIRE(m.text == refusal->text && m.icon == Icon::Error);

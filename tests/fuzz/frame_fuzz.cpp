@@ -12,7 +12,7 @@ using namespace srs;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Bytes input(data, data + size);
     test::ReplayLine line(input);
-    fuzz::QuietIO io;
+    auto io = fuzz::QuietIO();
     CableLink link(line, io);
 
     const Received r = link.GetDataFrame();

@@ -87,7 +87,7 @@ TEST(FrameReceive, StatusOfEveryKindOfReply) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::ReplayLine line(c.stream);
-        test::RecordingIO io(false);
+        test::RecordingIO io({.realTime = false});
         CableLink link(line, io);
         const auto [status, text] = link.GetDataFrame();
         EXPECT_EQ(status, c.status);
@@ -102,7 +102,7 @@ TEST(FrameReceive, StatusOfEveryKindOfReply) {
 TEST(FrameReceive, PreambleWaitsLongerThanTheRest) {
     const Bytes good = BuildFrame(0x06, {1, 2});
     test::ReplayLine line(good);
-    test::RecordingIO io(false);
+    test::RecordingIO io({.realTime = false});
     CableLink link(line, io);
     ASSERT_TRUE(link.GetDataFrame().good());
     const std::vector<std::uint32_t> expected{300, 300, 300, 300, 300, 300,
@@ -112,7 +112,7 @@ TEST(FrameReceive, PreambleWaitsLongerThanTheRest) {
 
 TEST(FrameSend, PacesEveryByteButTheLast) {
     test::ReplayLine line({});
-    test::RecordingIO io(false);
+    test::RecordingIO io({.realTime = false});
     CableLink link(line, io);
     link.SendDataFrame(0xAA, {0x10});
     EXPECT_EQ(HexBytes(line.written), "2F 5A 47 D1 E4 7E 10 AA 0A 10 C7");

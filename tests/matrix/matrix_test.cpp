@@ -14,8 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,6 +21,8 @@
 
 #include "cable/frame.h"
 #include "rs232/rs232.h"
+#include "support/protocol_timing.h"
+#include "support/rom_file.h"
 #include "support/sim_process.h"
 
 namespace srs::test {
@@ -56,69 +56,59 @@ struct Row {
     const char* err; // the whole of stderr; for a port that cannot be opened, its first line
 };
 
+// What a road makes of a fault: its exit code and stderr.
+struct Outcome {
+    int exitCode;
+    const char* err; // nullptr: the pair is not run
+};
+constexpr Outcome Done{0, ""};
+constexpr Outcome NotRun{-1, nullptr};
+
+// Every fault with what each road makes of it. The fault read goes the same
+// way for every module type, so its roads share one column.
+struct Fault {
+    Inject inject;
+    Outcome identity, faultRead, update;
+};
+
 // The injection hits the frame where it matters: the identity reply (the
 // wake-up's reply is not tested), the second fault data reply, and a data
-// frame of block 2, after block 1 was accepted.
-const Row Matrix[] = {
-    {Road::Id, Inject::None, 0, ""},
-    {Road::Id, Inject::Silent, 1, NoCommId},
-    {Road::Id, Inject::BadSum, 1, NoCommId},
-    {Road::Id, Inject::BadXor, 1, NoCommId},
-    {Road::Id, Inject::Preamble, 1, NoCommId},
-    {Road::Id, Inject::Cut, 1, NoCommId},
-    {Road::Id, Inject::Stall, 1, NoCommId},
-    {Road::Id, Inject::Unplug, 1, NoCommId},
-    {Road::Id, Inject::Missing, 1, CantOpen},
-    {Road::Id, Inject::Held, 1, CantOpen},
-
-    {Road::Faults1, Inject::None, 0, ""},
-    {Road::Faults1, Inject::Silent, 1, NoComm},
-    {Road::Faults1, Inject::BadSum, 1, NoComm},
-    {Road::Faults1, Inject::BadXor, 1, NoComm},
-    {Road::Faults1, Inject::Preamble, 1, NoComm},
-    {Road::Faults1, Inject::Cut, 1, NoComm},
-    {Road::Faults1, Inject::Stall, 1, NoComm},
-    {Road::Faults1, Inject::Unplug, 1, NoComm},
-    {Road::Faults1, Inject::Missing, 1, CantOpen},
-    {Road::Faults1, Inject::Held, 1, CantOpen},
-
-    {Road::Faults4, Inject::None, 0, ""},
-    {Road::Faults4, Inject::Silent, 1, NoComm},
-    {Road::Faults4, Inject::BadSum, 1, NoComm},
-    {Road::Faults4, Inject::BadXor, 1, NoComm},
-    {Road::Faults4, Inject::Preamble, 1, NoComm},
-    {Road::Faults4, Inject::Cut, 1, NoComm},
-    {Road::Faults4, Inject::Stall, 1, NoComm},
-    {Road::Faults4, Inject::Unplug, 1, NoComm},
-    {Road::Faults4, Inject::Missing, 1, CantOpen},
-    {Road::Faults4, Inject::Held, 1, CantOpen},
-
-    {Road::Faults5, Inject::None, 0, ""},
-    {Road::Faults5, Inject::Silent, 1, NoComm},
-    {Road::Faults5, Inject::BadSum, 1, NoComm},
-    {Road::Faults5, Inject::BadXor, 1, NoComm},
-    {Road::Faults5, Inject::Preamble, 1, NoComm},
-    {Road::Faults5, Inject::Cut, 1, NoComm},
-    {Road::Faults5, Inject::Stall, 1, NoComm},
-    {Road::Faults5, Inject::Unplug, 1, NoComm},
-    {Road::Faults5, Inject::Missing, 1, CantOpen},
-    {Road::Faults5, Inject::Held, 1, CantOpen},
-
-    // A failed data frame restarts communication and sends block 2 again.
-    {Road::Flash, Inject::None, 0, ""},
-    {Road::Flash, Inject::Silent, 0, ""},
-    {Road::Flash, Inject::BadSum, 0, ""},
-    {Road::Flash, Inject::BadXor, 0, ""},
-    {Road::Flash, Inject::Preamble, 0, ""},
-    {Road::Flash, Inject::Cut, 0, ""},
-    {Road::Flash, Inject::Stall, 0, ""},
+// frame of block 2, after block 1 was accepted. A failed data frame restarts
+// communication and sends block 2 again.
+const Fault Faults[] = {
+    {Inject::None, Done, Done, Done},
+    {Inject::Silent, {1, NoCommId}, {1, NoComm}, Done},
+    {Inject::BadSum, {1, NoCommId}, {1, NoComm}, Done},
+    {Inject::BadXor, {1, NoCommId}, {1, NoComm}, Done},
+    {Inject::Preamble, {1, NoCommId}, {1, NoComm}, Done},
+    {Inject::Cut, {1, NoCommId}, {1, NoComm}, Done},
+    {Inject::Stall, {1, NoCommId}, {1, NoComm}, Done},
     // The port's handle dies with the cable: a cable that comes back is a
     // new device, which the running update does not open again.
-    {Road::Flash, Inject::Unplug, 1, Lost},
-    {Road::Flash, Inject::Gone, 1, Lost},
-    {Road::Flash, Inject::Missing, 1, CantOpen},
-    {Road::Flash, Inject::Held, 1, CantOpen},
+    {Inject::Unplug, {1, NoCommId}, {1, NoComm}, {1, Lost}},
+    {Inject::Gone, NotRun, NotRun, {1, Lost}},
+    {Inject::Missing, {1, CantOpen}, {1, CantOpen}, {1, CantOpen}},
+    {Inject::Held, {1, CantOpen}, {1, CantOpen}, {1, CantOpen}},
 };
+
+const Road Roads[] = {Road::Id, Road::Faults1, Road::Faults4, Road::Faults5, Road::Flash};
+
+// One row per road and fault, road by road.
+const std::vector<Row>& Matrix() {
+    static const std::vector<Row> rows = [] {
+        std::vector<Row> out;
+        for (const Road road : Roads) {
+            for (const Fault& f : Faults) {
+                const Outcome& o = road == Road::Id      ? f.identity
+                                   : road == Road::Flash ? f.update
+                                                         : f.faultRead;
+                if (o.err != nullptr) out.push_back({road, f.inject, o.exitCode, o.err});
+            }
+        }
+        return out;
+    }();
+    return rows;
+}
 
 const char* Name(Road r) {
     switch (r) {
@@ -170,118 +160,46 @@ bool OpensPort(Inject i) {
 
 // --- What the pacing, time-outs and retries allow, in seconds ------------------
 
-constexpr double BytePause = 0.003; // after every byte of a frame but the last
-constexpr double Preamble = 0.300;  // the wait for a reply to begin
-constexpr double Gap = 0.100;       // any later gap in a reply
-constexpr double FramePause = 0.010;
-
-constexpr double Send(int dataBytes) {
-    return (9 + dataBytes) * BytePause;
-}
-constexpr double WakeUp = Send(1) + 0.001 + 0.010; // frame, 1 ms, purge, 10 ms
-// Opening, 16 data frames and the commit, each after 10 ms.
-constexpr double Block = 18 * FramePause + Send(2) + 16 * Send(16) + Send(10);
-// Block 2 up to its 9th data frame, which fails.
-constexpr double FailedAttempt = FramePause + Send(2) + 9 * (FramePause + Send(16));
-// A restart that works at once: 200 ms, wake-up, status query.
-constexpr double Restart = 0.200 + WakeUp + Send(1);
-// One that gives up: three wake-ups unanswered after 200, 400 and 600 ms.
-constexpr double GiveUp = 1.200 + 3 * (WakeUp + Preamble);
-constexpr double FlashStart = 0.020 + WakeUp + Send(1);
-// The opening command: 1 ms and a purge after it, and 10 ms more for 'K'.
-constexpr double Opening(Road r) {
-    return Send(1) + 0.001 + (r == Road::Faults1 ? 0 : 0.010);
-}
-constexpr double Request = Send(1) + 0.001;
-// A reply of 10 bytes on the wire at 9600 baud, 10 bits a byte: what a good
-// answer adds on a real cable.
-constexpr double Reply = 10 * 10 / 9600.0;
-constexpr double BlockReplies = 18 * Reply;
-
 // How long a failed receive waited before it failed.
 double Waited(Inject i) {
     switch (i) {
     case Inject::Silent:
-        return Preamble;
+        return timing::PreambleWait;
     case Inject::Cut:
     case Inject::Stall:
-        return Gap;
+        return timing::GapWait;
     default:
         return 0;
     }
 }
 
-// Least: the pauses and time-outs the program must sit through. Most: what
-// the pacing, the time-outs and the retries allow when every receive that
-// can wait in vain does.
-struct Bounds {
-    double least;
-    double most;
-};
+// The update's injection hits block 2's 9th data frame, its 10th frame.
+constexpr int FailedBlock = 2, FailedFrame = 10;
 
-Bounds Timing(const Row& row) {
+timing::Bounds Timing(const Row& row) {
     const Inject i = row.inject;
-    if (!OpensPort(i)) return {0, 0};
+    if (!OpensPort(i)) return {};
     const bool failed = i != Inject::None;
     switch (row.road) {
     case Road::Id:
-        // Both frames are always sent; the identity reply is the last receive.
-        return {WakeUp + Send(1) + Waited(i), WakeUp + Send(1) + 2 * Preamble};
+        return timing::IdentityRoad(Waited(i));
     case Road::Faults1:
+        return timing::FaultReadRoad(1, failed ? 2 : 0, Waited(i));
     case Road::Faults4:
-    case Road::Faults5: {
-        // The wait for 0x07 is one poll: the cable sends it after 10 ms.
-        const double most = Opening(row.road) + Gap + Preamble + 3 * (Request + Preamble);
-        if (!failed) return {Opening(row.road) + 3 * Request, most};
-        return {Opening(row.road) + 2 * Request + Waited(i), most};
-    }
-    case Road::Flash: {
-        // Least: the pacing alone. Most: the pacing, every good reply's time
-        // on the wire, every failed receive's whole time-out, the restarts.
-        const double pacing = FlashStart + 2 * Block;
-        const double whole = pacing + 2 * Reply + 2 * BlockReplies;
-        const double failedAttempt = FailedAttempt + 9 * Reply + Preamble;
-        if (i == Inject::Unplug || i == Inject::Gone) {
-            const double before = FlashStart + Block + FailedAttempt;
-            return {before + 1.200 + 3 * WakeUp,
-                    FlashStart + 2 * Reply + Block + BlockReplies + failedAttempt + GiveUp};
-        }
-        if (!failed) return {pacing, whole};
+        return timing::FaultReadRoad(4, failed ? 2 : 0, Waited(i));
+    case Road::Faults5:
+        return timing::FaultReadRoad(5, failed ? 2 : 0, Waited(i));
+    case Road::Flash:
+        if (i == Inject::Unplug || i == Inject::Gone)
+            return timing::UpdateLost(FailedBlock, FailedFrame);
+        if (!failed) return timing::UpdateRoad(2);
         // The stalled reply's tail comes in late and spoils the next receive.
-        const int failures = i == Inject::Stall ? 2 : 1;
-        return {pacing + FailedAttempt + Restart + Waited(i),
-                whole + failures * (failedAttempt + Restart + 2 * Reply)};
+        return timing::UpdateRecovered(2, FailedFrame, Waited(i), i == Inject::Stall ? 2 : 1);
     }
-    }
-    return {0, 0};
+    return {};
 }
 
 // --- The roads --------------------------------------------------------------------
-
-// A firmware file of two blocks: mark, update header, count, blocks whose
-// bytes differ from place to place.
-Bytes TwoBlockFile() {
-    Bytes f(16 + 2 * 258);
-    for (std::size_t k = 0; k < f.size(); ++k)
-        f[k] = static_cast<std::uint8_t>(k * 7 + k / 256 * 13 + 1);
-    f[0] = 0xCD;
-    f[11] = 2;
-    return f;
-}
-
-// What a cable that took the first n blocks of the file holds.
-Bytes Accepted(const Bytes& file, std::size_t n) {
-    if (n == 0) return {};
-    Bytes out(file.begin() + 1, file.begin() + 11);
-    out.insert(out.end(), file.begin() + 16,
-               file.begin() + static_cast<std::ptrdiff_t>(16 + 258 * n));
-    return out;
-}
-
-Bytes ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 struct RoadSetup {
     std::vector<std::string> cli;      // after the program's name
@@ -317,7 +235,8 @@ RoadSetup Setup(Road r, const std::string& firmware) {
     case Road::Flash:
         return {{"flash", firmware},
                 {},
-                "inject block 2 data 9 ",
+                "inject block " + std::to_string(FailedBlock) + " data " +
+                    std::to_string(FailedFrame - 1) + " ",
                 "Update completed successfully !\n",
                 ""};
     }
@@ -354,7 +273,7 @@ struct Case {
 std::unique_ptr<Case> Prepare(const Row& row, int n) {
     auto c = std::make_unique<Case>();
     c->row = &row;
-    c->file = TwoBlockFile();
+    c->file = RomOf(2);
     // The file is written into the cable's folder, which exists once it runs.
     std::vector<std::string> args{"-e", "replug " +
                                             std::string(row.inject == Inject::Gone ? "-1" : "300")};
@@ -368,10 +287,7 @@ std::unique_ptr<Case> Prepare(const Row& row, int n) {
         args.push_back(inj);
     }
     c->sim = std::make_unique<SimProcess>(args);
-    c->firmware = c->sim->dir() + "/fw" + std::to_string(n) + ".bin";
-    std::ofstream(c->firmware, std::ios::binary)
-        .write(reinterpret_cast<const char*>(c->file.data()),
-               static_cast<std::streamsize>(c->file.size()));
+    c->firmware = WriteBytes(c->sim->dir() + "/fw" + std::to_string(n) + ".bin", c->file);
     c->road = Setup(row.road, c->firmware);
     c->device = row.inject == Inject::Missing ? c->sim->dir() + "/no-such-port" : c->sim->link();
     return c;
@@ -417,7 +333,7 @@ bool Inconclusive(const Case& c) {
 TEST(Matrix, EveryRoadAgainstEveryFault) {
     std::vector<std::unique_ptr<Case>> cases;
     int n = 0;
-    for (const Row& row : Matrix)
+    for (const Row& row : Matrix())
         cases.push_back(Prepare(row, n++));
 
     // Held for the whole run, exclusively, as another program would.
@@ -457,8 +373,8 @@ TEST(Matrix, EveryRoadAgainstEveryFault) {
         const Case& c = *cp;
         const Row& row = *c.row;
         const RunResult& r = c.result;
-        const Bounds b = Timing(row);
-        const double allowed = 2 * b.most + 1.0; // room for a loaded machine
+        const timing::Bounds b = Timing(row);
+        const double allowed = b.Allowed();
         const std::string firstLine = r.err.substr(0, r.err.find('\n'));
         std::printf("| %s | %s | %d | %s | %.2f | %.2f | %.2f | %.2f |\n", Name(row.road),
                     Name(row.inject), r.exitCode, firstLine.c_str(), r.seconds, b.least, b.most,
@@ -496,11 +412,11 @@ TEST(Matrix, EveryRoadAgainstEveryFault) {
         if (row.road == Road::Flash) {
             // The cable holds the header and whole blocks of the file, in
             // order, never anything else; all of them exactly on success.
-            const Bytes got = ReadAll(c.sim->firmwarePath());
+            const Bytes got = ReadBytes(c.sim->firmwarePath());
             if (row.exitCode == 0)
-                EXPECT_EQ(got, Accepted(c.file, 2));
+                EXPECT_EQ(got, AcceptedOf(c.file, 2));
             else
-                EXPECT_TRUE(got == Accepted(c.file, 0) || got == Accepted(c.file, 1));
+                EXPECT_TRUE(got == AcceptedOf(c.file, 0) || got == AcceptedOf(c.file, 1));
             EXPECT_EQ(c.sim->log().find("violation"), std::string::npos) << c.sim->log();
         }
     }

@@ -9,6 +9,7 @@
 #include "faults/read.h"
 #include "rs232/timing.h"
 #include "support/recording_io.h"
+#include "support/replay_line.h"
 #include "support/sim_process.h"
 
 namespace srs {
@@ -206,16 +207,10 @@ TEST_F(FaultRead, WaitWindowProgress) {
     struct Case {
         std::string stream;
         std::vector<int> positions;
-        std::string message;
     };
-    std::vector<int> full{0};
-    for (int i = 1; i <= 100; ++i)
-        full.push_back(i);
     const Case cases[] = {
-        {"stream 30 5", {0, 1, 2, 100}, ""},
-        {"stream 13 1", {0, 100}, ""},
-        // A cable that never gets through is given up once the bar is full.
-        {"stream forever 1", full, "No communication, power OFF/ON !"},
+        {"stream 30 5", {0, 1, 2, 100}},
+        {"stream 13 1", {0, 100}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stream);
@@ -225,18 +220,29 @@ TEST_F(FaultRead, WaitWindowProgress) {
         MainState s;
         ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, true, "Tigra");
         EXPECT_EQ(io.waitPositions, c.positions);
-        if (c.message.empty()) {
-            EXPECT_TRUE(io.messages.empty());
-        } else {
-            ASSERT_EQ(io.messages.size(), 1u);
-            EXPECT_EQ(io.messages[0].text, c.message);
-        }
-        const std::vector<std::string> shown{"wait shown", "wait hidden"};
-        std::vector<std::string> waits;
-        for (const auto& e : io.events)
-            if (e.rfind("wait", 0) == 0) waits.push_back(e);
-        EXPECT_EQ(waits, shown);
+        EXPECT_TRUE(io.messages.empty());
+        EXPECT_EQ(io.Events({"wait"}), "wait shown wait hidden");
     }
+}
+
+// A cable that keeps sending other bytes and never gets through is given up
+// once the bar is full, at the 1500th poll. The bytes are replayed: a real
+// cable's stream on a loaded machine may pause long enough to end the wait
+// before.
+TEST(FaultReadWait, GivesUpWhenTheBarIsFull) {
+    test::ReplayLine line(Bytes(2000, 0x55));
+    test::RecordingIO io({.realTime = false});
+    CableLink link(line, io);
+    FaultBuffer FaultData{};
+    FaultExchange(link, FaultData, 1);
+
+    std::vector<int> full;
+    for (int i = 0; i <= 100; ++i)
+        full.push_back(i);
+    EXPECT_EQ(io.waitPositions, full);
+    EXPECT_EQ(line.consumed(), 1500u);
+    ASSERT_EQ(io.messages.size(), 1u);
+    EXPECT_EQ(io.messages[0].text, "No communication, power OFF/ON !");
 }
 
 TEST_F(FaultRead, RefusalsBeforeThePort) {

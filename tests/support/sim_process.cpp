@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -20,12 +19,6 @@ extern char** environ;
 namespace srs::test {
 
 namespace {
-
-std::string MakeTempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "srsdiag-test-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return tmpl;
-}
 
 std::vector<char*> CArgs(const std::vector<std::string>& v) {
     std::vector<char*> out;
@@ -45,10 +38,9 @@ std::string SimProcess::CliBinary() {
 }
 
 SimProcess::SimProcess(const std::vector<std::string>& args) {
-    dir_ = MakeTempDir();
-    link_ = dir_ + "/com1";
-    log_ = dir_ + "/sim.log";
-    fw_ = dir_ + "/firmware.out";
+    link_ = dir() + "/com1";
+    log_ = dir() + "/sim.log";
+    fw_ = dir() + "/firmware.out";
     std::vector<std::string> argv{SimBinary(), "--link",         link_, "--log",
                                   log_,        "--firmware-out", fw_};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -89,8 +81,6 @@ SimProcess::~SimProcess() {
         int st = 0;
         waitpid(pid_, &st, 0);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
 }
 
 std::string SimProcess::log() const {
@@ -109,12 +99,6 @@ std::string SimProcess::WriteFile(const std::string& dir, const std::string& nam
     const std::string path = dir + "/" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
-}
-
-TempDir::TempDir() : path_(MakeTempDir()) {}
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
 }
 
 RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env,

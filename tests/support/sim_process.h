@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cable/port.h"
+#include "support/temp_dir.h"
 
 namespace srs::test {
 
@@ -19,7 +20,7 @@ public:
     SimProcess& operator=(const SimProcess&) = delete;
 
     const std::string& link() const { return link_; }       // the device to open
-    const std::string& dir() const { return dir_; }         // scratch folder of this sim
+    const std::string& dir() const { return dir_.path(); }  // scratch folder of this sim
     const std::string& logPath() const { return log_; }     // its frame log
     const std::string& firmwarePath() const { return fw_; } // firmware it accepted
     std::string log() const;                                // the frame log so far
@@ -39,19 +40,9 @@ public:
     static std::string CliBinary();
 
 private:
+    TempDir dir_; // goes after the sim has stopped
     int pid_ = -1;
-    std::string dir_, link_, log_, fw_;
-};
-
-// A folder removed with its contents when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
+    std::string link_, log_, fw_;
 };
 
 // Runs a program to its end; returns its exit status and what it printed.

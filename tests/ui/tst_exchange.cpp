@@ -3,7 +3,6 @@
 #include <QtTest>
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -16,6 +15,7 @@
 #include <QMenu>
 
 #include "rs232/rs232.h"
+#include "support/rom_file.h"
 #include "support/sim_process.h"
 #include "ui/fixture.h"
 
@@ -155,7 +155,8 @@ void ExchangeTest::faultsFromCable() {
     QCOMPARE(Form1->errcnt->text(), QStringLiteral("1 error"));
 }
 
-// The fault read's roads, clicked: what the window shows after each.
+// The fault read clicked, as it ends well and badly: what the window shows
+// after each. Every other road of the read is the read's own test's.
 void ExchangeTest::faultRoads_data() {
     QTest::addColumn<QStringList>("scenario");
     QTest::addColumn<QString>("year");
@@ -164,37 +165,16 @@ void ExchangeTest::faultRoads_data() {
     QTest::addColumn<QString>("firstLine");
     QTest::addColumn<QString>("count");
 
-    const QString noModule = QStringLiteral("No communication, power OFF/ON !");
-    const QString refused = QStringLiteral("No communication !");
-    const QString earlier = QStringLiteral("earlier");
-    const QStringList type1{"vehicle 1", "data 1 09 00 00 15 C8 59 00"};
-    QTest::newRow("type 1") << type1 << "1998"
-                            << "Astra-F"
-                            << ""
-                            << ""
-                            << "3 errors";
     QTest::newRow("type 4") << QStringList{"vehicle 4", "data 1 0C 90 15 00 90 88 00"} << "2002"
                             << "Agila"
                             << ""
                             << "B0015   Passenger airbag - high resistance"
                             << "2 errors";
-    QTest::newRow("type 5") << QStringList{"vehicle 5", "data 1 0A 86 70 00"} << "2002"
-                            << "Corsa-C"
-                            << ""
-                            << "B0670   SRS warning lamp - circuit malfunction Fuse"
-                            << "1 error";
-    QTest::newRow("silence after the opening") << QStringList{"stream silent"} << "1998"
-                                               << "Astra-F" << noModule << "" << earlier;
-    QTest::newRow("acknowledgement refused") << QStringList{"ack 15"} << "1998"
-                                             << "Astra-F" << refused << "" << earlier;
-    QTest::newRow("bad data reply") << (type1 + QStringList{"inject reply 3 badsum"}) << "1998"
-                                    << "Astra-F" << refused << "" << earlier;
-    QTest::newRow("no 0x07") << QStringList{"stream forever 1"} << "1998"
-                             << "Astra-F" << noModule << "" << earlier;
-    QTest::newRow("no model chosen") << type1 << "1998"
-                                     << ""
-                                     << ""
-                                     << "" << earlier;
+    // The message comes while the wait window is up.
+    QTest::newRow("silence after the opening")
+        << QStringList{"stream silent"} << "1998"
+        << "Astra-F" << QStringLiteral("No communication, power OFF/ON !") << ""
+        << QStringLiteral("earlier");
 }
 
 void ExchangeTest::faultRoads() {
@@ -324,18 +304,9 @@ void ExchangeTest::portFromTheMenu() {
 void ExchangeTest::updateFromFile() {
     srs::test::SimProcess sim;
     Form1->core.Port = sim.port();
-    QByteArray rom(16 + 2 * 258, '\0');
-    rom[0] = static_cast<char>(0xCD);
-    for (int i = 1; i <= 10; ++i)
-        rom[i] = static_cast<char>(0x30 + i);
-    rom[11] = 2;
-    for (int i = 16; i < rom.size(); ++i)
-        rom[i] = static_cast<char>(i * 13);
-    const QString path = QString::fromStdString(sim.dir()) + QStringLiteral("/cable.bin");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(rom);
-    f.close();
+    const srs::Bytes rom = srs::test::RomOf(2);
+    const QString path =
+        QString::fromStdString(srs::test::WriteBytes(sim.dir() + "/cable.bin", rom));
 
     QTimer::singleShot(0, [&] {
         Form1->OpenDialog->selectFile(path);
@@ -352,9 +323,7 @@ void ExchangeTest::updateFromFile() {
     QCOMPARE(messages[0].icon, srs::Icon::Information);
     QCOMPARE(Form1->flashprogress->value(), Form1->flashprogress->maximum());
     QVERIFY(Form1->mflash->isEnabled() && Form1->mopen->isEnabled() && Form1->mgetid->isEnabled());
-    QFile got(QString::fromStdString(sim.firmwarePath()));
-    QVERIFY(got.open(QIODevice::ReadOnly));
-    QCOMPARE(got.readAll(), rom.mid(1, 10) + rom.mid(16));
+    QVERIFY(srs::test::ReadBytes(sim.firmwarePath()) == srs::test::AcceptedOf(rom, 2));
 }
 
 void ExchangeTest::realMessageBox_data() {

@@ -3,10 +3,10 @@
 
 #include <chrono>
 
+#include "support/recording_io.h"
+#include "support/rom_file.h"
 #include "support/sim_process.h"
 #include "update/fifo.h"
-#include "update/recording_ui.h"
-#include "update/rom_file.h"
 
 namespace srs {
 namespace {

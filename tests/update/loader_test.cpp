@@ -7,14 +7,14 @@
 #include <memory>
 
 #include "app/state.h"
+#include "support/recording_io.h"
+#include "support/rom_file.h"
 #include "support/set_env.h"
-#include "support/sim_process.h"
+#include "support/temp_dir.h"
 #include "update/flash.h"
 #ifndef _WIN32
 #include "update/fifo.h"
 #endif
-#include "update/recording_ui.h"
-#include "update/rom_file.h"
 
 namespace srs {
 namespace {
@@ -122,7 +122,7 @@ TEST_P(Load, RefusesOrReachesThePort) {
         break;
     }
 
-    test::RecordingUI ui(false);
+    test::RecordingIO ui({.realTime = false});
     StartUpdate(s.Port, s.ComHandle, s.Rom, ui, c.romfileText);
 
     EXPECT_EQ(ui.Events({"p", "=", "off", "on", "msg:"}), c.events);

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "cable/link.h"
-#include "update/recording_ui.h"
+#include "support/recording_io.h"
 #include "vcable/clock.h"
 #include "vcable/model_line.h"
 
@@ -79,7 +79,7 @@ TEST_P(Restart, Attempts) {
     vcable::CableModel cable(Script(c.script), Timeline(timeline));
     vcable::VirtualClock clock;
     vcable::ModelLine line(cable, clock);
-    test::RecordingUI recorded(false, &timeline);
+    test::RecordingIO recorded({.realTime = false, .timeline = &timeline});
     vcable::ClockedIO ui(recorded, clock);
     CableLink link(line, ui);
 
@@ -106,7 +106,7 @@ TEST(RestartTiming, SilentCableWaitsAtLeastItsPauses) {
     });
     vcable::SteadyClock clock;
     vcable::ModelLine line(cable, clock);
-    test::RecordingUI ui(true);
+    test::RecordingIO ui;
     CableLink link(line, ui);
     const auto start = Clock::now();
     const bool back = link.RestartCommunication();

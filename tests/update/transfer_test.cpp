@@ -10,10 +10,10 @@
 
 #include "app/state.h"
 #include "rs232/timing.h"
+#include "support/recording_io.h"
+#include "support/rom_file.h"
 #include "support/sim_process.h"
 #include "update/flash.h"
-#include "update/recording_ui.h"
-#include "update/rom_file.h"
 
 namespace srs {
 namespace {
@@ -153,7 +153,7 @@ TEST_P(Transfer, Scenario) {
     MainState s;
     s.Rom.RomFileName = test::WriteBytes(sim.dir() + "/fw.bin", rom);
 
-    test::RecordingUI ui(true);
+    test::RecordingIO ui;
     StartUpdate(s.Port, s.ComHandle, s.Rom, ui, "fw.bin");
 
     // The purge after the last block asks for no answer, so the cable may
@@ -190,8 +190,7 @@ TEST_P(Transfer, Scenario) {
     // The cable keeps exactly the blocks it accepted, as the file has them;
     // it writes nothing before it has accepted one.
     const auto accepted = static_cast<std::size_t>(std::count(frames.begin(), frames.end(), '+'));
-    EXPECT_EQ(test::ReadBytes(sim.firmwarePath()),
-              accepted > 0 ? test::AcceptedOf(rom, accepted) : Bytes{});
+    EXPECT_EQ(test::ReadBytes(sim.firmwarePath()), test::AcceptedOf(rom, accepted));
     if (completed) {
         EXPECT_EQ(accepted, c.blocks);
     }

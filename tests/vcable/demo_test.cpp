@@ -13,7 +13,7 @@
 #include "rs232/rs232.h"
 #include "support/recording_io.h"
 #include "update/flash.h"
-#include "update/rom_file.h"
+#include "support/rom_file.h"
 #include "vcable/demo.h"
 
 namespace srs::vcable {
@@ -27,7 +27,7 @@ protected:
 
     CablePort port;
     std::vector<std::shared_ptr<const CableModel>> cables; // one per run
-    test::RecordingIO io{true};
+    test::RecordingIO io;
     rs232::Handle ComHandle = 42;
 };
 

@@ -154,7 +154,7 @@ TEST(StrictPurge, LatePurgeLosesTheAnswer) {
         SCOPED_TRACE(c.name);
         CableModel model(ScenarioOf(c.scenario));
         VirtualClock clock;
-        test::RecordingIO io(false);
+        test::RecordingIO io({.realTime = false});
         ClockedIO timed(io, clock);
         ModelLine line(model, clock);
         CableLink link(line, timed);
@@ -176,7 +176,7 @@ TEST(StrictPurge, LatePurgeLosesTheAnswer) {
 TEST(StrictPurge, TheProgramsPurgesAreInTime) {
     CableModel model(ScenarioOf({"strict 5", "id STRICT"}));
     VirtualClock clock;
-    test::RecordingIO io(false);
+    test::RecordingIO io({.realTime = false});
     ClockedIO timed(io, clock);
     ModelLine line(model, clock);
     CableLink link(line, timed);

@@ -13,8 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +20,8 @@
 #include <unistd.h>
 
 #include "cable/frame.h"
+#include "support/protocol_timing.h"
+#include "support/rom_file.h"
 #include "support/sim_process.h"
 
 namespace srs::test {
@@ -109,15 +109,6 @@ TEST_F(UnderWine, SerialLineRoutines) {
 
 // --- The roads, on Linux and under Wine ----------------------------------------
 
-constexpr double BytePause = 0.003;
-constexpr double Send(int dataBytes) {
-    return (9 + dataBytes) * BytePause;
-}
-constexpr double WakeUp = Send(1) + 0.001 + 0.010;
-constexpr double Request = Send(1) + 0.001;
-constexpr double Block = 18 * 0.010 + Send(2) + 16 * Send(16) + Send(10);
-constexpr double FlashStart = 0.020 + WakeUp + Send(1);
-
 const char* const Firmware = "{firmware}";
 
 struct RoadCase {
@@ -125,11 +116,11 @@ struct RoadCase {
     std::vector<std::string> cable; // srsdiag-sim's arguments
     std::vector<std::string> cli;   // srsdiag-cli's; Firmware stands for the file
     int exitCode;
-    std::string outEnds; // stdout's end (all of it when shows is empty)
-    std::string shows;   // a line stdout must hold
-    std::string err;     // all of stderr
-    double least;        // the pauses and time-outs the run must sit through, s
-    int blocks = 0;      // the firmware file's blocks; on success the cable holds them
+    std::string outEnds;     // stdout's end (all of it when shows is empty)
+    std::string shows;       // a line stdout must hold
+    std::string err;         // all of stderr
+    timing::Bounds time;     // what the protocol allows, s
+    std::uint8_t blocks = 0; // the firmware file's blocks; on success the cable holds them
 };
 
 // The zeros that pad printed fault bytes to 64.
@@ -149,7 +140,7 @@ const std::vector<RoadCase>& Roads() {
          "OPEL-SRS 1.0\n",
          "",
          "",
-         WakeUp + Send(1)},
+         timing::IdentityRoad()},
         {"identity, traced",
          {"--id", "A"},
          {"--trace", "id"},
@@ -158,7 +149,7 @@ const std::vector<RoadCase>& Roads() {
          "",
          "> 2F 5A 47 D1 E4 7E 10 AA 0A 10 C7\n< 2F 5A 47 D1 E4 7E 00 06 09 12  [status 0]\n"
          "> 2F 5A 47 D1 E4 7E 10 10 0A 10 2D\n< 2F 5A 47 D1 E4 7E 41 10 0A 41 DE  [status 0]\n",
-         WakeUp + Send(1)},
+         timing::IdentityRoad()},
         {"identity, silent cable",
          {"-e", "inject reply 2 silent"},
          {"id"},
@@ -166,7 +157,7 @@ const std::vector<RoadCase>& Roads() {
          "",
          "",
          "No communication. Turn power OFF/ON !\n",
-         WakeUp + Send(1) + 0.300},
+         timing::IdentityRoad(timing::PreambleWait)},
         {"faults, type 1",
          {"-e", "vehicle 1", "-e", "data 1 0C 00 00 15 2C", "-e", "data 2 59 38", "-e",
           "data 3 00"},
@@ -175,7 +166,7 @@ const std::vector<RoadCase>& Roads() {
          "5 errors\n",
          "21 - Driver airbag - short circuit to earth\n",
          "",
-         Send(1) + 0.001 + 3 * Request},
+         timing::FaultReadRoad(1)},
         {"faults, type 5",
          {"-e", "vehicle 5", "-e", "data 1 0A 86 70 00 90 00 00 A0 50 00"},
          {"faults", "--year", "2002", "--model", "Corsa-C", "--raw"},
@@ -183,7 +174,7 @@ const std::vector<RoadCase>& Roads() {
          "3 errors\n",
          "B1000   SRS control module/crash data stored\n",
          "",
-         Send(1) + 0.011 + 3 * Request},
+         timing::FaultReadRoad(5)},
         {"faults, type 6, not decoded",
          {"-e", "vehicle 6", "-e", "data 1 0C 00 00 15 2C"},
          {"faults", "--year", "2002", "--model", "Vectra-C"},
@@ -191,7 +182,7 @@ const std::vector<RoadCase>& Roads() {
          "raw: 0C 00 00 15 2C" + Zeros(59) + "\n",
          "Not decoded\n",
          "",
-         Send(1) + 0.011 + 3 * Request},
+         timing::FaultReadRoad(6)},
         {"faults, type 5, JSON",
          {"-e", "vehicle 5", "-e", "data 1 0A 86 70 00 90 00 00 A0 50 00"},
          {"faults", "--year", "2002", "--model", "Corsa-C", "--json"},
@@ -199,7 +190,7 @@ const std::vector<RoadCase>& Roads() {
          "\"caption\":\"3 errors\",\"raw\":\"0A 86 70 00 90 00 00 A0 50 00" + Zeros(54) + "\"}\n",
          "{\"moduleType\":5,\"decoded\":true,\"entries\":[{\"code\":\"B0670\",",
          "",
-         Send(1) + 0.011 + 3 * Request},
+         timing::FaultReadRoad(5)},
         {"faults, data reply lost",
          {"-e", "vehicle 1", "-e", "inject reply 3 silent"},
          {"faults", "--year", "1998", "--model", "Astra-F"},
@@ -207,7 +198,7 @@ const std::vector<RoadCase>& Roads() {
          "",
          "",
          "No communication !\n",
-         Send(1) + 0.001 + 2 * Request + 0.300},
+         timing::FaultReadRoad(1, 2, timing::PreambleWait)},
         {"update, 2 blocks",
          {},
          {"flash", Firmware},
@@ -215,7 +206,7 @@ const std::vector<RoadCase>& Roads() {
          "Update completed successfully !\n",
          "",
          "",
-         FlashStart + 2 * Block,
+         timing::UpdateRoad(2),
          2},
         {"update, commit lost",
          {"-e", "inject block 1 commit unplug", "-e", "replug -1"},
@@ -224,29 +215,10 @@ const std::vector<RoadCase>& Roads() {
          "",
          "",
          "Cable is silent\nTurn power OFF/ON\n",
-         FlashStart + Block,
+         timing::UpdateLost(1, timing::FramesPerBlock),
          1},
     };
     return roads;
-}
-
-// A firmware file of n blocks: mark, update header, count, and bytes that
-// differ from place to place.
-Bytes FileOf(int blocks) {
-    Bytes f(16 + 258 * static_cast<std::size_t>(blocks));
-    for (std::size_t k = 0; k < f.size(); ++k)
-        f[k] = static_cast<std::uint8_t>(k * 7 + k / 256 * 13 + 1);
-    f[0] = 0xCD;
-    f[11] = static_cast<std::uint8_t>(blocks);
-    return f;
-}
-
-// What the cable holds after taking the whole file: the update header, then
-// each block as the file has it.
-Bytes AcceptedOf(const Bytes& file) {
-    Bytes out(file.begin() + 1, file.begin() + 11);
-    out.insert(out.end(), file.begin() + 16, file.end());
-    return out;
 }
 
 struct Outcome {
@@ -259,9 +231,7 @@ Outcome RunRoad(const RoadCase& c, bool windows) {
     SimProcess sim(c.cable);
     std::vector<std::string> args = c.cli;
     if (c.blocks > 0) {
-        const Bytes file = FileOf(c.blocks);
-        const std::string path = sim.dir() + "/fw.bin";
-        SimProcess::WriteFile(sim.dir(), "fw.bin", std::string(file.begin(), file.end()));
+        const std::string path = WriteBytes(sim.dir() + "/fw.bin", RomOf(c.blocks));
         std::replace(args.begin(), args.end(), std::string(Firmware),
                      windows ? WindowsPath(path) : path);
     }
@@ -274,20 +244,20 @@ Outcome RunRoad(const RoadCase& c, bool windows) {
         args.insert(args.begin(), SimProcess::CliBinary());
         o.run = Run(args, {"SRSDIAG_COM1=" + sim.link()});
     }
-    std::ifstream fw(sim.firmwarePath(), std::ios::binary);
-    o.firmware = Bytes(std::istreambuf_iterator<char>(fw), std::istreambuf_iterator<char>());
+    o.firmware = ReadBytes(sim.firmwarePath());
     o.log = sim.log();
     return o;
 }
 
 TEST_F(UnderWine, CliRoadsAgreeWithLinux) {
-    std::printf("| road | exit | Linux s | Wine s | least s |\n|---|---|---|---|---|\n");
+    std::printf("| road | exit | Linux s | Wine s | least s | allowed on Linux s |\n"
+                "|---|---|---|---|---|---|\n");
     for (const RoadCase& c : Roads()) {
         SCOPED_TRACE(c.name);
         const Outcome onLinux = RunRoad(c, false);
         const Outcome underWine = RunRoad(c, true);
-        std::printf("| %s | %d | %.2f | %.2f | %.2f |\n", c.name, underWine.run.exitCode,
-                    onLinux.run.seconds, underWine.run.seconds, c.least);
+        std::printf("| %s | %d | %.2f | %.2f | %.2f | %.2f |\n", c.name, underWine.run.exitCode,
+                    onLinux.run.seconds, underWine.run.seconds, c.time.least, c.time.Allowed());
 
         for (const Outcome* o : {&onLinux, &underWine}) {
             const bool isWine = o == &underWine;
@@ -304,10 +274,11 @@ TEST_F(UnderWine, CliRoadsAgreeWithLinux) {
                 EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
             }
             if (c.blocks > 0 && c.exitCode == 0) {
-                EXPECT_EQ(o->firmware, AcceptedOf(FileOf(c.blocks)));
+                EXPECT_EQ(o->firmware, AcceptedOf(RomOf(c.blocks), c.blocks));
             }
-            EXPECT_GE(r.seconds, c.least);
+            EXPECT_GE(r.seconds, c.time.least);
         }
+        EXPECT_LE(onLinux.run.seconds, c.time.Allowed());
         EXPECT_EQ(underWine.run.out, onLinux.run.out);
         // Wine starts in about 3 s when its server is not up; the rest is the
         // same pauses and time-outs as on Linux.

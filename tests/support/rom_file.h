@@ -1,4 +1,5 @@
-// Firmware files for the update's tests.
+// Firmware files for every test that sends one, and what the cable holds
+// after taking it.
 #pragma once
 
 #include <cstddef>
@@ -38,8 +39,9 @@ inline Bytes RomOf(std::uint8_t blocks) {
 }
 
 // What a cable that accepted the first n blocks of rom holds: the update
-// header, then each block as the file has it.
+// header, then each block as the file has it; nothing before the first.
 inline Bytes AcceptedOf(const Bytes& rom, std::size_t blocks) {
+    if (blocks == 0) return {};
     const auto header = rom.begin() + RomHeaderOffset;
     Bytes out(header, header + RomHeaderSize);
     const auto first = rom.begin() + RomFirstBlock;
