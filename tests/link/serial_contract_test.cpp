@@ -269,7 +269,10 @@ TEST_F(SerialPorts, IdentityReadOfAMissingPortSendsNothing) {
     const std::string& d = io.messages[0].detail;
     EXPECT_EQ(d.rfind(std::string("Device: ") + MissingDevice + "\nReason: ", 0), 0u) << d;
     EXPECT_NE(d.find(std::string(MissingReason) + "\n"), std::string::npos) << d;
-    EXPECT_NE(d.find(std::string("for example ") + HintedDevice + "."), std::string::npos) << d;
+    EXPECT_NE(d.find(std::string("port set ") + HintedDevice + " keeps a choice"),
+              std::string::npos)
+        << d;
+    EXPECT_EQ(d.find("SRSDIAG_COM1"), std::string::npos) << "no variable to set: " << d;
     EXPECT_EQ(io.unitId, "(unchanged)");
     EXPECT_TRUE(io.trace.empty());
 }
