@@ -149,7 +149,20 @@ void ExchangeTest::faultsFromCable() {
     QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
     QVERIFY(messages.empty());
     QCOMPARE(Form1->langas->toPlainText(), QString());
+    QCOMPARE(Form1->errcnt->text(), QString());
+
+    // A good read, then a silent cable: no count of the good read is left.
+    QTest::keyClick(Form1->model, Qt::Key_Down);
+    QCOMPARE(TForm1::SelectedIndex(Form1->model), 1);
+    QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
     QCOMPARE(Form1->errcnt->text(), QStringLiteral("1 error"));
+    srs::test::SimProcess silent({"-e", "stream silent"});
+    Form1->core.Port = silent.port();
+    QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
+    QCOMPARE(messages.size(), std::size_t{1});
+    QCOMPARE(messages[0].text, std::string("No communication, power OFF/ON !"));
+    QCOMPARE(Form1->langas->toPlainText(), QString());
+    QCOMPARE(Form1->errcnt->text(), QString());
 }
 
 // The fault read's roads, clicked: what the window shows after each.
@@ -163,7 +176,7 @@ void ExchangeTest::faultRoads_data() {
 
     const QString noModule = QStringLiteral("No communication, power OFF/ON !");
     const QString refused = QStringLiteral("No communication !");
-    const QString earlier = QStringLiteral("earlier");
+    const QString none; // an earlier count is cleared with the report
     const QStringList type1{"vehicle 1", "data 1 09 00 00 15 C8 59 00"};
     QTest::newRow("type 1") << type1 << "1998"
                             << "Astra-F"
@@ -181,17 +194,17 @@ void ExchangeTest::faultRoads_data() {
                             << "B0670   SRS warning lamp - circuit malfunction Fuse"
                             << "1 error";
     QTest::newRow("silence after the opening") << QStringList{"stream silent"} << "1998"
-                                               << "Astra-F" << noModule << "" << earlier;
+                                               << "Astra-F" << noModule << "" << none;
     QTest::newRow("acknowledgement refused") << QStringList{"ack 15"} << "1998"
-                                             << "Astra-F" << refused << "" << earlier;
+                                             << "Astra-F" << refused << "" << none;
     QTest::newRow("bad data reply") << (type1 + QStringList{"inject reply 3 badsum"}) << "1998"
-                                    << "Astra-F" << refused << "" << earlier;
+                                    << "Astra-F" << refused << "" << none;
     QTest::newRow("no 0x07") << QStringList{"stream forever 1"} << "1998"
-                             << "Astra-F" << noModule << "" << earlier;
+                             << "Astra-F" << noModule << "" << none;
     QTest::newRow("no model chosen") << type1 << "1998"
                                      << ""
                                      << ""
-                                     << "" << earlier;
+                                     << "" << none;
 }
 
 void ExchangeTest::faultRoads() {
