@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 
+#include "rs232/timing.h"
 #include "ui/Winfo.h"
 #include "ui/main.h"
 
@@ -55,7 +56,13 @@ void WindowIO::ShowMessage(const std::string& text, const std::string& title, Ic
 // The exchanges run on the one UI thread. Waiting here lets the windows paint
 // and answer the window system (a desktop offers to kill a window that stays
 // silent for a few seconds), while user input waits until the exchange is over.
+// A short pause only sleeps: it sits between a frame's bytes or before a
+// purge, and a slow repaint there could push the purge past the cable's reply.
 void WindowIO::Pause(unsigned ms) {
+    if (ms < PaintingPauseMs) {
+        rs232::SleepMs(ms);
+        return;
+    }
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     for (;;) {

@@ -68,7 +68,8 @@ private slots:
     void updateFromFile();
     void realMessageBox_data();
     void realMessageBox();
-    void pauseKeepsPainting();
+    void pauses_data();
+    void pauses();
     void noSecondExchange();
 };
 
@@ -361,28 +362,47 @@ void ExchangeTest::realMessageBox() {
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
-// A long pause keeps the windows painted and lasts at least as asked.
-void ExchangeTest::pauseKeepsPainting() {
+// A long pause keeps the windows painted; a short one, between a frame's
+// bytes or before a purge, only sleeps. Both last at least as asked.
+void ExchangeTest::pauses_data() {
+    QTest::addColumn<unsigned>("ms");
+    QTest::addColumn<bool>("painting");
+    QTest::newRow("before a purge") << 1u << false;
+    QTest::newRow("between bytes") << 3u << false;
+    QTest::newRow("just short") << 9u << false;
+    QTest::newRow("after a purge") << 10u << true;
+    QTest::newRow("long") << 300u << true;
+}
+
+void ExchangeTest::pauses() {
+    QFETCH(unsigned, ms);
+    QFETCH(bool, painting);
     PaintCounter counter;
     counter.resize(50, 50);
     counter.show();
     QVERIFY(QTest::qWaitForWindowExposed(&counter));
+    QCoreApplication::processEvents();
 
     int before = 0;
     int during = 0;
-    qint64 elapsed = 0;
+    int posted = 0;
+    int postedDuring = 0;
+    qint64 elapsedNs = 0;
     QVERIFY(Form1->RunExclusive([&] {
         before = counter.paints;
         counter.update(); // queued; only the event loop paints it
+        QTimer::singleShot(0, [&] { ++posted; });
         QElapsedTimer t;
         t.start();
-        Form1->io().Pause(300);
-        elapsed = t.elapsed();
-        during = counter.paints;
+        Form1->io().Pause(ms);
+        elapsedNs = t.nsecsElapsed();
+        during = counter.paints - before;
+        postedDuring = posted;
     }));
-    QVERIFY2(during > before, "nothing was painted during the pause");
-    QVERIFY(elapsed >= 300);
-    QVERIFY(elapsed < 10000);
+    QCOMPARE(during > 0, painting);
+    QCOMPARE(postedDuring > 0, painting);
+    QVERIFY2(elapsedNs >= qint64(ms) * 1000000, qPrintable(QString::number(elapsedNs)));
+    QVERIFY(elapsedNs < qint64(10000) * 1000000);
 }
 
 // While an exchange runs, no click, key, close or second call starts or
