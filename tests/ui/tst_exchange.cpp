@@ -2,6 +2,7 @@
 // does while an exchange holds the one UI thread.
 #include <QtTest>
 
+#include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -65,6 +66,9 @@ private slots:
     void faultsFromCable();
     void faultRoads_data();
     void faultRoads();
+    void typedTextIsNoChoice_data();
+    void typedTextIsNoChoice();
+    void pickedWithTheMouse();
     void updateFromFile();
     void realMessageBox_data();
     void realMessageBox();
@@ -246,6 +250,111 @@ void ExchangeTest::faultRoads() {
     const rs232::Handle h = rs232::OpenComDevice(sim.link());
     QVERIFY2(h != rs232::InvalidHandle, "COM1 still held");
     rs232::CloseComPort(h);
+}
+
+// Text typed into a box and confirmed with Enter, or left by moving the
+// focus away, is never a choice, whatever its letter case: the model list
+// stays as it was and a fault read does nothing but clear.
+void ExchangeTest::typedTextIsNoChoice_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("pickedYear"); // picked from the list first; "" for none
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("leave"); // the key that ends the typing
+
+    QTest::newRow("a year, Enter") << "metai"
+                                   << ""
+                                   << "1998" << int(Qt::Key_Return);
+    QTest::newRow("a year, focus out") << "metai"
+                                       << ""
+                                       << "1998" << int(Qt::Key_Tab);
+    QTest::newRow("another year, Enter") << "metai"
+                                         << "1993"
+                                         << "2001" << int(Qt::Key_Enter);
+    QTest::newRow("a model, Enter") << "model"
+                                    << "1998"
+                                    << "Astra-F" << int(Qt::Key_Return);
+    QTest::newRow("a model in lower case, Enter") << "model"
+                                                  << "1998"
+                                                  << "astra-f" << int(Qt::Key_Return);
+    QTest::newRow("a model in lower case, focus out") << "model"
+                                                      << "1998"
+                                                      << "astra-f" << int(Qt::Key_Tab);
+    QTest::newRow("the start of a model, Enter") << "model"
+                                                 << "1998"
+                                                 << "ast" << int(Qt::Key_Return);
+}
+
+void ExchangeTest::typedTextIsNoChoice() {
+    QFETCH(QString, box);
+    QFETCH(QString, pickedYear);
+    QFETCH(QString, typed);
+    QFETCH(int, leave);
+
+    // Start as the program does: no year, no models.
+    Form1->metai->setCurrentIndex(-1);
+    Form1->metai->setEditText(QString());
+    Form1->model->clear();
+    Form1->model->setEditText(QString());
+    if (!pickedYear.isEmpty()) {
+        Form1->metai->setFocus();
+        while (Form1->metai->currentText() != pickedYear && Form1->metai->currentIndex() < 10)
+            QTest::keyClick(Form1->metai, Qt::Key_Down);
+        QCOMPARE(TForm1::SelectedIndex(Form1->metai), Form1->metai->findText(pickedYear));
+    }
+    QStringList models;
+    for (int i = 0; i < Form1->model->count(); ++i)
+        models << Form1->model->itemText(i);
+    Form1->io().SetFaultCount("earlier");
+    Form1->io().AppendReport("an old report");
+
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    auto* target = Form1->findChild<QComboBox*>(box);
+    QVERIFY(target != nullptr);
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    target->lineEdit()->selectAll();
+    QTest::keyClicks(target->lineEdit(), typed);
+    QTest::keyClick(target->lineEdit(), Qt::Key(leave));
+    QCoreApplication::processEvents();
+
+    QCOMPARE(TForm1::SelectedIndex(target), -1);
+    QStringList after;
+    for (int i = 0; i < Form1->model->count(); ++i)
+        after << Form1->model->itemText(i);
+    QCOMPARE(after, models);
+
+    QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
+    QVERIFY2(messages.empty(), messages.empty() ? "" : messages[0].text.c_str());
+    QCOMPARE(Form1->langas->toPlainText(), QString());
+    QCOMPARE(Form1->errcnt->text(), QString());
+}
+
+// An item clicked in a box's drop-down list is a choice.
+void ExchangeTest::pickedWithTheMouse() {
+    auto pick = [](QComboBox* box, const QString& text) {
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        QTRY_VERIFY(view->isVisible());
+        const QModelIndex item = view->model()->index(box->findText(text), 0);
+        view->scrollTo(item);
+        const QPoint at = view->visualRect(item).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(!view->isVisible());
+    };
+    Form1->metai->setCurrentIndex(-1);
+    Form1->model->clear();
+
+    pick(Form1->metai, QStringLiteral("2002"));
+    QCOMPARE(TForm1::SelectedIndex(Form1->metai), Form1->metai->findText(QStringLiteral("2002")));
+    QCOMPARE(Form1->model->count(), 10);
+    pick(Form1->model, QStringLiteral("Vectra-C"));
+    QCOMPARE(Form1->model->itemText(TForm1::SelectedIndex(Form1->model)),
+             QStringLiteral("Vectra-C"));
+
+    QTest::mouseClick(Form1->mfaults, Qt::LeftButton); // COM1 is missing here
+    QCOMPARE(messages.size(), std::size_t{1});
+    QCOMPARE(messages[0].text, std::string("Can`t open COM1 port !"));
 }
 
 // A file chosen in the open dialog and sent with Start, as a user does it.
