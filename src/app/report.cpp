@@ -1,6 +1,5 @@
 #include "app/report.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #include <nlohmann/json.hpp>
@@ -75,19 +74,31 @@ std::string Text(const Report& r) {
     if (!body.empty()) s += "\n";
     s += Field("Count", r.count);
     if (r.undecoded) {
-        s += "\nFault data, positions 1 to " + std::to_string(r.undecoded->size()) +
-             ", not decoded for module type " + std::to_string(r.moduleType) + ":\n";
-        for (std::size_t at = 0; at < r.undecoded->size(); at += BytesPerRow) {
-            const auto from = r.undecoded->begin() + static_cast<std::ptrdiff_t>(at);
-            const auto to = at + BytesPerRow < r.undecoded->size()
-                                ? from + static_cast<std::ptrdiff_t>(BytesPerRow)
-                                : r.undecoded->end();
-            std::string pos = std::to_string(at + 1);
-            pos.insert(0, 2 - std::min<std::size_t>(pos.size(), 2), ' ');
-            s += pos + "  " + Hex({from, to}) + "\n";
-        }
+        s += "\n" + UndecodedHeading(r) + "\n";
+        for (const auto& row : ByteRows(*r.undecoded))
+            s += row + "\n";
     }
     return s;
+}
+
+std::string UndecodedHeading(const Report& r) {
+    const std::size_t n = r.undecoded ? r.undecoded->size() : 0;
+    return "Fault data, positions 1 to " + std::to_string(n) + ", not decoded for module type " +
+           std::to_string(r.moduleType) + ":";
+}
+
+std::vector<std::string> ByteRows(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::string> rows;
+    for (std::size_t at = 0; at < bytes.size(); at += BytesPerRow) {
+        const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto to = bytes.size() - at > BytesPerRow
+                            ? from + static_cast<std::ptrdiff_t>(BytesPerRow)
+                            : bytes.end();
+        std::string pos = std::to_string(at + 1);
+        if (pos.size() < 2) pos.insert(0, 2 - pos.size(), ' ');
+        rows.push_back(pos + "  " + Hex({from, to}));
+    }
+    return rows;
 }
 
 std::string Json(const Report& r) {

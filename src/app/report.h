@@ -49,6 +49,11 @@ std::string PortName(const CablePort& port);
 // Plain text, lines ending in '\n'.
 std::string Text(const Report& r);
 
+// The heading above an undecoded read's bytes, and the bytes as rows of 16,
+// each led by the position of its first byte: " 1  09 00 00 15 ...".
+std::string UndecodedHeading(const Report& r);
+std::vector<std::string> ByteRows(const std::vector<std::uint8_t>& bytes);
+
 // JSON, pretty-printed, for programs that read reports.
 std::string Json(const Report& r);
 
