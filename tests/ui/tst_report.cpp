@@ -3,9 +3,12 @@
 // messages when a file cannot be written.
 #include <QtTest>
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -287,16 +290,27 @@ void ReportTest::saveFails() {
                                                  : QStringList{QStringLiteral("report.pdf")});
 }
 
-// Ctrl+P offers the system's print dialog, owned by the window; a cancelled
-// dialog prints nothing.
+// Ctrl+P offers the system's print dialog, owned by the window. Printed to a
+// file from there, the pages read as the saved report does.
 void ReportTest::print() {
     EnsureReport();
-    bool shown = false;
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    bool shown = false, toFile = false;
     QWidget* owner = nullptr;
     WhenModal<QPrintDialog>([&](QPrintDialog* d) {
         shown = true;
         owner = d->parentWidget();
-        d->reject();
+        // Only where no real printer is offered: a test must not print on paper.
+        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+        toFile = printers != nullptr && printers->count() == 1 && file != nullptr;
+        if (!toFile) {
+            d->reject();
+            return;
+        }
+        file->setText(printed);
+        static_cast<QDialog*>(d)->accept();
     });
     Form1->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
@@ -305,6 +319,13 @@ void ReportTest::print() {
     QVERIFY(shown);
     QCOMPARE(owner, Form1);
     QVERIFY(messages.empty());
+    if (!toFile) QSKIP("this machine offers real printers; the dialog was cancelled");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QString text = PdfText(printed).simplified();
+    QVERIFY2(text.contains(QLatin1String("Vehicle: 1998 Astra-F (SRS module type 1)")) &&
+                 text.contains(QLatin1String("Count: 5 errors")),
+             qPrintable(text));
 }
 
 // The log holds what was sent and received, in order, with times, and what
