@@ -1,5 +1,6 @@
 #include "ui/main.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -29,6 +30,21 @@
 #include "update/flash.h"
 
 TForm1* Form1 = nullptr;
+
+namespace {
+
+// A name typed into a file dialog and confirmed with Enter leaves the
+// dialog's completion list open after the dialog has closed. The next click,
+// on Start say, would only close the list and be lost.
+void CloseLeftPopups() {
+    for (int guard = 0; guard < 8; ++guard) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup == nullptr) return;
+        popup->close();
+    }
+}
+
+} // namespace
 
 QIcon AppIcon() {
     QIcon icon;
@@ -220,7 +236,9 @@ QString TForm1::ChooseSaveFile(const QString& title, const QString& name,
             [&](const QString& f) { dialog.setDefaultSuffix(suffixOf(f)); });
     dialog.setDirectory(saveDir_.isEmpty() ? QDir::homePath() : saveDir_);
     dialog.selectFile(name);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const int result = dialog.exec();
+    CloseLeftPopups();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     const QString path = dialog.selectedFiles().constFirst();
     saveDir_ = QFileInfo(path).absolutePath();
     return path;
@@ -361,7 +379,9 @@ void TForm1::mfaultsClick() {
 
 void TForm1::mopenClick() {
     RunExclusive([this] {
-        if (OpenDialog->exec() != QDialog::Accepted) return;
+        const int result = OpenDialog->exec();
+        CloseLeftPopups();
+        if (result != QDialog::Accepted) return;
         const QStringList files = OpenDialog->selectedFiles();
         if (files.isEmpty()) return;
         core.Rom.RomFileName = QFile::encodeName(files.constFirst()).toStdString();

@@ -3,9 +3,11 @@
 #include <QtTest>
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -69,6 +71,7 @@ private slots:
     void typedTextIsNoChoice_data();
     void typedTextIsNoChoice();
     void pickedWithTheMouse();
+    void updateFromFile_data();
     void updateFromFile();
     void realMessageBox_data();
     void realMessageBox();
@@ -357,8 +360,17 @@ void ExchangeTest::pickedWithTheMouse() {
     QCOMPARE(messages[0].text, std::string("Can`t open COM1 port !"));
 }
 
-// A file chosen in the open dialog and sent with Start, as a user does it.
+// A file chosen in the open dialog and sent with one click on Start, as a
+// user does it: picked in the dialog, or its path typed into the name field
+// and confirmed with Enter while the dialog's completion list is open.
+void ExchangeTest::updateFromFile_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("picked") << false;
+    QTest::newRow("typed, Enter") << true;
+}
+
 void ExchangeTest::updateFromFile() {
+    QFETCH(bool, typed);
     srs::test::SimProcess sim;
     Form1->core.Port = sim.port();
     QByteArray rom(16 + 2 * 258, '\0');
@@ -374,14 +386,37 @@ void ExchangeTest::updateFromFile() {
     f.write(rom);
     f.close();
 
+    bool listShown = false;
     QTimer::singleShot(0, [&] {
-        Form1->OpenDialog->selectFile(path);
-        static_cast<QDialog*>(Form1->OpenDialog)->accept(); // as the OK button does
+        QFileDialog* d = Form1->OpenDialog;
+        if (!typed) {
+            d->selectFile(path);
+            static_cast<QDialog*>(d)->accept(); // as the OK button does
+            return;
+        }
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name != nullptr);
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        name->setFocus();
+        name->selectAll(); // typing replaces the name shown
+        // At a typist's pace: the list lists a folder once the dialog has read it.
+        QWidget* list = name->completer() != nullptr ? name->completer()->popup() : nullptr;
+        for (const QChar c : path) {
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+            QTest::qWait(c == QLatin1Char('/') ? 200 : 20);
+        }
+        listShown = list != nullptr && QTest::qWaitFor([list] { return list->isVisible(); }, 10000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
     QTest::mouseClick(Form1->mopen, Qt::LeftButton);
+    QTRY_VERIFY(!Form1->OpenDialog->isVisible());
     QCOMPARE(Form1->romfile->text(), QStringLiteral("cable.bin"));
+    if (typed) QVERIFY2(listShown, "the completion list never came up");
 
-    QTest::mouseClick(Form1->mflash, Qt::LeftButton);
+    // One click, as the window system delivers it to the window.
+    const QPoint start = Form1->mflash->mapTo(Form1, Form1->mflash->rect().center());
+    QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {}, start);
 
     QCOMPARE(messages.size(), std::size_t{1});
     QCOMPARE(messages[0].text, std::string("Update completed successfully !"));
