@@ -83,7 +83,9 @@ void FaultExchange(CableLink& link, FaultBuffer& FaultData, std::uint8_t type) {
 
 void ReadFaultCodes(const CablePort& port, rs232::Handle& ComHandle, FaultBuffer& FaultData,
                     UserIO& ui, bool modelSelected, const std::string& modelName) {
+    // A count beside an emptied report would pass for this read's result.
     ui.ClearReport();
+    ui.SetFaultCount("");
     if (!modelSelected) return;
     const std::uint8_t type = ModuleTypeOf(modelName);
     if (type == 0) {

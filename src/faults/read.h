@@ -10,7 +10,8 @@
 namespace srs {
 
 // The Read fault codes button. modelSelected tells whether an item of the
-// model list is selected; modelName is that item's text.
+// model list is selected; modelName is that item's text. It empties the
+// report and the count at its start; only a decoded read sets them again.
 // FaultData keeps the bytes of the last read that reached its data phase.
 void ReadFaultCodes(const CablePort& port, rs232::Handle& ComHandle, FaultBuffer& FaultData,
                     UserIO& ui, bool modelSelected, const std::string& modelName);

@@ -21,8 +21,10 @@ public:
     QProgressBar* ProgressBar1 = nullptr;
 
     // Places the window 150 right and 200 down from the main window's outer
-    // frame, wherever that puts it.
+    // frame, wherever that puts it. Runs each time the window is shown.
     void FormShow();
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

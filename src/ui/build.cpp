@@ -46,6 +46,13 @@ QWidget* Make(const layout::Control& c, QWidget* parent) {
         auto* box = new QComboBox(parent);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert); // typed text never becomes an item
+        // Only an item picked from the list is a choice. Qt's completer
+        // would fill in an item while typing, and on Enter or when the focus
+        // leaves, the box would take typed text that names an item, in any
+        // letter case, as a pick.
+        box->setCompleter(nullptr);
+        QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
+        QObject::disconnect(box->lineEdit(), &QLineEdit::returnPressed, box, nullptr);
         return box;
     }
     case layout::Kind::ProgressBar: {

@@ -1,10 +1,23 @@
 #include "ui/main.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
 #include <QStringList>
 #include <QWindow>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 
 #include "cable/identity.h"
 #include "cable/port.h"
@@ -13,9 +26,25 @@
 #include "ui/Winfo.h"
 #include "ui/build.h"
 #include "ui/look.h"
+#include "ui/report_pdf.h"
 #include "update/flash.h"
 
 TForm1* Form1 = nullptr;
+
+namespace {
+
+// A name typed into a file dialog and confirmed with Enter leaves the
+// dialog's completion list open after the dialog has closed. The next click,
+// on Start say, would only close the list and be lost.
+void CloseLeftPopups() {
+    for (int guard = 0; guard < 8; ++guard) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup == nullptr) return;
+        popup->close();
+    }
+}
+
+} // namespace
 
 QIcon AppIcon() {
     QIcon icon;
@@ -43,6 +72,7 @@ TForm1::TForm1(QWidget* parent)
     setFixedSize(layout::MainFrame.clientWidth, layout::MainFrame.clientHeight);
     move(layout::MainFrame.left, layout::MainFrame.top);
     CreateControls();
+    CreateActions();
     SetPortInUse(srs::FindPortInUse());
     FormCreate();
 }
@@ -98,6 +128,149 @@ void TForm1::CreateControls() {
     // The year box changes when an item is picked and when its text is edited.
     connect(metai, &QComboBox::activated, this, &TForm1::metaiChange);
     connect(metai->lineEdit(), &QLineEdit::textEdited, this, &TForm1::metaiChange);
+}
+
+void TForm1::CreateActions() {
+    SaveReportAction = new QAction(QStringLiteral("Save report..."), this);
+    SaveReportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    PrintAction = new QAction(QStringLiteral("Print..."), this);
+    PrintAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    SaveLogAction = new QAction(QStringLiteral("Save support log..."), this);
+    for (QAction* a : {SaveReportAction, PrintAction, SaveLogAction}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a); // so that the shortcuts work without the menu
+    }
+    connect(SaveReportAction, &QAction::triggered, this, &TForm1::SaveReportClick);
+    connect(PrintAction, &QAction::triggered, this, &TForm1::PrintClick);
+    connect(SaveLogAction, &QAction::triggered, this, &TForm1::SaveLogClick);
+    ShowReportActions();
+
+    langas->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(langas, &QWidget::customContextMenuRequested, this, &TForm1::langasContextMenu);
+}
+
+// Nothing to save or print while the report area holds no current result.
+void TForm1::ShowReportActions() {
+    SaveReportAction->setEnabled(lastRead_.has_value());
+    PrintAction->setEnabled(lastRead_.has_value());
+}
+
+void TForm1::langasContextMenu(const QPoint& pos) {
+    QMenu* menu = langas->createStandardContextMenu(pos);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    menu->addAction(SaveReportAction);
+    menu->addAction(PrintAction);
+    menu->addSeparator();
+    menu->addAction(SaveLogAction);
+    menu->popup(langas->viewport()->mapToGlobal(pos));
+}
+
+std::optional<srs::report::Report> TForm1::CurrentReport() const {
+    if (!lastRead_) return std::nullopt;
+    srs::report::ReadContext read = *lastRead_;
+    if (!unitid->text().isEmpty()) read.unitId = unitid->text().toStdString();
+    return srs::report::Build(core, read);
+}
+
+srs::LogHeader TForm1::SupportLogHeader() const {
+    return srs::MakeLogHeader("Qt " + std::string(qVersion()), core.Port);
+}
+
+bool TForm1::WriteFile(const QString& path, const QByteArray& content, const QString& what) {
+    // The old file stays until the new one is whole on disk. Unbuffered, a
+    // disk that fills up shows as a short write: Qt would commit the part.
+    QSaveFile file(path);
+    QString reason;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        errno = 0;
+        const qint64 written = file.write(content);
+        if (written != content.size()) {
+            reason = written < 0 || errno == 0 ? file.errorString()
+                                               : QString::fromLocal8Bit(std::strerror(errno));
+            file.cancelWriting(); // the temporary file goes with the object
+        } else if (!file.commit()) {
+            reason = file.errorString();
+        }
+    } else {
+        reason = file.errorString();
+    }
+    if (reason.isEmpty()) return true;
+    const QString text = QStringLiteral("The %1 was not saved.\r%2: %3")
+                             .arg(what, QDir::toNativeSeparators(path), reason);
+    io_.ShowMessage(text.toStdString(), "Error", srs::Icon::Error);
+    return false;
+}
+
+bool TForm1::SaveReportTo(const QString& path) {
+    const auto report = CurrentReport();
+    if (!report) return false;
+    QByteArray content;
+    if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
+        QBuffer buffer(&content);
+        buffer.open(QIODevice::WriteOnly);
+        srs::report::WritePdf(*report, buffer);
+    } else {
+        content = QByteArray::fromStdString(srs::report::Text(*report));
+    }
+    return WriteFile(path, content, QStringLiteral("report"));
+}
+
+bool TForm1::SaveLogTo(const QString& path) {
+    return WriteFile(path, QByteArray::fromStdString(io_.log().Text(SupportLogHeader())),
+                     QStringLiteral("support log"));
+}
+
+QString TForm1::ChooseSaveFile(const QString& title, const QString& name,
+                               const QStringList& filters) {
+    QFileDialog dialog(this, title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    // A name typed without a suffix takes the chosen filter's.
+    auto suffixOf = [](const QString& filter) {
+        const qsizetype dot = filter.indexOf(QLatin1String("(*."));
+        return dot < 0 ? QString() : filter.mid(dot + 3).chopped(1);
+    };
+    dialog.setDefaultSuffix(suffixOf(filters.constFirst()));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&](const QString& f) { dialog.setDefaultSuffix(suffixOf(f)); });
+    dialog.setDirectory(saveDir_.isEmpty() ? QDir::homePath() : saveDir_);
+    dialog.selectFile(name);
+    const int result = dialog.exec();
+    CloseLeftPopups();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const QString path = dialog.selectedFiles().constFirst();
+    saveDir_ = QFileInfo(path).absolutePath();
+    return path;
+}
+
+void TForm1::SaveReportClick() {
+    const auto report = CurrentReport();
+    if (!report) return;
+    const QString path =
+        ChooseSaveFile(QStringLiteral("Save report"),
+                       QString::fromStdString(srs::report::SuggestedName(*report, ".pdf")),
+                       {QStringLiteral("PDF files (*.pdf)"), QStringLiteral("Text files (*.txt)")});
+    if (!path.isEmpty()) SaveReportTo(path);
+}
+
+void TForm1::PrintClick() {
+    const auto report = CurrentReport();
+    if (!report) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString::fromStdString(srs::report::SuggestedName(*report, "")));
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    srs::report::Paint(*report, printer);
+}
+
+void TForm1::SaveLogClick() {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+    const QString path = ChooseSaveFile(QStringLiteral("Save support log"),
+                                        QStringLiteral("srsdiag-support-%1.txt").arg(stamp),
+                                        {QStringLiteral("Text files (*.txt)")});
+    if (!path.isEmpty()) SaveLogTo(path);
 }
 
 void TForm1::FormCreate() {
@@ -181,20 +354,35 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::mgetidClick() {
-    RunExclusive([this] { srs::ReadUnitId(core.Port, core.ComHandle, io_); });
+    RunExclusive([this] {
+        io_.log().BeginExchange("Read unit ID code");
+        srs::ReadUnitId(core.Port, core.ComHandle, io_);
+    });
 }
 
 void TForm1::mfaultsClick() {
     RunExclusive([this] {
         const int i = SelectedIndex(model);
         const std::string name = i >= 0 ? model->itemText(i).toStdString() : std::string();
+        lastRead_.reset();
+        ShowReportActions();
+        io_.log().BeginExchange(i >= 0
+                                    ? "Read fault codes: " + std::to_string(modelYear_) + " " + name
+                                    : "Read fault codes: no model chosen");
+        const auto when = std::chrono::system_clock::now();
         srs::ReadFaultCodes(core.Port, core.ComHandle, core.FaultData, io_, i >= 0, name);
+        // The read sets the count only once it has decoded its data.
+        if (!errcnt->text().isEmpty())
+            lastRead_ = srs::report::ReadContext{modelYear_, name, when, {}};
+        ShowReportActions();
     });
 }
 
 void TForm1::mopenClick() {
     RunExclusive([this] {
-        if (OpenDialog->exec() != QDialog::Accepted) return;
+        const int result = OpenDialog->exec();
+        CloseLeftPopups();
+        if (result != QDialog::Accepted) return;
         const QStringList files = OpenDialog->selectedFiles();
         if (files.isEmpty()) return;
         core.Rom.RomFileName = QFile::encodeName(files.constFirst()).toStdString();
@@ -204,6 +392,7 @@ void TForm1::mopenClick() {
 
 void TForm1::mflashClick() {
     RunExclusive([this] {
+        io_.log().BeginExchange("Update the cable's firmware: " + romfile->text().toStdString());
         srs::StartUpdate(core.Port, core.ComHandle, core.Rom, io_, romfile->text().toStdString());
     });
 }
@@ -214,7 +403,8 @@ void TForm1::metaiChange() {
     // Only the list is replaced; the text standing in the model box stays.
     const QString text = model->currentText();
     model->clear();
-    for (const auto& name : srs::ModelsOfYear(metai->itemText(i).toInt()))
+    modelYear_ = metai->itemText(i).toInt();
+    for (const auto& name : srs::ModelsOfYear(modelYear_))
         model->addItem(QString::fromStdString(name));
     model->setCurrentIndex(-1);
     model->setEditText(text);

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <utility>
 
-#include <QComboBox>
+#include <QAction>
 #include <QMenu>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QWidget>
 
 #include "app/port_setup.h"
+#include "app/report.h"
 #include "app/state.h"
 #include "rs232/ports.h"
 #include "ui/windowio.h"
@@ -51,7 +54,14 @@ public:
     QLabel* errcnt = nullptr;
     QFileDialog* OpenDialog = nullptr;
 
+    // The report area's context menu adds these to its standard items. The
+    // shortcuts work wherever the focus is in the window.
+    QAction* SaveReportAction = nullptr; // "Save report...", Ctrl+S
+    QAction* PrintAction = nullptr;      // "Print...", Ctrl+P
+    QAction* SaveLogAction = nullptr;    // "Save support log..."
+
     srs::UserIO& io() { return io_; }
+    srs::ui::WindowIO& windowIO() { return io_; }
 
     // The core's state: ComHandle, FaultData, the update's fields, the port.
     srs::MainState core;
@@ -83,12 +93,27 @@ public:
     // field is no choice, even while an earlier choice is still current.
     static int SelectedIndex(const QComboBox* box);
 
+    // The report of the last fault read, while the window shows it; none
+    // after a read that failed or had no model.
+    std::optional<srs::report::Report> CurrentReport() const;
+    // Writes the current report to path, PDF when the name ends in ".pdf",
+    // else plain text; or the support log. Replaces a file only once the new
+    // one is whole. A failure is told in a message box, with the reason.
+    bool SaveReportTo(const QString& path);
+    bool SaveLogTo(const QString& path);
+    // The support log's header for this run and port.
+    srs::LogHeader SupportLogHeader() const;
+
     void FormCreate();
     void mfaultsClick();
     void mgetidClick();
     void mopenClick();
     void mflashClick();
     void metaiChange();
+    void langasContextMenu(const QPoint& pos);
+    void SaveReportClick();
+    void PrintClick();
+    void SaveLogClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -97,7 +122,11 @@ protected:
 
 private:
     void CreateControls();
+    void CreateActions();
+    void ShowReportActions();
     bool IsOwnWindow(QObject* o) const;
+    bool WriteFile(const QString& path, const QByteArray& content, const QString& what);
+    QString ChooseSaveFile(const QString& title, const QString& name, const QStringList& filters);
 
     void ChoosePort(const std::string& value);
     void About();
@@ -106,6 +135,9 @@ private:
     srs::PortInUse portInUse_;
     srs::ui::MessageSink sink_;
     bool busy_ = false;
+    int modelYear_ = 0;                                // the year whose models the model list holds
+    std::optional<srs::report::ReadContext> lastRead_; // of a read that was decoded
+    QString saveDir_;                                  // where the last save went
 };
 
 extern TForm1* Form1; // the one main window

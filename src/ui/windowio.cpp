@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 
+#include "rs232/timing.h"
 #include "ui/Winfo.h"
 #include "ui/main.h"
 
@@ -43,8 +44,29 @@ void ShowMessageBox(const Message& m) {
     box.exec();
 }
 
+WindowIO::WindowIO(TForm1& form) : form_(form) {
+    log_.SetSink([this](const std::string& line) {
+        if (!traceOpened_) {
+            traceOpened_ = true;
+            const char* path = std::getenv("SRSDIAG_TRACE");
+            if (path != nullptr && *path != '\0') {
+                trace_.open(path, std::ios::app);
+                trace_ << logline::Header(form_.SupportLogHeader());
+            }
+        }
+        if (trace_.is_open()) trace_ << line << std::flush;
+    });
+}
+
 void WindowIO::ShowMessage(const std::string& text, const std::string& title, Icon icon,
                            const std::string& detail) {
+    // What the user was told belongs with the frames that led to it.
+    std::string said = "! " + text;
+    if (!detail.empty()) said += " (" + detail + ")";
+    for (char& c : said)
+        if (c == '\r' || c == '\n') c = ' ';
+    log_.Add(said);
+
     const Message m{text, title, icon, detail};
     if (const auto& sink = form_.messageSink())
         sink(m);
@@ -55,7 +77,13 @@ void WindowIO::ShowMessage(const std::string& text, const std::string& title, Ic
 // The exchanges run on the one UI thread. Waiting here lets the windows paint
 // and answer the window system (a desktop offers to kill a window that stays
 // silent for a few seconds), while user input waits until the exchange is over.
+// A short pause only sleeps: it sits between a frame's bytes or before a
+// purge, and a slow repaint there could push the purge past the cable's reply.
 void WindowIO::Pause(unsigned ms) {
+    if (ms < PaintingPauseMs) {
+        rs232::SleepMs(ms);
+        return;
+    }
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
@@ -72,12 +100,7 @@ void WindowIO::KeepAlive() {
 }
 
 void WindowIO::Trace(const std::string& line) {
-    if (!traceOpened_) {
-        traceOpened_ = true;
-        const char* path = std::getenv("SRSDIAG_TRACE");
-        if (path != nullptr && *path != '\0') trace_.open(path, std::ios::app);
-    }
-    if (trace_.is_open()) trace_ << line << '\n' << std::flush;
+    log_.Add(line);
 }
 
 void WindowIO::SetUnitId(const std::string& text) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "app/supportlog.h"
 #include "cable/userio.h"
 
 class TForm1;
@@ -29,9 +30,14 @@ void ShowMessageBox(const Message& m);
 // Longest stretch a pause sleeps before looking at the window system again.
 inline constexpr unsigned PauseSliceMs = 20;
 
+// Pauses from this long on keep the windows painted; shorter ones only sleep.
+inline constexpr unsigned PaintingPauseMs = 10;
+
 class WindowIO final : public UserIO {
 public:
-    explicit WindowIO(TForm1& form) : form_(form) {}
+    // With SRSDIAG_TRACE naming a file, the support log's lines also go
+    // there as they come, below a header.
+    explicit WindowIO(TForm1& form);
 
     void ShowMessage(const std::string& text, const std::string& title, Icon icon,
                      const std::string& detail = {}) override;
@@ -52,6 +58,10 @@ public:
     void SetWaitPosition(int position) override;
     void HideWait() override;
 
+    // The frames of the last few exchanges, and what the user was told.
+    SupportLog& log() { return log_; }
+    const SupportLog& log() const { return log_; }
+
 private:
     void ShowFlash();
 
@@ -61,6 +71,7 @@ private:
     // turns into a busy marker, so the bar is drawn from these.
     int flashMax_ = 100;
     int flashPos_ = 0;
+    SupportLog log_;
     bool traceOpened_ = false;
     std::ofstream trace_;
 };

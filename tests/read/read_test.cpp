@@ -52,7 +52,7 @@ protected:
 TEST_F(FaultRead, Roads) {
     const std::string o = "2F 5A 47 D1 E4 7E 4F 4F 0A 4F B5";
     const std::string k = "2F 5A 47 D1 E4 7E 4B 4B 0A 4B A5";
-    const std::string none = "(unchanged)";
+    const std::string cleared = ""; // no count beside an emptied report
     const std::string lost = "No communication, power OFF/ON !";
     const std::string refused = "No communication !";
     const std::vector<std::string> type1Report{
@@ -93,11 +93,11 @@ TEST_F(FaultRead, Roads) {
          {},
          "Not decoded"},
         {"no faults stored", {"vehicle 1"}, "Vectra-B", o, "", {}, "No errors"},
-        {"no model selected", type1Data, "", "", "", {}, none},
-        {"silence after the opening", {"stream silent"}, "Astra-F", o, lost, {}, none},
-        {"opening for the wrong module type", {"vehicle 4"}, "Astra-G", o, lost, {}, none},
-        {"acknowledgement refused", {"ack 15"}, "Astra-F", o, refused, {}, none},
-        {"acknowledgement missing", {"inject reply 1 silent"}, "Astra-F", o, refused, {}, none},
+        {"no model selected", type1Data, "", "", "", {}, cleared},
+        {"silence after the opening", {"stream silent"}, "Astra-F", o, lost, {}, cleared},
+        {"opening for the wrong module type", {"vehicle 4"}, "Astra-G", o, lost, {}, cleared},
+        {"acknowledgement refused", {"ack 15"}, "Astra-F", o, refused, {}, cleared},
+        {"acknowledgement missing", {"inject reply 1 silent"}, "Astra-F", o, refused, {}, cleared},
         {"acknowledgement with a bad checksum still passes",
          with(type1Data, "inject reply 1 badsum"), "Astra-F", o, "", type1Report, "3 errors"},
         {"data reply with a bad checksum",
@@ -106,35 +106,35 @@ TEST_F(FaultRead, Roads) {
          o,
          refused,
          {},
-         none},
+         cleared},
         {"data reply cut short",
          with(type1Data, "inject reply 4 cut"),
          "Astra-F",
          o,
          refused,
          {},
-         none},
+         cleared},
         {"data reply with a wrong code",
          with(type1Data, "data-code 46"),
          "Astra-F",
          o,
          refused,
          {},
-         none},
+         cleared},
         {"data reply stalls",
          with(type1Data, "inject reply 3 stall"),
          "Astra-F",
          o,
          refused,
          {},
-         none},
+         cleared},
         {"cable unplugged",
          with(type1Data, "inject reply 2 unplug"),
          "Astra-F",
          o,
          refused,
          {},
-         none},
+         cleared},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,6 +263,7 @@ TEST_F(FaultRead, RefusalsBeforeThePort) {
         MainState s;
         ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, c.selected, c.model);
         EXPECT_TRUE(io.report.empty());
+        EXPECT_EQ(io.count, "");
         EXPECT_FALSE(io.waitShown);
         if (c.message.empty()) {
             EXPECT_TRUE(io.messages.empty());

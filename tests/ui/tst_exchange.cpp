@@ -2,8 +2,13 @@
 // does while an exchange holds the one UI thread.
 #include <QtTest>
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
+#include <QMenu>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -11,8 +16,6 @@
 
 #include <string>
 #include <vector>
-
-#include <QMenu>
 
 #include "rs232/rs232.h"
 #include "support/rom_file.h"
@@ -67,11 +70,16 @@ private slots:
     void faultsFromCable();
     void faultRoads_data();
     void faultRoads();
+    void typedTextIsNoChoice_data();
+    void typedTextIsNoChoice();
+    void pickedWithTheMouse();
+    void updateFromFile_data();
     void updateFromFile();
     void portFromTheMenu();
     void realMessageBox_data();
     void realMessageBox();
-    void pauseKeepsPainting();
+    void pauses_data();
+    void pauses();
     void noSecondExchange();
 };
 
@@ -152,7 +160,20 @@ void ExchangeTest::faultsFromCable() {
     QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
     QVERIFY(messages.empty());
     QCOMPARE(Form1->langas->toPlainText(), QString());
+    QCOMPARE(Form1->errcnt->text(), QString());
+
+    // A good read, then a silent cable: no count of the good read is left.
+    QTest::keyClick(Form1->model, Qt::Key_Down);
+    QCOMPARE(TForm1::SelectedIndex(Form1->model), 1);
+    QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
     QCOMPARE(Form1->errcnt->text(), QStringLiteral("1 error"));
+    srs::test::SimProcess silent({"-e", "stream silent"});
+    Form1->core.Port = silent.port();
+    QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
+    QCOMPARE(messages.size(), std::size_t{1});
+    QCOMPARE(messages[0].text, std::string("No communication, power OFF/ON !"));
+    QCOMPARE(Form1->langas->toPlainText(), QString());
+    QCOMPARE(Form1->errcnt->text(), QString());
 }
 
 // The fault read clicked, as it ends well and badly: what the window shows
@@ -170,11 +191,11 @@ void ExchangeTest::faultRoads_data() {
                             << ""
                             << "B0015   Passenger airbag - high resistance"
                             << "2 errors";
-    // The message comes while the wait window is up.
+    // The message comes while the wait window is up; an earlier count goes
+    // with the report.
     QTest::newRow("silence after the opening")
         << QStringList{"stream silent"} << "1998"
-        << "Astra-F" << QStringLiteral("No communication, power OFF/ON !") << ""
-        << QStringLiteral("earlier");
+        << "Astra-F" << QStringLiteral("No communication, power OFF/ON !") << "" << QString();
 }
 
 void ExchangeTest::faultRoads() {
@@ -217,7 +238,169 @@ void ExchangeTest::faultRoads() {
     rs232::CloseComPort(h);
 }
 
-// A file chosen in the open dialog and sent with Start, as a user does it.
+// Text typed into a box and confirmed with Enter, or left by moving the
+// focus away, is never a choice, whatever its letter case: the model list
+// stays as it was and a fault read does nothing but clear.
+void ExchangeTest::typedTextIsNoChoice_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("pickedYear"); // picked from the list first; "" for none
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("leave"); // the key that ends the typing
+
+    QTest::newRow("a year, Enter") << "metai"
+                                   << ""
+                                   << "1998" << int(Qt::Key_Return);
+    QTest::newRow("a year, focus out") << "metai"
+                                       << ""
+                                       << "1998" << int(Qt::Key_Tab);
+    QTest::newRow("another year, Enter") << "metai"
+                                         << "1993"
+                                         << "2001" << int(Qt::Key_Enter);
+    QTest::newRow("a model, Enter") << "model"
+                                    << "1998"
+                                    << "Astra-F" << int(Qt::Key_Return);
+    QTest::newRow("a model in lower case, Enter") << "model"
+                                                  << "1998"
+                                                  << "astra-f" << int(Qt::Key_Return);
+    QTest::newRow("a model in lower case, focus out") << "model"
+                                                      << "1998"
+                                                      << "astra-f" << int(Qt::Key_Tab);
+    QTest::newRow("the start of a model, Enter") << "model"
+                                                 << "1998"
+                                                 << "ast" << int(Qt::Key_Return);
+}
+
+void ExchangeTest::typedTextIsNoChoice() {
+    QFETCH(QString, box);
+    QFETCH(QString, pickedYear);
+    QFETCH(QString, typed);
+    QFETCH(int, leave);
+
+    // Start as the program does: no year, no models.
+    Form1->metai->setCurrentIndex(-1);
+    Form1->metai->setEditText(QString());
+    Form1->model->clear();
+    Form1->model->setEditText(QString());
+    if (!pickedYear.isEmpty()) {
+        Form1->metai->setFocus();
+        while (Form1->metai->currentText() != pickedYear && Form1->metai->currentIndex() < 10)
+            QTest::keyClick(Form1->metai, Qt::Key_Down);
+        QCOMPARE(TForm1::SelectedIndex(Form1->metai), Form1->metai->findText(pickedYear));
+    }
+    QStringList models;
+    for (int i = 0; i < Form1->model->count(); ++i)
+        models << Form1->model->itemText(i);
+    Form1->io().SetFaultCount("earlier");
+    Form1->io().AppendReport("an old report");
+
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    auto* target = Form1->findChild<QComboBox*>(box);
+    QVERIFY(target != nullptr);
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    target->lineEdit()->selectAll();
+    QTest::keyClicks(target->lineEdit(), typed);
+    QTest::keyClick(target->lineEdit(), Qt::Key(leave));
+    QCoreApplication::processEvents();
+
+    QCOMPARE(TForm1::SelectedIndex(target), -1);
+    QStringList after;
+    for (int i = 0; i < Form1->model->count(); ++i)
+        after << Form1->model->itemText(i);
+    QCOMPARE(after, models);
+
+    QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
+    QVERIFY2(messages.empty(), messages.empty() ? "" : messages[0].text.c_str());
+    QCOMPARE(Form1->langas->toPlainText(), QString());
+    QCOMPARE(Form1->errcnt->text(), QString());
+}
+
+// An item clicked in a box's drop-down list is a choice.
+void ExchangeTest::pickedWithTheMouse() {
+    auto pick = [](QComboBox* box, const QString& text) {
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        QTRY_VERIFY(view->isVisible());
+        const QModelIndex item = view->model()->index(box->findText(text), 0);
+        view->scrollTo(item);
+        const QPoint at = view->visualRect(item).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(!view->isVisible());
+    };
+    Form1->metai->setCurrentIndex(-1);
+    Form1->model->clear();
+
+    pick(Form1->metai, QStringLiteral("2002"));
+    QCOMPARE(TForm1::SelectedIndex(Form1->metai), Form1->metai->findText(QStringLiteral("2002")));
+    QCOMPARE(Form1->model->count(), 10);
+    pick(Form1->model, QStringLiteral("Vectra-C"));
+    QCOMPARE(Form1->model->itemText(TForm1::SelectedIndex(Form1->model)),
+             QStringLiteral("Vectra-C"));
+
+    QTest::mouseClick(Form1->mfaults, Qt::LeftButton); // COM1 is missing here
+    QCOMPARE(messages.size(), std::size_t{1});
+    QCOMPARE(messages[0].text, std::string("Can`t open COM1 port !"));
+}
+
+// A file chosen in the open dialog and sent with one click on Start, as a
+// user does it: picked in the dialog, or its path typed into the name field
+// and confirmed with Enter while the dialog's completion list is open.
+void ExchangeTest::updateFromFile_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("picked") << false;
+    QTest::newRow("typed, Enter") << true;
+}
+
+void ExchangeTest::updateFromFile() {
+    QFETCH(bool, typed);
+    srs::test::SimProcess sim;
+    Form1->core.Port = sim.port();
+    const srs::Bytes rom = srs::test::RomOf(2);
+    const QString path =
+        QString::fromStdString(srs::test::WriteBytes(sim.dir() + "/cable.bin", rom));
+
+    bool listShown = false;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* d = Form1->OpenDialog;
+        if (!typed) {
+            d->selectFile(path);
+            static_cast<QDialog*>(d)->accept(); // as the OK button does
+            return;
+        }
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name != nullptr);
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        name->setFocus();
+        name->selectAll(); // typing replaces the name shown
+        // At a typist's pace: the list lists a folder once the dialog has read it.
+        QWidget* list = name->completer() != nullptr ? name->completer()->popup() : nullptr;
+        for (const QChar c : path) {
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+            QTest::qWait(c == QLatin1Char('/') ? 200 : 20);
+        }
+        listShown = list != nullptr && QTest::qWaitFor([list] { return list->isVisible(); }, 10000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QTest::mouseClick(Form1->mopen, Qt::LeftButton);
+    QTRY_VERIFY(!Form1->OpenDialog->isVisible());
+    QCOMPARE(Form1->romfile->text(), QStringLiteral("cable.bin"));
+    if (typed) QVERIFY2(listShown, "the completion list never came up");
+
+    // One click, as the window system delivers it to the window.
+    const QPoint start = Form1->mflash->mapTo(Form1, Form1->mflash->rect().center());
+    QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {}, start);
+
+    QCOMPARE(messages.size(), std::size_t{1});
+    QCOMPARE(messages[0].text, std::string("Update completed successfully !"));
+    QCOMPARE(messages[0].title, std::string("Info"));
+    QCOMPARE(messages[0].icon, srs::Icon::Information);
+    QCOMPARE(Form1->flashprogress->value(), Form1->flashprogress->maximum());
+    QVERIFY(Form1->mflash->isEnabled() && Form1->mopen->isEnabled() && Form1->mgetid->isEnabled());
+    QVERIFY(srs::test::ReadBytes(sim.firmwarePath()) == srs::test::AcceptedOf(rom, 2));
+}
+
 namespace {
 
 QAction* ActionNamed(QMenu* menu, const QString& text) {
@@ -301,31 +484,6 @@ void ExchangeTest::portFromTheMenu() {
     Form1->SetPortInUse(srs::FindPortInUse());
 }
 
-void ExchangeTest::updateFromFile() {
-    srs::test::SimProcess sim;
-    Form1->core.Port = sim.port();
-    const srs::Bytes rom = srs::test::RomOf(2);
-    const QString path =
-        QString::fromStdString(srs::test::WriteBytes(sim.dir() + "/cable.bin", rom));
-
-    QTimer::singleShot(0, [&] {
-        Form1->OpenDialog->selectFile(path);
-        static_cast<QDialog*>(Form1->OpenDialog)->accept(); // as the OK button does
-    });
-    QTest::mouseClick(Form1->mopen, Qt::LeftButton);
-    QCOMPARE(Form1->romfile->text(), QStringLiteral("cable.bin"));
-
-    QTest::mouseClick(Form1->mflash, Qt::LeftButton);
-
-    QCOMPARE(messages.size(), std::size_t{1});
-    QCOMPARE(messages[0].text, std::string("Update completed successfully !"));
-    QCOMPARE(messages[0].title, std::string("Info"));
-    QCOMPARE(messages[0].icon, srs::Icon::Information);
-    QCOMPARE(Form1->flashprogress->value(), Form1->flashprogress->maximum());
-    QVERIFY(Form1->mflash->isEnabled() && Form1->mopen->isEnabled() && Form1->mgetid->isEnabled());
-    QVERIFY(srs::test::ReadBytes(sim.firmwarePath()) == srs::test::AcceptedOf(rom, 2));
-}
-
 void ExchangeTest::realMessageBox_data() {
     QTest::addColumn<bool>("viaButton"); // else straight through the window's UserIO
     QTest::addColumn<QString>("text");   // given to the box
@@ -403,28 +561,47 @@ void ExchangeTest::realMessageBox() {
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
-// A long pause keeps the windows painted and lasts at least as asked.
-void ExchangeTest::pauseKeepsPainting() {
+// A long pause keeps the windows painted; a short one, between a frame's
+// bytes or before a purge, only sleeps. Both last at least as asked.
+void ExchangeTest::pauses_data() {
+    QTest::addColumn<unsigned>("ms");
+    QTest::addColumn<bool>("painting");
+    QTest::newRow("before a purge") << 1u << false;
+    QTest::newRow("between bytes") << 3u << false;
+    QTest::newRow("just short") << 9u << false;
+    QTest::newRow("after a purge") << 10u << true;
+    QTest::newRow("long") << 300u << true;
+}
+
+void ExchangeTest::pauses() {
+    QFETCH(unsigned, ms);
+    QFETCH(bool, painting);
     PaintCounter counter;
     counter.resize(50, 50);
     counter.show();
     QVERIFY(QTest::qWaitForWindowExposed(&counter));
+    QCoreApplication::processEvents();
 
     int before = 0;
     int during = 0;
-    qint64 elapsed = 0;
+    int posted = 0;
+    int postedDuring = 0;
+    qint64 elapsedNs = 0;
     QVERIFY(Form1->RunExclusive([&] {
         before = counter.paints;
         counter.update(); // queued; only the event loop paints it
+        QTimer::singleShot(0, [&] { ++posted; });
         QElapsedTimer t;
         t.start();
-        Form1->io().Pause(300);
-        elapsed = t.elapsed();
-        during = counter.paints;
+        Form1->io().Pause(ms);
+        elapsedNs = t.nsecsElapsed();
+        during = counter.paints - before;
+        postedDuring = posted;
     }));
-    QVERIFY2(during > before, "nothing was painted during the pause");
-    QVERIFY(elapsed >= 300);
-    QVERIFY(elapsed < 10000);
+    QCOMPARE(during > 0, painting);
+    QCOMPARE(postedDuring > 0, painting);
+    QVERIFY2(elapsedNs >= qint64(ms) * 1000000, qPrintable(QString::number(elapsedNs)));
+    QVERIFY(elapsedNs < qint64(10000) * 1000000);
 }
 
 // While an exchange runs, no click, key, close or second call starts or

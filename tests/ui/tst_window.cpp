@@ -10,9 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -64,7 +62,6 @@ private slots:
     void flashBar();
     void waitWindow();
     void openDialog();
-    void trace();
 };
 
 // Every row of the layout tables, as the real widget shows it.
@@ -311,28 +308,6 @@ void WindowTest::openDialog() {
     QVERIFY(d->defaultSuffix().isEmpty());
     QCOMPARE(d->fileMode(), QFileDialog::AnyFile);
     QCOMPARE(d->acceptMode(), QFileDialog::AcceptOpen);
-}
-
-void WindowTest::trace() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("trace.txt"));
-    {
-        qputenv("SRSDIAG_TRACE", QFile::encodeName(path));
-        srs::ui::WindowIO io(*Form1);
-        io.Trace("> 2F 5A 47 D1 E4 7E 10 10 0A 10 2D");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly)); // each line is on disk at once
-        QCOMPARE(f.readAll(), QByteArray("> 2F 5A 47 D1 E4 7E 10 10 0A 10 2D\n"));
-        io.Trace("< 2F 5A [status 0]");
-    }
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("> 2F 5A 47 D1 E4 7E 10 10 0A 10 2D\n< 2F 5A [status 0]\n"));
-
-    qunsetenv("SRSDIAG_TRACE");
-    srs::ui::WindowIO quiet(*Form1);
-    quiet.Trace("> 00");
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("trace.txt")});
 }
 
 QTEST_MAIN(WindowTest)

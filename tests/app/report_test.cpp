@@ -1,0 +1,180 @@
+// The report to keep: what it is built from and how it reads.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+#include <nlohmann/json.hpp>
+
+#include "app/report.h"
+
+namespace srs {
+namespace {
+
+using namespace std::chrono;
+
+// 2024-05-01 14:03:22.250 UTC
+WallClock::time_point When() {
+    return sys_days{year{2024} / 5 / 1} + hours{14} + minutes{3} + seconds{22} + milliseconds{250};
+}
+
+class Report : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+
+    // FaultData as a read leaves it: the replies' bytes, then zeros.
+    static MainState StateWith(std::initializer_list<std::uint8_t> bytes) {
+        MainState s;
+        std::copy(bytes.begin(), bytes.end(), s.FaultData.begin());
+        s.Port = CablePort{"/dev/ttyUSB0", {}};
+        return s;
+    }
+};
+
+// The demo car: a 1998 Astra-F with five entries.
+const std::initializer_list<std::uint8_t> Demo{0x0C, 0x00, 0x00, 0x15, 0x2C, 0x59, 0x38, 0x00};
+
+TEST_F(Report, BuiltFromTheReadAndWhatTheWindowKnew) {
+    const MainState s = StateWith(Demo);
+    const auto r = report::Build(s, {1998, "Astra-F", When(), "DEMO 1.0"});
+
+    EXPECT_EQ(r.program, "srsdiag");
+    EXPECT_EQ(r.version, SRSDIAG_VERSION);
+    EXPECT_EQ(r.dateTime, "2024-05-01 14:03:22");
+    EXPECT_EQ(r.year, 1998);
+    EXPECT_EQ(r.model, "Astra-F");
+    EXPECT_EQ(r.moduleType, 1);
+    EXPECT_EQ(r.port, "/dev/ttyUSB0");
+    EXPECT_EQ(r.unitId, "DEMO 1.0");
+    EXPECT_EQ(r.count, "5 errors");
+    ASSERT_EQ(r.entries.size(), 5u);
+    EXPECT_EQ(r.entries[0].code, "21");
+    EXPECT_EQ(r.entries[4].code, "56");
+    EXPECT_EQ(r.lines.size(), 10u); // each entry after an empty line, as the window shows it
+    EXPECT_FALSE(r.undecoded);
+}
+
+TEST_F(Report, TextOfADecodedRead) {
+    const auto r = report::Build(StateWith(Demo), {1998, "Astra-F", When(), "DEMO 1.0"});
+    EXPECT_EQ(report::Text(r), "srsdiag " SRSDIAG_VERSION ", SRS fault report\n"
+                               "Date:          2024-05-01 14:03:22\n"
+                               "Vehicle:       1998 Astra-F (SRS module type 1)\n"
+                               "Port:          /dev/ttyUSB0\n"
+                               "Unit ID code:  DEMO 1.0\n"
+                               "\n"
+                               "21 - Driver airbag - short circuit to earth\n"
+                               "\n"
+                               "44 - Warning lamp - open circuit/short circuit to earth\n"
+                               "\n"
+                               "89 - Front side airbag, passenger side - low resistance\n"
+                               "\n"
+                               "89 - Front side crash sensor, passenger side\n"
+                               "\n"
+                               "56 - SRS control module - replacement code Pyrotechnic "
+                               "pretensioner(s)/side airbag(s) deployed 3 times\n"
+                               "\n"
+                               "Count:         5 errors\n");
+}
+
+TEST_F(Report, TextVariants) {
+    struct Case {
+        const char* name;
+        std::initializer_list<std::uint8_t> data;
+        int year;
+        const char* model;
+        std::optional<std::string> unitId;
+        std::vector<std::string> present, absent;
+    };
+    const Case cases[] = {
+        {"identity not read in this run",
+         Demo,
+         1998,
+         "Astra-F",
+         std::nullopt,
+         {"Port:          /dev/ttyUSB0\n\n21 - "},
+         {"Unit ID"}},
+        {"type 4, entries followed by empty lines",
+         {0x0C, 0x90, 0x15, 0x00, 0x90, 0x88, 0x00},
+         2001,
+         "Agila",
+         "A1",
+         {"Unit ID code:  A1\n\nB0015   Passenger airbag - high resistance\n\nB0088   ",
+          "positive\n\nCount:         2 errors\n"},
+         {"\n\n\n", "Fault data"}},
+        {"nothing stored",
+         {0x04},
+         1999,
+         "Zafira",
+         std::nullopt,
+         {"(SRS module type 1)\nPort:          /dev/ttyUSB0\n\nCount:         No errors\n"},
+         {"Fault data"}},
+        {"type 2 is not decoded: the bytes follow the count",
+         {0x09, 0x00, 0x00, 0x15, 0xC8},
+         1998,
+         "Monterey",
+         std::nullopt,
+         {"Count:         Not decoded\n\nFault data, positions 1 to 64, not decoded for module "
+          "type 2:\n 1  09 00 00 15 C8 00 00 00 00 00 00 00 00 00 00 00\n17  00 ",
+          "\n49  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"},
+         {"65"}},
+        {"a model with a slash",
+         Demo,
+         1994,
+         "Corsa-B/Combo",
+         std::nullopt,
+         {"Vehicle:       1994 Corsa-B/Combo (SRS module type 1)\n"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto text =
+            report::Text(report::Build(StateWith(c.data), {c.year, c.model, When(), c.unitId}));
+        for (const auto& p : c.present)
+            EXPECT_NE(text.find(p), std::string::npos) << p << "\nin\n" << text;
+        for (const auto& a : c.absent)
+            EXPECT_EQ(text.find(a), std::string::npos) << a << "\nin\n" << text;
+    }
+}
+
+TEST_F(Report, DemoCableAsPort) {
+    MainState s = StateWith(Demo);
+    s.Port.inProcess = [] { return std::unique_ptr<Line>(); };
+    EXPECT_EQ(report::Build(s, {1998, "Astra-F", When(), {}}).port, "built-in demo cable");
+}
+
+TEST_F(Report, Json) {
+    using nlohmann::json;
+    const auto decoded =
+        json::parse(report::Json(report::Build(StateWith(Demo), {1998, "Astra-F", When(), {}})));
+    EXPECT_EQ(decoded["program"], "srsdiag");
+    EXPECT_EQ(decoded["date"], "2024-05-01 14:03:22");
+    EXPECT_EQ(decoded["vehicle"], json({{"year", 1998}, {"model", "Astra-F"}, {"moduleType", 1}}));
+    EXPECT_EQ(decoded["port"], "/dev/ttyUSB0");
+    EXPECT_TRUE(decoded["unitId"].is_null());
+    EXPECT_EQ(decoded["count"], "5 errors");
+    ASSERT_EQ(decoded["entries"].size(), 5u);
+    EXPECT_EQ(decoded["entries"][3],
+              json({{"code", "89"}, {"description", "Front side crash sensor, passenger side"}}));
+    EXPECT_EQ(decoded["lines"].size(), 10u);
+    EXPECT_TRUE(decoded["undecoded"].is_null());
+
+    // Whatever the cable called itself, the JSON stays readable.
+    const auto odd = json::parse(report::Json(report::Build(
+        StateWith({0x09, 0x00, 0x00, 0x15}), {1998, "Movano", When(), "a\"b\\c\n\xff"})));
+    EXPECT_EQ(odd["unitId"], "a\"b\\c\n\xEF\xBF\xBD");
+    EXPECT_EQ(odd["count"], "Not decoded");
+    EXPECT_EQ(odd["undecoded"].get<std::string>().substr(0, 14), "09 00 00 15 00");
+}
+
+TEST_F(Report, SuggestedName) {
+    const auto r = report::Build(StateWith(Demo), {1995, "Vectra-A/Cavalier", When(), {}});
+    EXPECT_EQ(report::SuggestedName(r, ".pdf"),
+              "srsdiag-1995-Vectra-A-Cavalier-2024-05-01-1403.pdf");
+}
+
+} // namespace
+} // namespace srs

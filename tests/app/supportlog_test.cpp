@@ -1,0 +1,126 @@
+// The support log: its lines, its header, and its bound.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/supportlog.h"
+
+namespace srs {
+namespace {
+
+using namespace std::chrono;
+
+// 2024-05-01 14:03:22.120 UTC, plus ms.
+WallClock::time_point At(int ms = 0) {
+    return sys_days{year{2024} / 5 / 1} + hours{14} + minutes{3} + seconds{22} +
+           milliseconds{120 + ms};
+}
+
+std::size_t Occurrences(const std::string& s, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class Log : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    const LogHeader header{"9.8.7", "TestOS 1", "Qt 6.4.2", "/dev/ttyS0, 9600 baud 8N1"};
+};
+
+TEST_F(Log, LinesCarryTheirTime) {
+    EXPECT_EQ(logline::Line(At(3), "> 2F 5A"), "14:03:22.123  > 2F 5A\n");
+    EXPECT_EQ(logline::Line(At(1000), "< 2F [status 0]"), "14:03:23.120  < 2F [status 0]\n");
+    EXPECT_EQ(logline::Exchange(At(), "Read fault codes"),
+              "=== 2024-05-01 14:03:22.120  Read fault codes\n");
+}
+
+TEST_F(Log, HeaderTellsProgramSystemToolkitAndPort) {
+    EXPECT_EQ(logline::Header(header), "srsdiag 9.8.7 support log\n"
+                                       "System:   TestOS 1\n"
+                                       "Toolkit:  Qt 6.4.2\n"
+                                       "Port:     /dev/ttyS0, 9600 baud 8N1\n");
+
+    const LogHeader made = MakeLogHeader("Qt 6.4.2", CablePort{"/dev/ttyUSB1", {}});
+    EXPECT_EQ(made.version, SRSDIAG_VERSION);
+    EXPECT_EQ(made.port, "/dev/ttyUSB1, 9600 baud 8N1, no flow control");
+    EXPECT_FALSE(made.system.empty());
+    EXPECT_EQ(made.system, OperatingSystem());
+    CablePort demo;
+    demo.inProcess = [] { return std::unique_ptr<Line>(); };
+    EXPECT_EQ(PortSettings(demo), "built-in demo cable, no serial port");
+}
+
+TEST_F(Log, TextIsTheHeaderAndTheLinesAsTheyCame) {
+    SupportLog log;
+    std::string streamed;
+    log.SetSink([&](const std::string& line) { streamed += line; });
+    log.Add("> 00", At(0)); // before any run: still kept
+    log.BeginExchange("Read", At(10));
+    log.Add("> 2F 5A", At(11));
+    log.Add("< 2F 5A  [status 0]", At(40));
+    log.BeginExchange("Read fault codes", At(2000));
+    log.Add("! No communication !", At(2150));
+
+    EXPECT_EQ(log.Text(header), logline::Header(header) + streamed);
+    EXPECT_EQ(streamed, "=== 2024-05-01 14:03:22.120\n"
+                        "14:03:22.120  > 00\n"
+                        "=== 2024-05-01 14:03:22.130  Read\n"
+                        "14:03:22.131  > 2F 5A\n"
+                        "14:03:22.160  < 2F 5A  [status 0]\n"
+                        "=== 2024-05-01 14:03:24.120  Read fault codes\n"
+                        "14:03:24.270  ! No communication !\n");
+}
+
+TEST_F(Log, KeepsTheLastExchanges) {
+    SupportLog log(3);
+    for (int run = 1; run <= 7; ++run) {
+        log.BeginExchange("run " + std::to_string(run), At(run * 100));
+        log.Add("> frame of run " + std::to_string(run), At(run * 100 + 1));
+    }
+    const std::string text = log.Text(header);
+    for (int run = 1; run <= 7; ++run) {
+        const bool kept = run >= 5;
+        EXPECT_EQ(text.find("run " + std::to_string(run) + "\n") != std::string::npos, kept) << run;
+        EXPECT_EQ(text.find("frame of run " + std::to_string(run)) != std::string::npos, kept)
+            << run;
+    }
+    EXPECT_LT(text.find("run 5\n"), text.find("run 7\n"));
+}
+
+// An update sends thousands of frames; the log keeps to its budget and keeps
+// the newest lines, which tell where things went wrong.
+TEST_F(Log, KeepsWithinItsBudget) {
+    const std::size_t budget = 16 * 1024;
+    SupportLog log(8, budget);
+    log.BeginExchange("Read", At());
+    log.Add("> earlier run's frame", At());
+    log.BeginExchange("Start", At(5));
+    const int lines = 5000;
+    for (int i = 0; i < lines; ++i) {
+        log.Add("> 2F 5A 47 D1 E4 7E 46 46 0A 46 frame " + std::to_string(i), At(10 + i));
+        ASSERT_LE(log.Size(), budget);
+    }
+    const std::string text = log.Text(header);
+    EXPECT_LE(text.size(), budget + 1024);
+    EXPECT_EQ(text.find("earlier run's frame"), std::string::npos);
+    EXPECT_NE(text.find("Start\n("), std::string::npos) << "the run's start stays, with a note";
+    EXPECT_NE(text.find("frame " + std::to_string(lines - 1) + "\n"), std::string::npos);
+    EXPECT_EQ(text.find("frame 0\n"), std::string::npos);
+
+    // The note tells how many lines went: together with those kept, all of them.
+    const auto open = text.find("Start\n(") + 7;
+    const std::size_t dropped = std::stoul(text.substr(open));
+    EXPECT_EQ(dropped + Occurrences(text, " frame "), static_cast<std::size_t>(lines));
+}
+
+} // namespace
+} // namespace srs
