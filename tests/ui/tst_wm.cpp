@@ -141,8 +141,9 @@ void WmTest::waitWindowTitleAndButtons() {
     const QString motif = Prop(Form2, "_MOTIF_WM_HINTS");
     QVERIFY2(motif.contains(QLatin1String("= 0x3, 0x4, 0x2")), qPrintable(motif));
 
-    // The main window keeps its title.
-    QCOMPARE(Text(Form1, "_NET_WM_NAME"), QStringLiteral("Opel"));
+    // The main window keeps its own title (ctest names /nonexistent as COM1).
+    QCOMPARE(Text(Form1, "_NET_WM_NAME"), QStringLiteral("Opel - nonexistent"));
+
     Form1->io().HideWait();
 }
 
