@@ -3,7 +3,9 @@
 // for every road, the least time (a run that is faster broke the pacing or a
 // pause) and the most (every good reply's time on a real cable's wire, and
 // every receive that can wait in vain waiting its whole time-out). A test
-// allows twice the most and a second more: room for a loaded machine.
+// allows twice the most and five seconds more: room for a loaded machine,
+// where a program under the sanitizers may take two seconds just to start
+// when several start at once.
 #pragma once
 
 #include <algorithm>
@@ -69,7 +71,7 @@ inline constexpr double GiveUpMost = GiveUpLeast + 3 * PreambleWait;
 struct Bounds {
     double least = 0;
     double most = 0;
-    constexpr double Allowed() const { return 2 * most + 1.0; }
+    constexpr double Allowed() const { return 2 * most + 5.0; }
 };
 
 // `waited` is how long the receive that failed waited first: the preamble's
