@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/supportlog.h"
+
 #include <unistd.h>
 
 namespace srs::cli {
@@ -31,8 +33,14 @@ void CliIO::ShowMessage(const std::string& text, const std::string& title, Icon 
     if (!detail.empty()) std::fprintf(stderr, "%s\n", detail.c_str());
 }
 
+CliIO::CliIO(bool trace, const CablePort& port, const std::string& command) : trace_(trace) {
+    if (!trace_) return;
+    std::fputs(logline::Header(MakeLogHeader("none", port)).c_str(), stderr);
+    std::fputs(logline::Exchange(WallClock::now(), command).c_str(), stderr);
+}
+
 void CliIO::Trace(const std::string& line) {
-    if (trace_) std::fprintf(stderr, "%s\n", line.c_str());
+    if (trace_) std::fputs(logline::Line(WallClock::now(), line).c_str(), stderr);
 }
 
 void CliIO::SetFlashRange(int maximum) {

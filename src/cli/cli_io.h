@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cable/port.h"
 #include "cable/userio.h"
 #include "rs232/timing.h"
 
@@ -13,7 +14,9 @@ namespace srs::cli {
 
 class CliIO final : public UserIO {
 public:
-    explicit CliIO(bool trace) : trace_(trace) {}
+    // With trace, every frame goes to stderr as it comes, in the support
+    // log's format, under its header and a line naming the command.
+    CliIO(bool trace, const CablePort& port, const std::string& command);
 
     void ShowMessage(const std::string& text, const std::string& title, Icon icon,
                      const std::string& detail) override;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "cable/hex.h"
 #include "cable/identity.h"
 #include "cli/cli_io.h"
+#include "cli/report_file.h"
 #include "faults/catalogue.h"
 #include "faults/decoder.h"
 #include "faults/read.h"
@@ -148,6 +150,7 @@ struct Args {
     int year = 0;
     std::string model;
     bool json = false, raw = false;
+    std::string reportFile;
     // decode
     int type = 0;
     std::vector<std::string> hex;
@@ -160,7 +163,7 @@ struct Args {
 };
 
 int CmdId(const Args& a) {
-    srs::cli::CliIO io(a.trace);
+    srs::cli::CliIO io(a.trace, a.port, "id");
     rs232::Handle handle = rs232::InvalidHandle;
     srs::ReadUnitId(a.port, handle, io);
     if (io.failed) return ExitFailed;
@@ -175,12 +178,27 @@ int CmdFaults(const Args& a) {
                                         "; 'srsdiag-cli models --year " + std::to_string(a.year) +
                                         "' lists them");
 
-    srs::cli::CliIO io(a.trace);
+    srs::cli::CliIO io(a.trace, a.port, "faults");
     rs232::Handle handle = rs232::InvalidHandle;
     srs::FaultBuffer data{};
     srs::ReadFaultCodes(a.port, handle, data, io, true, a.model);
     if (io.failed) return ExitFailed;
     const std::uint8_t type = srs::ModuleTypeOf(a.model);
+    if (!a.reportFile.empty()) {
+        srs::MainState state;
+        state.FaultData = data;
+        state.Port = a.port;
+        srs::report::ReadContext read;
+        read.year = a.year;
+        read.model = a.model;
+        read.when = srs::WallClock::now();
+        const std::string why =
+            srs::cli::WriteReport(srs::report::Build(state, read), a.reportFile);
+        if (!why.empty()) {
+            std::fprintf(stderr, "srsdiag-cli: the report was not written: %s\n", why.c_str());
+            return ExitFailed;
+        }
+    }
     if (a.json) return PrintJson(type, data);
     return PrintText(type, io.report, io.count, data, a.raw);
 }
@@ -212,7 +230,7 @@ int CmdModels(const Args& a) {
 }
 
 int CmdFlash(const Args& a) {
-    srs::cli::CliIO io(a.trace);
+    srs::cli::CliIO io(a.trace, a.port, "flash");
     rs232::Handle handle = rs232::InvalidHandle;
     srs::UpdateState s;
     s.RomFileName = a.file;
@@ -313,6 +331,18 @@ int main(int argc, char** argv) {
         ->required()
         ->type_name("NAME");
     faults->add_flag("--json", a.json, "print the result as one JSON object");
+    faults
+        ->add_option("--report", a.reportFile,
+                     srs::cli::CanWritePdf()
+                         ? "also write the report to keep to FILE: .txt, .json or .pdf"
+                         : "also write the report to keep to FILE: .txt or .json")
+        ->type_name("FILE")
+        ->check([](const std::string& f) -> std::string {
+            if (srs::cli::CanWritePdf()) return {};
+            const auto e = std::filesystem::path(f).extension().string();
+            return e == ".pdf" || e == ".PDF" ? "this build cannot write PDF: name it .txt or .json"
+                                              : std::string();
+        });
     faults->add_flag("--raw", a.raw,
                      "print the fault bytes in hex before the report (JSON always has them)");
     commands.emplace_back(faults, CmdFaults);

@@ -225,5 +225,36 @@ TEST(CliDemo, EveryRoadWithoutHardware) {
     }
 }
 
+// faults --report FILE keeps the report as text, JSON or PDF by the suffix,
+// and never leaves a half-written file behind a failure.
+TEST(CliDemo, ReportToKeep) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::string has; // in the file's first 4 KiB
+    } cases[] = {
+        {"report.txt", "Vehicle:       1998 Astra-F (SRS module type 1)\n"},
+        {"report.json", "\"count\""},
+        {"report.pdf", "%PDF-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.path() + "/" + c.name;
+        const auto r = test::Run({SimProcess::CliBinary(), "--device", "demo", "faults", "--year",
+                                  "1998", "--model", "Astra-F", "--report", file});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::ifstream f(file, std::ios::binary);
+        std::string head(4096, '\0');
+        f.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<std::size_t>(f.gcount()));
+        EXPECT_NE(head.find(c.has), std::string::npos) << head;
+    }
+    const auto r = test::Run({SimProcess::CliBinary(), "--device", "demo", "faults", "--year",
+                              "1998", "--model", "Astra-F", "--report",
+                              dir.path() + "/no/such/folder/report.txt"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind("srsdiag-cli: the report was not written: ", 0), 0u) << r.err;
+}
+
 } // namespace
 } // namespace srs::test
