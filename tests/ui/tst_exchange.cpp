@@ -51,6 +51,12 @@ void PostClick(QWidget* w) {
 
 } // namespace
 
+// The identity, fault and update roads run against a cable that answers a
+// fixed time after each frame's last byte, whether or not the window has
+// purged by then, as a real cable does: a purge that a slow repaint pushed
+// late throws the answer away and fails the road.
+const char* const StrictMs = "5";
+
 class ExchangeTest : public QObject {
     Q_OBJECT
 
@@ -84,7 +90,7 @@ private slots:
 };
 
 void ExchangeTest::identityFromCable() {
-    srs::test::SimProcess sim({"--id", "OPEL-SRS 1.0"});
+    srs::test::SimProcess sim({"--id", "OPEL-SRS 1.0", "--strict", StrictMs});
     Form1->core.Port = sim.port();
     Form1->io().SetUnitId("");
 
@@ -206,7 +212,7 @@ void ExchangeTest::faultRoads() {
     QFETCH(QString, firstLine);
     QFETCH(QString, count);
 
-    std::vector<std::string> args;
+    std::vector<std::string> args{"--strict", StrictMs};
     for (const auto& line : scenario) {
         args.push_back("-e");
         args.push_back(line.toStdString());
@@ -354,7 +360,7 @@ void ExchangeTest::updateFromFile_data() {
 
 void ExchangeTest::updateFromFile() {
     QFETCH(bool, typed);
-    srs::test::SimProcess sim;
+    srs::test::SimProcess sim({"--strict", StrictMs});
     Form1->core.Port = sim.port();
     const srs::Bytes rom = srs::test::RomOf(2);
     const QString path =
