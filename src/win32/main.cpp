@@ -3,7 +3,6 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
-#include <array>
 #include <string>
 
 #include "cable/identity.h"
