@@ -45,8 +45,9 @@ LONGLONG Due(Ticks ticks) {
 // within about half a millisecond, where NtDelayExecution keeps to the
 // system timer's ticks; a system that takes the timer's flag without acting
 // on it (Wine) wakes the delay to the microsecond and the timer a
-// millisecond late. Each is tried on a few short sleeps, and the nearer one
-// kept.
+// millisecond late. The first sleeps take turns and note how late each way
+// woke; from then on the nearer is kept. No sleep is spent on the trial
+// itself: a frame's bytes must not wait for it.
 using DelayFn = LONG(WINAPI*)(BOOLEAN alertable, PLARGE_INTEGER interval);
 
 class Sleeper {
@@ -60,58 +61,70 @@ public:
                                         TIMER_ALL_ACCESS);
         // Windows' timer ticks every 15.6 ms unless asked otherwise: each 3 ms
         // byte gap would last five times as long, and an update with it.
-        const bool finerTicks = timeBeginPeriod(1) == TIMERR_NOERROR;
-        if (timer_ != nullptr && delay_ != nullptr) {
-            const Ticks timerLate = Lateness(true), delayLate = Lateness(false);
-            useTimer_ = timerLate <= delayLate;
-            typicalLate_ = std::min(timerLate, delayLate);
-        } else {
-            useTimer_ = timer_ != nullptr;
-            if (!useTimer_ && delay_ == nullptr)
-                timer_ = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
-        }
-        // The high-resolution timer needs no finer ticks of the whole system.
-        if (useTimer_ && timer_ != nullptr && finerTicks) timeEndPeriod(1);
+        finerTicks_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+        if (timer_ == nullptr && delay_ == nullptr)
+            timer_ = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+        // With one way only there is nothing to try.
+        trials_ = timer_ != nullptr && delay_ != nullptr ? 0 : Trials;
+        useTimer_ = delay_ == nullptr;
     }
 
-    // How late the chosen way usually wakes; a millisecond where not measured.
+    // How late the chosen way usually wakes; a millisecond until it is known.
     Ticks TypicalLate() const { return typicalLate_; }
 
     // Sleeps about this long, never shorter than the system allows.
     void Sleep(Ticks ticks) {
-        if (!useTimer_ && delay_ != nullptr) {
-            LARGE_INTEGER due{};
-            due.QuadPart = Due(ticks);
+        if (trials_ >= Trials) {
+            SleepBy(useTimer_, ticks);
+            return;
+        }
+        const bool timer = trials_ % 2 == 0;
+        const Ticks start = Now();
+        SleepBy(timer, ticks);
+        late_[static_cast<std::size_t>(trials_++)] = Now() - start - ticks;
+        if (trials_ == Trials) Decide();
+    }
+
+private:
+    static constexpr int Trials = 10; // five each
+
+    void SleepBy(bool timer, Ticks ticks) {
+        LARGE_INTEGER due{};
+        due.QuadPart = Due(ticks);
+        if (!timer && delay_ != nullptr) {
             delay_(FALSE, &due);
             return;
         }
-        LARGE_INTEGER due{};
-        due.QuadPart = Due(ticks);
-        if (timer_ != nullptr && SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE) != FALSE)
+        if (timer_ != nullptr &&
+            SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE) != FALSE)
             (void)WaitForSingleObject(timer_, INFINITE);
         else
             ::Sleep(static_cast<DWORD>(std::max<Ticks>(1, ticks * 1000 / PerSecond)));
     }
 
-private:
-    // How late one way wakes from a 1 ms sleep: the median of a few.
-    Ticks Lateness(bool timer) {
-        const bool saved = useTimer_;
-        useTimer_ = timer;
-        std::array<Ticks, 5> late{};
-        for (Ticks& l : late) {
-            const Ticks start = Now();
-            Sleep(PerSecond / 1000);
-            l = Now() - start - PerSecond / 1000;
+    // The median lateness of each way; the nearer is kept.
+    void Decide() {
+        std::array<Ticks, Trials / 2> timer{}, delay{};
+        for (std::size_t i = 0; i < late_.size(); ++i)
+            (i % 2 == 0 ? timer : delay)[i / 2] = late_[i];
+        std::sort(timer.begin(), timer.end());
+        std::sort(delay.begin(), delay.end());
+        const Ticks timerLate = timer[timer.size() / 2], delayLate = delay[delay.size() / 2];
+        useTimer_ = timerLate <= delayLate;
+        typicalLate_ = std::max<Ticks>(0, std::min(timerLate, delayLate));
+        // The high-resolution timer needs no finer ticks of the whole system.
+        if (useTimer_ && finerTicks_) {
+            timeEndPeriod(1);
+            finerTicks_ = false;
         }
-        useTimer_ = saved;
-        std::sort(late.begin(), late.end());
-        return late[late.size() / 2];
     }
 
     HANDLE timer_ = nullptr;
     DelayFn delay_ = nullptr;
     bool useTimer_ = true;
+    bool finerTicks_ = false;
+    int trials_ = 0;
+    std::array<Ticks, Trials> late_{};
     Ticks typicalLate_ = PerSecond / 1000;
 };
 
@@ -124,7 +137,7 @@ void SleepMs(unsigned ms) {
     // lateness (0.1 to 1 ms): a wake-up that came late on a busy machine
     // must not turn the next pauses into spinning.
     static thread_local Ticks lead = 0;
-    static const Ticks maxLead =
+    const Ticks maxLead =
         std::clamp<Ticks>(2 * sleeper.TypicalLate(), PerSecond / 10000, PerSecond / 1000);
     const Ticks deadline = Now() + PerSecond * ms / 1000;
     const Ticks target = deadline - lead;

@@ -445,21 +445,37 @@ TEST_F(WindowUnderWine, Roads) {
     };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.test);
-        SimProcess sim(road.cable);
-        UseAsWineCom1(sim);
-        std::vector<std::string> env;
-        if (road.blocks > 0) {
-            const Bytes file = FileOf(road.blocks);
-            SimProcess::WriteFile(sim.dir(), "cable.bin", std::string(file.begin(), file.end()));
-            env.push_back("SRSDIAG_TEST_FIRMWARE=" + WindowsPath(sim.dir() + "/cable.bin"));
-        }
-        const RunResult r = RunWindowTests(road.test, env);
-        EXPECT_EQ(r.exitCode, 0) << r.out << r.err << "the cable's log:\n" << sim.log();
-        EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
-        if (road.blocks > 0) {
-            std::ifstream fw(sim.firmwarePath(), std::ios::binary);
-            const Bytes got{std::istreambuf_iterator<char>(fw), std::istreambuf_iterator<char>()};
-            EXPECT_EQ(got, AcceptedOf(FileOf(road.blocks)));
+        // Under Wine the purge also empties the pseudo-terminal's transmit
+        // side: a frame's last byte that the sim has not read within the
+        // 1 ms before the purge is lost ("rx-partial" in its log), which a
+        // real serial port never does. On a loaded machine that happens now
+        // and then; such a run is run once more, any other failure is one.
+        for (int attempt = 1;; ++attempt) {
+            SimProcess sim(road.cable);
+            UseAsWineCom1(sim);
+            std::vector<std::string> env;
+            if (road.blocks > 0) {
+                const Bytes file = FileOf(road.blocks);
+                SimProcess::WriteFile(sim.dir(), "cable.bin",
+                                      std::string(file.begin(), file.end()));
+                env.push_back("SRSDIAG_TEST_FIRMWARE=" + WindowsPath(sim.dir() + "/cable.bin"));
+            }
+            const RunResult r = RunWindowTests(road.test, env);
+            const std::string log = sim.log();
+            if (r.exitCode != 0 && attempt == 1 && log.find("rx-partial") != std::string::npos) {
+                std::printf("%s: the pseudo-terminal lost a byte to the purge; once more\n",
+                            road.test);
+                continue;
+            }
+            EXPECT_EQ(r.exitCode, 0) << r.out << r.err << "the cable's log:\n" << log;
+            EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+            if (road.blocks > 0) {
+                std::ifstream fw(sim.firmwarePath(), std::ios::binary);
+                const Bytes got{std::istreambuf_iterator<char>(fw),
+                                std::istreambuf_iterator<char>()};
+                EXPECT_EQ(got, AcceptedOf(FileOf(road.blocks)));
+            }
+            break;
         }
     }
 }
