@@ -56,6 +56,9 @@ inline constexpr int WaitOffsetTop = 200;
 // An empty label still takes this much room.
 inline constexpr int EmptyLabelWidth = 3;
 
+// The combo boxes' list items are this high.
+inline constexpr int ComboItemHeight = 13;
+
 // The progress bars run from 0 to 100 at start.
 inline constexpr int ProgressMax = 100;
 

@@ -1,12 +1,16 @@
 // The Windows programs under Wine against srsdiag-sim: the serial line's own
-// test, and srsdiag-cli.exe on every road next to the Linux srsdiag-cli on an
-// identical cable, which must agree on exit code, stdout and stderr.
+// test, srsdiag-cli.exe on every road next to the Linux srsdiag-cli on an
+// identical cable, which must agree on exit code, stdout and stderr, and the
+// native window's test program (the UnderWine.Window* tests), which needs a
+// display.
 //
 // tools/wine-check cross-builds the programs, makes the Wine prefix, maps its
 // COM1 to a fixed link, and runs this with
 //   SRSDIAG_WINE        the wine loader
 //   SRSDIAG_WIN_BUILD   the cross build folder
 //   SRSDIAG_WINE_COM1   the fixed link, which each case points at its own sim
+//   SRSDIAG_WINE_DPI    the prefix's pixels per inch, for the window (96 if unset)
+// and for the window tests DISPLAY, an X display with a window manager.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -397,6 +401,86 @@ TEST_F(UnderWine, ByteGapsAndTimeOutsMatchLinux) {
         EXPECT_EQ(gaps.all.size(), 3u * 2 * 10) << "every frame whole";
         EXPECT_LT(gaps.Quantile(0.5), 10.0);
         EXPECT_LT(timeOut, 1.0); // the identity reply's 300 ms, less the reply that came
+    }
+}
+
+// --- The native window -------------------------------------------------------
+
+// window_tests.exe (window_test.cpp) drives the window in process.
+class WindowUnderWine : public UnderWine {
+protected:
+    void SetUp() override {
+        UnderWine::SetUp();
+        const char* display = std::getenv("DISPLAY");
+        ASSERT_TRUE(display != nullptr && *display != '\0')
+            << "the window needs an X display: run through tools/wine-check";
+    }
+    static RunResult RunWindowTests(const std::string& filter, std::vector<std::string> env = {}) {
+        env.push_back("SRSDIAG_TEST_EXE=" + WindowsPath(Exe("src/win32/srsdiag.exe")));
+        const char* dpi = std::getenv("SRSDIAG_WINE_DPI");
+        env.push_back(std::string("SRSDIAG_TEST_DPI=") + (dpi != nullptr && *dpi ? dpi : "96"));
+        return RunWine({Exe("tests/windows/window_tests.exe"), "--gtest_filter=" + filter}, env);
+    }
+};
+
+// Layout, keys, boxes, the open dialog, and what an exchange holds back.
+TEST_F(WindowUnderWine, WithoutCable) {
+    const RunResult r = RunWindowTests("-OnCom1.*");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ]"), std::string::npos) << r.out;
+}
+
+// Each road against the cable it needs; the names are window_test.cpp's.
+TEST_F(WindowUnderWine, Roads) {
+    const struct {
+        const char* test;
+        std::vector<std::string> cable;
+        int blocks; // the firmware file's; on success the cable holds them
+    } roads[] = {
+        {"OnCom1.Identity", {"--id", "OPEL-SRS 1.0"}, 0},
+        {"OnCom1.FaultsOfAType1Vehicle",
+         {"-e", "vehicle 1", "-e", "data 1 0C 00 00 15 2C", "-e", "data 2 59 38", "-e",
+          "data 3 00"},
+         0},
+        {"OnCom1.FaultsOfAType5Vehicle",
+         {"-e", "vehicle 5", "-e", "data 1 0A 86 70 00 90 00 00 A0 50 00"},
+         0},
+        {"OnCom1.AnUpdateOfTwoBlocks", {}, 2},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.test);
+        // Under Wine the purge also empties the pseudo-terminal's transmit
+        // side: a frame's last byte that the sim has not read within the
+        // 1 ms before the purge is lost ("rx-partial" in its log), which a
+        // real serial port never does. On a loaded machine that happens now
+        // and then; such a run is run once more, any other failure is one.
+        for (int attempt = 1;; ++attempt) {
+            SimProcess sim(road.cable);
+            UseAsWineCom1(sim);
+            std::vector<std::string> env;
+            if (road.blocks > 0) {
+                const Bytes file = FileOf(road.blocks);
+                SimProcess::WriteFile(sim.dir(), "cable.bin",
+                                      std::string(file.begin(), file.end()));
+                env.push_back("SRSDIAG_TEST_FIRMWARE=" + WindowsPath(sim.dir() + "/cable.bin"));
+            }
+            const RunResult r = RunWindowTests(road.test, env);
+            const std::string log = sim.log();
+            if (r.exitCode != 0 && attempt == 1 && log.find("rx-partial") != std::string::npos) {
+                std::printf("%s: the pseudo-terminal lost a byte to the purge; once more\n",
+                            road.test);
+                continue;
+            }
+            EXPECT_EQ(r.exitCode, 0) << r.out << r.err << "the cable's log:\n" << log;
+            EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+            if (road.blocks > 0) {
+                std::ifstream fw(sim.firmwarePath(), std::ios::binary);
+                const Bytes got{std::istreambuf_iterator<char>(fw),
+                                std::istreambuf_iterator<char>()};
+                EXPECT_EQ(got, AcceptedOf(FileOf(road.blocks)));
+            }
+            break;
+        }
     }
 }
 

@@ -1,0 +1,232 @@
+// srsdiag-bench: runs each road against srsdiag-sim answering without delay
+// and sets the time it took beside the least time the protocol allows, and
+// the CPU it used beside the time it waited. Also times the window's start.
+//
+//   srsdiag-bench [--long] [--startup-only] [--roads-only]
+//                 [--wine BENCH_EXE --wine-com1 LINK [--wine-window SRSDIAG_EXE]]
+//
+// --long adds an update of 253 blocks, which takes about six minutes.
+// --wine also runs each road in srsdiag-bench.exe under Wine, whose prefix
+// maps COM1 to LINK (bench/run --wine sets it up), and times the start of
+// srsdiag.exe there when a display is set.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "roads.h"
+#include "support/sim_process.h"
+
+namespace srs::bench {
+
+double CpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+} // namespace srs::bench
+
+namespace {
+
+using srs::bench::Result;
+using srs::test::SimProcess;
+
+double Seconds(const timespec& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Start-up of a window: exec to first paint, and peak RSS, for one run. The
+// program prints "first-paint" when it painted, with the monotonic time when
+// it can tell it; otherwise the line's arrival counts.
+bool StartupOnce(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 double& ms, double& rssMb) {
+    int out[2];
+    if (pipe(out) != 0) return false;
+    timespec t0{};
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        const int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) dup2(devnull, STDERR_FILENO); // the toolkit's notes
+        for (const auto& e : env)
+            putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string got;
+    double arrived = 0;
+    char buf[128];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) {
+        got.append(buf, static_cast<std::size_t>(n));
+        if (arrived == 0 && got.find("first-paint") != std::string::npos) {
+            timespec t{};
+            clock_gettime(CLOCK_MONOTONIC, &t);
+            arrived = Seconds(t);
+        }
+    }
+    close(out[0]);
+    int st = 0;
+    rusage u{};
+    wait4(pid, &st, 0, &u);
+    const auto pos = got.find("first-paint");
+    if (pos == std::string::npos || !WIFEXITED(st) || WEXITSTATUS(st) != 0) return false;
+    const double painted = got.compare(pos, 12, "first-paint ") == 0
+                               ? std::strtod(got.c_str() + pos + 12, nullptr) // seconds, monotonic
+                               : arrived;
+    ms = (painted - Seconds(t0)) * 1e3;
+    rssMb = static_cast<double>(u.ru_maxrss) / 1024.0;
+    return true;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Points the Wine prefix's COM1 at this sim; the rename makes the switch atomic.
+void UseAsWineCom1(const SimProcess& sim, const std::string& com1) {
+    const std::string tmp = com1 + ".new";
+    std::filesystem::remove(tmp);
+    std::filesystem::create_symlink(sim.link(), tmp);
+    std::filesystem::rename(tmp, com1);
+}
+
+const char* Wine() {
+    const char* w = std::getenv("SRSDIAG_WINE");
+    return w != nullptr && *w != '\0' ? w : "/usr/lib/wine/wine64";
+}
+
+Result UnderWine(const std::string& exe, std::size_t road, bool longRun, const std::string& name) {
+    std::vector<std::string> argv{Wine(), exe, "--road", std::to_string(road)};
+    if (longRun) argv.emplace_back("--long");
+    const srs::test::RunResult run = srs::test::Run(argv, {"SRSDIAG_COM1="});
+    Result r;
+    for (std::size_t at = 0; at < run.out.size();) {
+        const auto end = run.out.find('\n', at);
+        std::string line = run.out.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (srs::bench::FromLine(line, r)) return r;
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    r.road = name;
+    r.outcome = "FAILED: srsdiag-bench.exe said: " + run.out + run.err;
+    return r;
+}
+
+bool PrintStartup(const char* what, const std::vector<std::string>& argv,
+                  const std::vector<std::string>& env) {
+    std::vector<double> times, rss;
+    for (int i = 0; i < 10; ++i) {
+        double ms = 0, mb = 0;
+        if (!StartupOnce(argv, env, ms, mb)) {
+            std::printf("\nstart-up: %s did not start\n", what);
+            return false;
+        }
+        times.push_back(ms);
+        rss.push_back(mb);
+    }
+    const double t = Median(times), m = Median(rss);
+    const bool good = t <= 250 && m <= 60;
+    std::printf("\nstart-up of %s, median of 10: %.1f ms to first paint (target 250), "
+                "peak RSS %.1f MB (target 60)%s\n",
+                what, t, m, good ? "" : "  <-- MISSED");
+    return good;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool longRun = false, roads = true, startup = true;
+    std::string wineExe, wineCom1, wineWindow;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--long") {
+            longRun = true;
+        } else if (a == "--startup-only") {
+            roads = false;
+        } else if (a == "--roads-only") {
+            startup = false;
+        } else if (a == "--wine" && hasValue) {
+            wineExe = argv[++i];
+        } else if (a == "--wine-com1" && hasValue) {
+            wineCom1 = argv[++i];
+        } else if (a == "--wine-window" && hasValue) {
+            wineWindow = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: srsdiag-bench [--long] [--startup-only] [--roads-only]\n"
+                                 "       [--wine BENCH_EXE --wine-com1 LINK "
+                                 "[--wine-window SRSDIAG_EXE]]\n");
+            return 2;
+        }
+    }
+    if (!wineExe.empty() && wineCom1.empty()) {
+        std::fprintf(stderr, "srsdiag-bench: --wine needs --wine-com1\n");
+        return 2;
+    }
+    const bool wine = !wineExe.empty();
+    bool ok = true;
+    std::printf("target: overhead ratio <= 1.03, CPU <= 2%% of wall time; start-up <= 250 ms, RSS "
+                "<= 60 MB\n\n");
+
+    if (roads) {
+        srs::test::TempDir dir;
+        const auto all = srs::bench::Roads(longRun, dir.path());
+        std::vector<std::pair<const char*, Result>> results;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            SimProcess sim(all[i].cable);
+            sim.useAsCom1();
+            results.emplace_back("Linux", srs::bench::Measure(all[i]));
+            if (wine) {
+                SimProcess wineSim(all[i].cable);
+                UseAsWineCom1(wineSim, wineCom1);
+                results.emplace_back("Wine", UnderWine(wineExe, i, longRun, all[i].name));
+            }
+        }
+
+        std::printf("%-42s %s%11s %11s %7s %7s  %s\n", "road", wine ? "where  " : "", "wall ms",
+                    "minimum ms", "ratio", "CPU %", "outcome");
+        for (const auto& [where, r] : results) {
+            const bool good = r.Ratio() <= 1.03 && r.CpuPercent() <= 2.0 && !r.Failed();
+            ok = ok && good;
+            std::printf("%-42s ", r.road.c_str());
+            if (wine) std::printf("%-6s ", where);
+            std::printf("%11.1f %11.1f %7.4f %7.2f  %s%s\n", r.wallMs, r.minMs, r.Ratio(),
+                        r.CpuPercent(), r.outcome.c_str(), good ? "" : "  <-- MISSED");
+        }
+    }
+
+    if (startup) {
+        ok = PrintStartup("srsdiag (offscreen)", {SRSDIAG_GUI_BIN},
+                          {"QT_QPA_PLATFORM=offscreen", "SRSDIAG_FIRST_PAINT_EXIT=1",
+                           "SRSDIAG_COM1=/nonexistent/srsdiag-bench"}) &&
+             ok;
+        const char* display = std::getenv("DISPLAY");
+        if (!wineWindow.empty() && display != nullptr && *display != '\0')
+            ok = PrintStartup("srsdiag.exe under Wine", {Wine(), wineWindow},
+                              {"SRSDIAG_FIRST_PAINT_EXIT=1", "SRSDIAG_COM1=COM9"}) &&
+                 ok;
+    }
+    std::printf("\n%s\n", ok ? "all targets met" : "some targets missed");
+    return ok ? 0 : 1;
+}

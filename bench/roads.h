@@ -1,0 +1,59 @@
+// The benchmark's roads: each procedure against a cable that answers without
+// delay, its wall time beside the least time the protocol allows, and the
+// CPU it used. Shared by srsdiag-bench on Linux and srsdiag-bench.exe, which
+// runs one road under Wine on the cable that the Linux side puts on COM1.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cable/userio.h"
+#include "rs232/timing.h"
+
+namespace srs::bench {
+
+class BenchIO final : public UserIO {
+public:
+    void ShowMessage(const std::string& text, const std::string&, Icon icon,
+                     const std::string&) override {
+        if (icon != Icon::Information) failure = text;
+    }
+    void Pause(unsigned ms) override { rs232::SleepMs(ms); }
+    void SetUnitId(const std::string& t) override { unitId = t; }
+    void SetFaultCount(const std::string& c) override { count = c; }
+    std::string failure, unitId, count;
+};
+
+struct Road {
+    std::string name;
+    double minMs;                   // the protocol's least time
+    std::vector<std::string> cable; // srsdiag-sim's arguments
+    int runs;                       // the median of this many runs is kept
+    std::function<std::string(BenchIO&)> body;
+};
+
+struct Result {
+    std::string road;
+    double wallMs = 0, minMs = 0, cpuMs = 0;
+    std::string outcome;
+
+    double Ratio() const { return wallMs / minMs; }
+    double CpuPercent() const { return 100 * cpuMs / wallMs; }
+    bool Failed() const { return outcome.rfind("FAILED", 0) == 0; }
+};
+
+// The roads; the update's firmware files are written into dir.
+std::vector<Road> Roads(bool longRun, const std::string& dir);
+
+// Runs a road on the cable of COM1 and keeps the median run.
+Result Measure(const Road& road);
+
+// User and system time of this process so far.
+double CpuMs();
+
+// A result as one line of text and back, for the run under Wine.
+std::string ToLine(const Result& r);
+bool FromLine(const std::string& line, Result& r);
+
+} // namespace srs::bench

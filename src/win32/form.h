@@ -1,0 +1,105 @@
+// A top-level window built from a layout table: its frame, and one native
+// control per row at its place, in its face, at the window's density. Both
+// windows of the program are forms; each adds its own handling of messages.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/layout.h"
+#include "win32/dpi.h"
+
+namespace srs::win32 {
+
+// The layout's faces at one density.
+class Fonts {
+public:
+    Fonts() = default;
+    ~Fonts();
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+
+    void Make(UINT dpi);
+    HFONT Of(layout::Face face) const { return fonts_[static_cast<std::size_t>(face)]; }
+
+private:
+    void Release();
+    std::array<HFONT, 4> fonts_{};
+};
+
+// The face a layout face asks for. A bitmap face that cannot be drawn at the
+// size a dense screen needs gives way to a scalable one that can.
+HFONT MakeFont(layout::Face face, UINT dpi);
+
+// The window class and the native styles of a control kind.
+struct NativeKind {
+    const wchar_t* windowClass;
+    DWORD style, exStyle;
+};
+NativeKind NativeOf(const layout::Control& row);
+
+// A control's rectangle in its window's client area at 96 dpi: its own place
+// plus the places of the group boxes it sits in.
+RECT TableRect(std::span<const layout::Control> table, const layout::Control& row);
+
+// Labels are as wide as their text (3 pixels at 96 dpi while empty) and one
+// line of their face high.
+void FitToText(HWND label, UINT dpi);
+
+class Form {
+public:
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    HWND Handle() const { return hwnd_; }
+    UINT Dpi() const { return dpi_; }
+    int Scale(int pixels) const { return win32::Scale(pixels, dpi_); }
+
+    // The control of a row by name; nullptr when the table has none.
+    HWND Control(std::string_view name) const;
+    // The row of a control; nullptr for a window that is none of them.
+    const layout::Control* RowOf(HWND control) const;
+    std::span<const layout::Control> Table() const { return table_; }
+
+protected:
+    struct Style {
+        DWORD style, exStyle;
+        int firstId; // the first row's control id; the others follow in table order
+    };
+    Form(const layout::Frame& frame, std::span<const layout::Control> table, Style style);
+
+    // Makes the window (hidden) and its controls. Called by the derived
+    // class's constructor, so that the messages of creation reach it.
+    void Create(HWND owner);
+
+    // This window's messages. The default places everything anew when the
+    // window moves to a screen of another density, and leaves the rest to
+    // DefWindowProc.
+    virtual LRESULT OnMessage(UINT msg, WPARAM w, LPARAM l);
+
+    // After every control was placed and given its face.
+    virtual void Placed() {}
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+    void Layout(UINT dpi, const RECT* suggested);
+    void SetIcons();
+
+    const layout::Frame& frame_;
+    std::span<const layout::Control> table_;
+    Style style_;
+    HWND hwnd_ = nullptr;
+    UINT dpi_ = BaseDpi;
+    Fonts fonts_;
+    std::vector<HWND> controls_; // by table row
+    HICON bigIcon_ = nullptr, smallIcon_ = nullptr;
+};
+
+// The program's icon, from its resources.
+inline constexpr int IconId = 1;
+
+} // namespace srs::win32
