@@ -459,7 +459,7 @@ TEST_F(WindowUnderWine, Roads) {
             UseAsWineCom1(sim);
             std::vector<std::string> env;
             if (road.blocks > 0) {
-                const Bytes file = FileOf(road.blocks);
+                const Bytes file = RomOf(static_cast<std::uint8_t>(road.blocks));
                 SimProcess::WriteFile(sim.dir(), "cable.bin",
                                       std::string(file.begin(), file.end()));
                 env.push_back("SRSDIAG_TEST_FIRMWARE=" + WindowsPath(sim.dir() + "/cable.bin"));
@@ -477,7 +477,8 @@ TEST_F(WindowUnderWine, Roads) {
                 std::ifstream fw(sim.firmwarePath(), std::ios::binary);
                 const Bytes got{std::istreambuf_iterator<char>(fw),
                                 std::istreambuf_iterator<char>()};
-                EXPECT_EQ(got, AcceptedOf(FileOf(road.blocks)));
+                EXPECT_EQ(got, AcceptedOf(RomOf(static_cast<std::uint8_t>(road.blocks)),
+                                          static_cast<std::size_t>(road.blocks)));
             }
             break;
         }
