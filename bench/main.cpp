@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // srsdiag-bench: runs each road against srsdiag-sim answering without delay
 // and sets the time it took beside the least time the protocol allows, and
 // the CPU it used beside the time it waited. Also times the window's start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // srsdiag-bench.exe: one road of the benchmark under Windows (or Wine), on
 // the cable that srsdiag-bench on Linux put on COM1. Prints its result as
 // one line for that side to read.

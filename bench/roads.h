@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark's roads: each procedure against a cable that answers without
 // delay, its wall time beside the least time the protocol allows, and the
 // CPU it used. Shared by srsdiag-bench on Linux and srsdiag-bench.exe, which

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross build for 64-bit Windows with Debian's mingw-w64 (posix threads, for
 # std::thread and std::chrono), linked statically so that the programs need
 # no mingw DLLs. Tests run under Wine when it is installed.

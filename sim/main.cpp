@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // srsdiag-sim: a virtual interface cable on a pseudo-terminal, for the tests
 // and for a demo without hardware.
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual cable on a pseudo-terminal whose far end the program opens: the
 // cable model behind a real line, with the program's purges seen through
 // packet mode.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo cable's one link to the program: everything that resolves the
 // value "demo" comes through DemoCable().
 #include "app/port_setup.h"

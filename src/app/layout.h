@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two windows as laid out: every control's name, kind, parent, place,
 // text, font, hint and tab place, written once. The Qt window and the Win32
 // window both build from these tables, so neither repeats a coordinate.

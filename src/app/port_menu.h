@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Cable port" submenu and the "About srsdiag" text, the same in both
 // windows: each builds its native menu from these entries.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port a front end talks to, found the same way by the windows and by
 // srsdiag-cli: the rule of cable/port_choice.h fed from this process's
 // environment, the settings file and, only when the rule gets that far, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fault read's report to keep: saved, printed, or written by the command
 // line. It holds what a reader needs so that the result cannot be taken for
 // another car's or another day's: who made it and when, the vehicle, the

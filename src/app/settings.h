@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The little the program remembers: the cable's port, in an INI file that the
 // window and srsdiag-cli share,
 //   $XDG_CONFIG_HOME/srsdiag/srsdiag.ini (else ~/.config/...) on Linux,

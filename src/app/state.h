@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What both main windows keep between two user actions, under the names
 // support and older documents know, and the port in use.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log for support: the frames of the last few exchanges with the cable,
 // kept in memory with the time of each line, under a header that tells the
 // program, the system and the port. A trace written as it goes (the window's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wall-clock times as the reports and logs print them, in local time.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cable frames: building, and checking byte by byte as they arrive. Pure code,
 // no I/O; the link and the virtual cable both use it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes as hexadecimal text: in the fault report's codes, and in the trace
 // and the logs.
 #pragma once

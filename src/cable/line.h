@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial operations the cable link needs, bound to one open port, so that
 // the exchanges can run over a real port or over a replayed byte stream.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cable link: frames over a line, the wake-up exchange and the recovery of
 // a cable that stopped answering.
 #pragma once

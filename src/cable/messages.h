@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything the core says to the user, in one place. The texts are kept
 // exactly as users and support have known them for years, odd spellings and
 // spacing included ("File is to Big !", "Can`t open COM1 port !", the two

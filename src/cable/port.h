@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which cable the procedures talk to, the set-up every handler that talks to
 // it starts with, and the message it gives when the port cannot be had.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which port the cable is on. Four places can name it, in this order: the
 // command line's --device, the variable SRSDIAG_COM1, the choice the user
 // saved, and the automatic choice. The rule is a pure function of what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way the core reaches the user. The desktop window, the command-line
 // program and the tests each implement it; every procedure of the core reports
 // through it and through nothing else.

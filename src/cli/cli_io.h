@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line face of the core: messages to stderr (success to stdout),
 // pauses as plain sleeps, and a progress line for long updates.
 #pragma once

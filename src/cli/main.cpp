@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // srsdiag-cli: the same reads and the update as the window, without one.
 #include <algorithm>
 #include <cstdint>

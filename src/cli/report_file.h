@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // faults --report FILE: the report to keep, written as text, JSON or PDF by
 // the file's suffix. PDF needs Qt's GUI module, which the Linux build has;
 // a build without it refuses a .pdf name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which models each model year offers, and which SRS module type each carries.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the fault memory bytes of an SRS module into the report that the main
 // window shows: report lines, one entry per matching table row, and a count.
 #pragma once

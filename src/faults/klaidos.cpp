@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fault descriptions of the SRS module types 1, 4 and 5, in report order.
 #include "faults/klaidos.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unit klaidos ("faults" in Lithuanian): the fault descriptions that the
 // decoder prints, one table per decoded SRS module type (1, 4 and 5). A code
 // without a row is not reported. The texts are printed exactly as written,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the fault memory of the vehicle's SRS module.
 #pragma once
 

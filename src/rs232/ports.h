@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial ports that exist now, under the names users recognise: on Linux
 // the /dev/serial/by-id name with its device, on Windows the Device
 // Manager's friendly name. One file per system (ports_linux.cpp,

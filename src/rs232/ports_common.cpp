@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Port naming that is plain text work, the same on every system.
 #include "rs232/ports.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial ports of a Linux machine, from /dev and /dev/serial/by-id.
 #include "rs232/ports.h"
 

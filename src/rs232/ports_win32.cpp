@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial ports of a Windows machine: the Device Manager's ports class
 // through SetupAPI, then any other COM name the system knows (virtual ports,
 // Wine's mappings), which has no friendly name to show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Serial line: thin routines over one serial device, on POSIX termios
 // (rs232_posix.cpp) or on the Win32 communications API (rs232_win32.cpp).
 //

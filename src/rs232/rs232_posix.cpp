@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rs232/rs232.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial line over the Win32 communications API. Each routine is one or
 // two API calls; the line's behaviour comes from the values written here.
 #include "rs232/rs232.h"

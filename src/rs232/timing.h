@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pauses for the protocol's timing. Every pause of the program goes through
 // SleepMs, so that the 3 ms gaps between a frame's bytes stay close to 3 ms
 // on every platform: an update sends some 90,000 of them.

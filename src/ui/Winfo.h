@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unit Winfo: the wait window shown while fault codes are read.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds Qt widgets from the layout tables: one widget per row, at its place,
 // with its text, face and hint, and the settings its kind always has.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the windows look. The layout is fixed to the pixel and was drawn for
 // classic 3D controls, with "MS Sans Serif" and "Tahoma" at 11 pixels; Wine
 // ships both faces, in a folder fontconfig does not index.

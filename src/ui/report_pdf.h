@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report to keep, laid out on pages: a PDF file, or a printer's pages.
 // Needs Qt's GUI module only; without a display, the caller makes its
 // QGuiApplication with the offscreen platform.

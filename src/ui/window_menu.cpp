@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's context menu: the cable's port and "About srsdiag". A
 // right click on the window's background or on a group box opens it; the
 // laid-out controls stay as they are.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Updating the cable's firmware from a file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps the computer from suspending for as long as an object of this class
 // lives, through systemd-logind's sleep inhibitor. Where there is no logind,
 // or it does not answer, and on Windows, it does nothing and says nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Firmware files: their layout, the tests a file must pass before it is sent,
 // and reading one whole into memory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sending a loaded firmware image to the cable, block by block.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clocks for a line over the cable model: the real one, and one that jumps
 // instead of waiting, for tests and fuzzers that must not sleep.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo: a cable with a car behind it that lives inside the program, so
 // that the windows and the command line can be tried without hardware, on
 // every platform. Its port is "demo".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual cable and the vehicle behind it, without any line: fed the
 // bytes the program writes and its purges, each with the time it happened,
 // it tells what it sends and when. The time is whatever clock the caller

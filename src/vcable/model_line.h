@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cable model as a line the link can talk over, inside the program: no
 // port, no pseudo-terminal. With SteadyClock it behaves as a serial port with
 // the cable on its far end; with VirtualClock waits take no time at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the virtual cable does: answers, vehicle behaviour and injected faults.
 //
 // A scenario is a text of lines, '#' starts a comment:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pixels per inch. The layout is drawn at 96; every size the windows use is
 // scaled to the density of the screen they are on, so that nothing is
 // stretched by the system (blurred) or drawn too small (clipped).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A top-level window built from a layout table: its frame, and one native
 // control per row at its place, in its face, at the window's density. Both
 // windows of the program are forms; each adds its own handling of messages.

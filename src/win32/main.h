@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unit main: the main window of the Windows program. It hosts every control
 // and hands each user action to the core, which does the work and reports
 // through io().

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program entry of the Windows program. It reads no command line.
 #include "win32/Winfo.h"
 #include "win32/main.h"

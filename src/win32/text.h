@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text between the core, which speaks UTF-8, and the wide-character API.
 #pragma once
 

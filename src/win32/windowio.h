@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the core reaches the user in the Windows program: message boxes, the
 // controls of the two windows, and pauses that keep the windows painted.
 #pragma once

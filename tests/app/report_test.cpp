@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report to keep: what it is built from and how it reads.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The support log: its lines, its header, and its bound.
 #include <gtest/gtest.h>
 

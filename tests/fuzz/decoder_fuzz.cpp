@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fault decoder on any 64 bytes: the first input byte is a module type,
 // the rest is the fault memory, zero-padded to 64 as the read leaves it. Each
 // input is decoded for its own type and for every type 1 to 6.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fault read's data gathering on any sequence of replies. The first
 // input byte picks the module type 1..6; the rest is what the cable sends
 // after the opening command, replayed until it runs out and then silent.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The firmware loader's checks on any file, and the transfer of every file
 // that passes them, against the cable model on a clock that jumps, with a
 // check of every frame the program writes on the way. The bytes behind the

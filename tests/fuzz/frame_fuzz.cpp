@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Receiving one frame from any byte stream: the stream is replayed to the
 // link and times out where it ends, as a cable that falls silent would.
 #include <cstddef>

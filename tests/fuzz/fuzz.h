@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the fuzz targets share: a check that stops the run when an invariant
 // breaks, and a user interface that never sleeps.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for libFuzzer where it is missing: runs the target once on every
 // file named, and on every file in each folder named. A broken invariant
 // aborts the run, so a test that replays a corpus fails on it.

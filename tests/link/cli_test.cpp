@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // srsdiag-cli as a user runs it: its arguments, the identity read, and its
 // exit codes.
 #include <gtest/gtest.h>

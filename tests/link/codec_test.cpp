@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame building and receiving, without a port.
 #include <gtest/gtest.h>
 

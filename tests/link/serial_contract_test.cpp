@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial line's contract, the same over POSIX termios and over the Win32
 // API: timed reads, a byte already waiting, the purge, the pacing of frames,
 // the identity through the real line, the priming, and what opens fail on

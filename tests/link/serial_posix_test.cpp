@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial line on POSIX alone: the exclusive hold against other programs,
 // the termios settings of the standard set-up, a hang-up, and the identity
 // read against cables that misbehave. The contract both platforms share is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every road through the program against every fault a cable or a port can
 // show, end to end: srsdiag-cli against srsdiag-sim, one row per pair. Each
 // row checks the message and the exit code, the time against what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The purge that follows a frame to the cable (the wake-up's comes 1 ms after
 // its last byte) must drop only what came in. Found by the matrix: on a
 // loaded machine the purge caught the wake-up frame before the cable had

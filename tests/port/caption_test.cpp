@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's caption names the port whenever it is not COM1, and the
 // open failure's detail tells how to choose another.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which port the cable is on: the order of the sources, the automatic
 // choice, and what a chosen value opens.
 #include <gtest/gtest.h>

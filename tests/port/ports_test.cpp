@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial ports under the names users recognise: the naming rules, and
 // the Linux listing over a made-up /dev.
 #include <gtest/gtest.h>

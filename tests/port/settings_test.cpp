@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: what a text reads as, what saving a port makes of it,
 // and the real file under a temporary configuration folder.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // srsdiag-cli faults and decode as a script sees them: what a read prints,
 // its exit code, and that bytes the decoder cannot read never pass for a
 // module without faults.

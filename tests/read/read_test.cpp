@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fault memory read against srsdiag-sim playing the cable and a vehicle.
 #include <gtest/gtest.h>
 

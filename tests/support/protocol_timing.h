@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time the protocol itself takes, in seconds: the pacing of a frame's
 // bytes, the pauses around frames and the receive time-outs. From them come,
 // for every road, the least time (a run that is faster broke the pacing or a

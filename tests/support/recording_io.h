@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A UserIO that remembers what the core showed the user, in order, and every
 // pause it asked for: for the tests, the fuzz targets and the benchmark.
 // Header-only, so that a program may use it without srsdiag-sim.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A line that replays given bytes and then times out, recording what was
 // written: for exchanges driven without a port.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Firmware files for every test that sends one, and what the cable holds
 // after taking it.
 #pragma once

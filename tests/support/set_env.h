@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sets or clears an environment variable of this process, on POSIX and on
 // Windows, whose C library keeps its own copy that only _putenv changes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs srsdiag-sim as a child process for a test: a virtual cable on a
 // pseudo-terminal, reachable through a link in a fresh temporary folder.
 #pragma once

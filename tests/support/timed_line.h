@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A line over a real port that notes when each byte was handed over, so that
 // a test can check the pacing on the sender's side, where it is exact.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/spdx on a scratch repository: which files get the licence line, where
 // it goes, and that a second run changes nothing.
 #include <cstdio>

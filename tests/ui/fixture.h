@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both windows as the program builds them, shown on the test's platform.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a window test on a virtual X display of its own, with openbox managing
 # the windows as a desktop would. Exits 77 (skipped) when a tool is missing.
 for tool in xvfb-run Xvfb openbox xprop xwininfo; do

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The buttons end to end: messages, the virtual cable, and what the window
 // does while an exchange holds the one UI thread.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report to keep and the log for support, as the window offers them: the
 // report area's context menu, its shortcuts, the files written, and the
 // messages when a file cannot be written.

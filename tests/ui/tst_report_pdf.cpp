@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report as PDF, read back through its text as a reader's tools see it.
 // Runs on the GUI module alone, as a program without a window would.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two windows as laid out, and how the core's calls show in them.
 #include <QtTest>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wait window under a real window manager on a real X display: where
 // its frame lands, its title and its title-bar buttons, as the X server and
 // the window manager see them. Run through run-under-wm.sh.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // srsdiag-cli flash, end to end against the virtual cable.
 #include <gtest/gtest.h>
 

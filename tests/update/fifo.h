@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A FIFO that the program under test must refuse without waiting on it.
 #pragma once
 

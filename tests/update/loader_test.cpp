@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Start button up to the port: every way a file is refused, and what
 // the user sees meanwhile.
 #include <gtest/gtest.h>

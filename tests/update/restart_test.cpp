@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recovery of a cable that stopped answering, against the cable model told
 // frame by frame how to answer.
 #include <gtest/gtest.h>

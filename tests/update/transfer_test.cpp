@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block transfer against the virtual cable, one scenario per row. Each
 // row names the frames the cable must have received, the one message, and
 // the progress bar's history; the firmware the cable kept must be the file's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo port end to end: the three roads through the core's procedures,
 // on the real clock, with the cable inside the program. Runs on Windows too.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line over the cable model: ReadComByte's contract on a clock that jumps
 // and on the real one, purges in strict mode, and an unplugged cable.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cable model on its own, driven with chosen times: when each kind of
 // answer starts, with and without strict mode, and the scenario lines that
 // steer it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // srsdiag-sim's own options for the cable model: the strict cable and the
 // demo car, through the identity read over a real pseudo-terminal.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial line over the Win32 API alone: calls on a bad handle, and the
 // DCB that the standard set-up leaves. Built with the contract both
 // platforms share (tests/link/serial_contract_test.cpp) into one program,

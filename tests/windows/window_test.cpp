@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows window in process, as a user meets it: the two windows built
 // from the layout tables, the keys, the native message boxes and open
 // dialog, and the buttons end to end against srsdiag-sim on COM1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows programs under Wine against srsdiag-sim: the serial line's own
 // test, srsdiag-cli.exe on every road next to the Linux srsdiag-cli on an
 // identical cable, which must agree on exit code, stdout and stderr, and the
