@@ -10,6 +10,11 @@ namespace srs {
 
 enum class Icon { Error, Warning, Information };
 
+// Pauses shorter than this only sleep, in every window: they are the gaps
+// between a frame's bytes and the 1 ms before a purge, which a slow repaint
+// must never stretch past the cable's reply.
+inline constexpr unsigned ShortPauseMs = 10;
+
 class UserIO {
 public:
     virtual ~UserIO() = default;
@@ -20,7 +25,8 @@ public:
     virtual void ShowMessage(const std::string& text, const std::string& title, Icon icon,
                              const std::string& detail = {}) = 0;
 
-    // Waits at least ms milliseconds. A window keeps painting meanwhile.
+    // Waits at least ms milliseconds. A window keeps painting meanwhile,
+    // except in a pause shorter than ShortPauseMs (below).
     virtual void Pause(unsigned ms) = 0;
 
     // Called before each wait on the line, so a window can answer its desktop.

@@ -56,10 +56,9 @@ std::string WriteAtomically(const std::string& path, const std::string& bytes) {
         std::ofstream f(temp, std::ios::binary | std::ios::trunc);
         if (!f) return std::string("cannot write ") + temp.string() + ": " + std::strerror(errno);
         f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        f.flush();
+        f.close(); // a disk that fills up shows here at the latest
         if (!f) {
             const std::string why = std::strerror(errno);
-            f.close();
             std::error_code ignored;
             fs::remove(temp, ignored);
             return "cannot write " + temp.string() + ": " + why;

@@ -81,7 +81,7 @@ void WindowIO::ShowMessage(const std::string& text, const std::string& title, Ic
 // A short pause only sleeps: it sits between a frame's bytes or before a
 // purge, and a slow repaint there could push the purge past the cable's reply.
 void WindowIO::Pause(unsigned ms) {
-    if (ms < PaintingPauseMs) {
+    if (ms < ShortPauseMs) {
         rs232::SleepMs(ms);
         return;
     }

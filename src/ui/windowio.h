@@ -31,9 +31,6 @@ void ShowMessageBox(const Message& m);
 // Longest stretch a pause sleeps before looking at the window system again.
 inline constexpr unsigned PauseSliceMs = 20;
 
-// Pauses from this long on keep the windows painted; shorter ones only sleep.
-inline constexpr unsigned PaintingPauseMs = 10;
-
 class WindowIO final : public UserIO {
 public:
     // With SRSDIAG_TRACE naming a file, the support log's lines also go

@@ -87,7 +87,7 @@ void WindowIO::ShowMessage(const std::string& text, const std::string& title, Ic
 // seconds as not responding), while user input is dropped. The pause is
 // never shorter than asked: the time the queue takes is added, not taken off.
 void WindowIO::Pause(unsigned ms) {
-    if (ms < PumpFromMs) {
+    if (ms < ShortPauseMs) {
         rs232::SleepMs(ms);
         return;
     }

@@ -49,10 +49,6 @@ void PumpHoldingInput();
 // Whether the pump met a quit request since the last call; its exit code.
 bool TakeQuitRequest(int& exitCode);
 
-// Pauses shorter than this sleep without looking at the queue: they are the
-// gaps between a frame's bytes and the 1 ms before a purge, which a slow
-// repaint must not stretch.
-inline constexpr unsigned PumpFromMs = 10;
 
 // Longest stretch a long pause waits before looking at the queue again.
 inline constexpr unsigned PauseSliceMs = 20;
