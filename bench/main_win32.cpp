@@ -15,7 +15,7 @@
 #include <windows.h>
 
 #include "roads.h"
-#include "support/sim_process.h"
+#include "support/temp_dir.h"
 
 namespace srs::bench {
 

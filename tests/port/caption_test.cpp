@@ -11,7 +11,7 @@
 #include "app/caption.h"
 #include "cable/port.h"
 #include "rs232/rs232.h"
-#include "support/sim_process.h"
+#include "support/temp_dir.h"
 
 namespace srs {
 namespace {

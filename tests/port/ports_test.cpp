@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "rs232/ports.h"
-#include "support/sim_process.h"
+#include "support/temp_dir.h"
 
 namespace rs232 {
 namespace {

@@ -12,7 +12,7 @@
 #include "app/port_setup.h"
 #include "app/settings.h"
 #include "support/set_env.h"
-#include "support/sim_process.h"
+#include "support/temp_dir.h"
 
 namespace srs {
 namespace {

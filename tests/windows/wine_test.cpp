@@ -254,6 +254,23 @@ Outcome RunRoad(const RoadCase& c, bool windows) {
     return o;
 }
 
+// A --trace on stderr without what differs from run to run and from system
+// to system: the support log's header, the exchange's start, each line's time.
+std::string TracedFrames(const std::string& err) {
+    if (err.rfind("srsdiag ", 0) != 0) return err;
+    std::string out;
+    std::size_t at = err.find("\n=== ");
+    at = at == std::string::npos ? err.size() : err.find('\n', at + 1);
+    while (at != std::string::npos && at + 1 < err.size()) {
+        const std::size_t end = err.find('\n', at + 1);
+        const std::string line = err.substr(at + 1, end - at - 1);
+        const std::size_t text = line.find("  ");
+        out += (text == std::string::npos ? line : line.substr(text + 2)) + "\n";
+        at = end;
+    }
+    return out;
+}
+
 TEST_F(UnderWine, CliRoadsAgreeWithLinux) {
     std::printf("| road | exit | Linux s | Wine s | least s | allowed on Linux s |\n"
                 "|---|---|---|---|---|---|\n");
@@ -269,7 +286,7 @@ TEST_F(UnderWine, CliRoadsAgreeWithLinux) {
             SCOPED_TRACE(isWine ? "srsdiag-cli.exe under Wine" : "srsdiag-cli on Linux");
             const RunResult& r = o->run;
             EXPECT_EQ(r.exitCode, c.exitCode) << r.err << "the cable's log:\n" << o->log;
-            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(TracedFrames(r.err), c.err);
             if (c.shows.empty()) {
                 EXPECT_EQ(r.out, c.outEnds);
             } else {
