@@ -799,7 +799,8 @@ TEST_F(Exchange, MessagesAreNativeBoxes) {
         std::wstring shownStart, shownEnd;
     } cases[] = {
         {"Read without COM1", true, "", "Error", srs::Icon::Error, "", ErrorIcon,
-         L"Can`t open COM1 port !\r\n\r\nDevice: \\\\.\\COM9\r\nReason: ", L"for example COM7."},
+         L"Can`t open COM1 port !\r\n\r\nDevice: \\\\.\\COM9\r\nReason: ",
+         L"srsdiag-cli --device COM7 uses a port once."},
         {"two lines", false, "  Block CRC error !\r  File is corrupted.", "Error", srs::Icon::Error,
          "", ErrorIcon, L"  Block CRC error !\r\n  File is corrupted.", L""},
         {"warning", false, "Select vehicle type !", "Opel", srs::Icon::Warning, "", WarningIcon,
@@ -1084,7 +1085,7 @@ TEST_F(BadInput, TypedTextIsNoChoice) {
     SendMessageW(Form1->mfaults, BM_CLICK, 0, 0);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(TextOf(Form1->langas), L"");
-    EXPECT_EQ(TextOf(Form1->errcnt), L"earlier");
+    EXPECT_EQ(TextOf(Form1->errcnt), L""); // cleared with the report
 
     // A year typed into the year box chooses nothing: the model list stays.
     const std::vector<std::wstring> models = Items(Form1->model);
