@@ -134,7 +134,12 @@ std::string ByIdProduct(std::string_view link) {
 
 std::string WithPortName(std::string_view text, std::string_view name) {
     if (text.empty()) return std::string(name);
-    const std::string tail = "(" + std::string(name) + ")";
+    // Appended piece by piece: GCC 12 warns, wrongly, about "(" + string at -O2.
+    std::string tail;
+    tail.reserve(name.size() + 2);
+    tail += '(';
+    tail += name;
+    tail += ')';
     if (text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail)
         return std::string(text);
     return std::string(text) + " " + tail;
