@@ -13,8 +13,8 @@
 #include "faults/read.h"
 #include "rs232/rs232.h"
 #include "support/recording_io.h"
-#include "update/flash.h"
 #include "support/rom_file.h"
+#include "update/flash.h"
 #include "vcable/demo.h"
 
 namespace srs::vcable {

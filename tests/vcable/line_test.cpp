@@ -12,20 +12,12 @@
 #include "support/recording_io.h"
 #include "vcable/clock.h"
 #include "vcable/model_line.h"
+#include "vcable/scenario_of.h"
 
 namespace srs::vcable {
 namespace {
 
 using std::chrono::milliseconds;
-
-Scenario ScenarioOf(const std::vector<std::string>& lines) {
-    Scenario s;
-    for (const auto& l : lines) {
-        const auto err = ApplyLine(s, l);
-        EXPECT_FALSE(err) << l << ": " << *err;
-    }
-    return s;
-}
 
 // The identity query written in one go, so that its answer is due exactly
 // `strict` after the clock's time.

@@ -13,20 +13,12 @@
 #include "cable/link.h"
 #include "vcable/model.h"
 #include "vcable/scenario.h"
+#include "vcable/scenario_of.h"
 
 namespace srs::vcable {
 namespace {
 
 using std::chrono::milliseconds;
-
-Scenario ScenarioOf(const std::vector<std::string>& lines) {
-    Scenario s;
-    for (const auto& l : lines) {
-        const auto err = ApplyLine(s, l);
-        EXPECT_FALSE(err) << l << ": " << *err;
-    }
-    return s;
-}
 
 // Hands a whole frame to the model, its bytes 3 ms apart as the link sends
 // them; returns the time of its last byte.
