@@ -32,8 +32,9 @@ std::vector<PortMenuEntry> PortMenu(const PortInUse& use,
 
 std::string ChoosePortFromMenu(const std::string& value, PortInUse& use) {
     const auto path = SettingsPath();
-    if (path.empty()) return "There is no folder for the settings file.";
-    if (std::string why = SavePortChoice(path, value); !why.empty()) return why;
+    std::string why =
+        path.empty() ? "There is no folder for the settings file." : SavePortChoice(path, value);
+    if (!why.empty()) return "The port could not be saved.\r" + why;
     use = FindPortInUse();
     return {};
 }

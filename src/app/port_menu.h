@@ -29,7 +29,7 @@ std::vector<PortMenuEntry> PortMenu(const PortInUse& use,
                                     const std::vector<rs232::SerialPortInfo>& ports);
 
 // Saves a choice from the menu and finds the port in use again. "" when it
-// was saved, otherwise why not, for the user.
+// was saved, otherwise the error message for the user, with the reason.
 std::string ChoosePortFromMenu(const std::string& value, PortInUse& use);
 
 // Version, licence and the port in use, one item a line.

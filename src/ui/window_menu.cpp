@@ -56,10 +56,8 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
 void TForm1::ChoosePort(const std::string& value) {
     if (busy() || value.empty()) return;
     srs::PortInUse use = portInUse_;
-    const std::string why = srs::ChoosePortFromMenu(value, use);
-    if (!why.empty()) {
-        io().ShowMessage("The port could not be saved.\r" + why, srs::msg::Error,
-                         srs::Icon::Error);
+    if (const std::string error = srs::ChoosePortFromMenu(value, use); !error.empty()) {
+        io().ShowMessage(error, srs::msg::Error, srs::Icon::Error);
         return;
     }
     SetPortInUse(std::move(use));

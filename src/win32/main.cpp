@@ -76,7 +76,9 @@ TForm1::TForm1()
     for (const auto& year : srs::YearItems())
         SendMessageW(metai, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(year).c_str()));
     AddHints();
+    AddToSystemMenu();
     Placed();
+    SetPortInUse(srs::FindPortInUse());
     FormCreate();
 }
 
@@ -229,6 +231,22 @@ LRESULT TForm1::OnMessage(UINT msg, WPARAM w, LPARAM l) {
         }
         return 0;
     }
+    case WM_CONTEXTMENU:
+        ShowWindowMenu(reinterpret_cast<HWND>(w), l);
+        return 0;
+    case WM_INITMENUPOPUP:
+        if (reinterpret_cast<HMENU>(w) == sysPorts_) {
+            FillPortMenu(sysPorts_);
+            return 0;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        // The system's own commands are 0xF000 and up; the low four bits are its.
+        if ((w & 0xFFF0) < 0xF000) {
+            if (!busy_) WindowMenuCommand(static_cast<UINT>(w & 0xFFF0));
+            return 0;
+        }
+        break;
     case WM_CTLCOLORSTATIC:
         // The report area is read-only, which Windows draws grey; it is a
         // white page, as the editable boxes are.

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/port_menu.h"
 #include "app/state.h"
 #include "win32/form.h"
 #include "win32/windowio.h"
@@ -47,6 +48,28 @@ public:
 
     // The core's state: ComHandle, FaultData, the update's fields, the port.
     srs::MainState core;
+
+    // The port in use and where the choice came from; core.Port follows it,
+    // and the caption names it.
+    const srs::PortInUse& portInUse() const { return portInUse_; }
+    void SetPortInUse(srs::PortInUse use);
+
+    // The serial ports the "Cable port" submenus offer; tests stand in.
+    std::function<std::vector<rs232::SerialPortInfo>()> listPorts = [] {
+        return rs232::ListSerialPorts();
+    };
+
+    // The window's context menu ("Cable port", "About srsdiag"), made anew
+    // each time; the caller destroys it.
+    HMENU BuildWindowMenu();
+    // The "Cable port" submenu of the system menu, filled as it opens.
+    HMENU SystemPortMenu() const { return sysPorts_; }
+    // Replaces a port submenu's items with the ports of now.
+    void FillPortMenu(HMENU menu);
+    // A command of those menus, by id; false for any other.
+    bool WindowMenuCommand(UINT id);
+    void ChoosePort(const std::string& value);
+    void About();
 
     // Messages go to the sink when one is set, else to a real message box.
     void setMessageSink(srs::win32::MessageSink sink) { sink_ = std::move(sink); }
@@ -87,6 +110,8 @@ protected:
 
 private:
     void AddHints();
+    void AddToSystemMenu();
+    void ShowWindowMenu(HWND target, LPARAM at);
     void RestoreFocus();
 
     srs::win32::WindowIO io_;
@@ -95,6 +120,9 @@ private:
     bool painted_ = false;
     HWND lastFocus_ = nullptr;
     std::vector<std::wstring> hintTexts_;
+    srs::PortInUse portInUse_;
+    std::vector<srs::PortMenuEntry> portEntries_; // of the port submenu filled last
+    HMENU sysPorts_ = nullptr;
 };
 
 extern TForm1* Form1; // the one main window

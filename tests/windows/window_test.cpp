@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "app/layout.h"
+#include "app/port_setup.h"
 #include "cable/port.h"
 
 namespace {
@@ -1135,6 +1136,219 @@ TEST_F(BadInput, AMissingPort) {
     EXPECT_NE(messages[0].detail.find("COM9"), std::string::npos) << messages[0].detail;
     EXPECT_EQ(TextOf(Form1->unitid), L"earlier");
     Form1->io().SetUnitId("");
+}
+
+// --- The window's menus ---------------------------------------------------------
+
+struct MenuItem {
+    std::wstring text; // empty for a separator
+    UINT id;
+    HMENU sub;
+    bool checked, grayed;
+};
+
+std::vector<MenuItem> ItemsOf(HMENU menu) {
+    std::vector<MenuItem> items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        const auto at = static_cast<UINT>(i);
+        wchar_t text[256] = {};
+        GetMenuStringW(menu, at, text, 256, MF_BYPOSITION);
+        const UINT state = GetMenuState(menu, at, MF_BYPOSITION);
+        items.push_back({text, GetMenuItemID(menu, i), GetSubMenu(menu, i),
+                         (state & MF_CHECKED) != 0, (state & MF_GRAYED) != 0});
+    }
+    return items;
+}
+
+std::vector<std::wstring> TextsOf(const std::vector<MenuItem>& items) {
+    std::vector<std::wstring> texts;
+    for (const auto& item : items)
+        texts.push_back(item.text);
+    return texts;
+}
+
+const MenuItem* Find(const std::vector<MenuItem>& items, const std::wstring& text) {
+    const auto it = std::find_if(items.begin(), items.end(),
+                                 [&](const MenuItem& item) { return item.text == text; });
+    return it == items.end() ? nullptr : &*it;
+}
+
+// The settings file in a folder of the test's own: the prefix's stays as it was.
+class OwnSettings {
+public:
+    OwnSettings() : dir_(std::filesystem::temp_directory_path() / "srsdiag-menu-test") {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        const wchar_t* old = _wgetenv(L"APPDATA");
+        old_ = old != nullptr ? old : L"";
+        _wputenv_s(L"APPDATA", dir_.wstring().c_str());
+    }
+    ~OwnSettings() {
+        _wputenv_s(L"APPDATA", old_.c_str());
+        std::filesystem::remove_all(dir_);
+    }
+    OwnSettings(const OwnSettings&) = delete;
+    OwnSettings& operator=(const OwnSettings&) = delete;
+    std::filesystem::path File() const { return dir_ / "srsdiag" / "srsdiag.ini"; }
+
+private:
+    std::filesystem::path dir_;
+    std::wstring old_;
+};
+
+// As the program's next start: the windows made anew.
+void RestartWindows() {
+    delete Form2;
+    delete Form1;
+    MSG quit; // the closed window asked to quit
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    Form1 = new TForm1;
+    Form2 = new TForm2(Form1->Handle());
+    Form1->Show();
+    srs::win32::ProcessPending();
+    Form1->setMessageSink([](const srs::win32::Message& m) { messages.push_back(m); });
+}
+
+// A right click at a point of the screen, as the mouse makes it.
+void RightClickAt(POINT p) {
+    const auto scale = [](LONG v, int metric) {
+        return static_cast<LONG>((v * 65535 + GetSystemMetrics(metric) / 2) /
+                                 (GetSystemMetrics(metric) - 1));
+    };
+    INPUT in[3] = {};
+    for (auto& i : in) {
+        i.type = INPUT_MOUSE;
+        i.mi.dx = scale(p.x, SM_CXSCREEN);
+        i.mi.dy = scale(p.y, SM_CYSCREEN);
+        i.mi.dwFlags = MOUSEEVENTF_ABSOLUTE;
+    }
+    in[0].mi.dwFlags |= MOUSEEVENTF_MOVE;
+    in[1].mi.dwFlags |= MOUSEEVENTF_RIGHTDOWN;
+    in[2].mi.dwFlags |= MOUSEEVENTF_RIGHTUP;
+    SendInput(3, in, sizeof(INPUT));
+}
+
+// A point inside a group box on none of the controls it holds.
+POINT BackgroundOf(HWND box) {
+    const RECT r = ScreenRect(box);
+    for (LONG y = r.top + (r.bottom - r.top) / 3; y < r.bottom - 4; y += 2)
+        for (LONG x = r.left + 6; x < r.right - 6; x += 2) {
+            bool onControl = false;
+            for (HWND c = GetWindow(Form1->Handle(), GW_CHILD); c != nullptr && !onControl;
+                 c = GetWindow(c, GW_HWNDNEXT)) {
+                const RECT cr = ScreenRect(c);
+                onControl = c != box && IsWindowVisible(c) && PtInRect(&cr, POINT{x, y});
+            }
+            if (!onControl) return {x, y};
+        }
+    return {r.left + 3, r.bottom - 3};
+}
+
+// The cable's port from the system menu and from the context menu: the
+// caption names it, the next Read talks to it, and the next start of the
+// window remembers it.
+TEST_F(Exchange, TheCablePortFromTheMenus) {
+    const auto listing = [] {
+        rs232::SerialPortInfo p;
+        p.value = p.name = "COM7";
+        p.device = "\\\\.\\COM7";
+        p.friendly = "USB Serial Port (COM7)";
+        return std::vector<rs232::SerialPortInfo>{p};
+    };
+    {
+        OwnSettings settings;
+        Form1->listPorts = listing;
+        Form1->SetPortInUse(srs::FindPortInUse()); // as a window started now would
+
+        // The system menu's submenu is filled as it opens.
+        const auto openPorts = [] {
+            SendMessageW(Form1->Handle(), WM_INITMENUPOPUP,
+                         reinterpret_cast<WPARAM>(Form1->SystemPortMenu()), MAKELPARAM(0, TRUE));
+            return ItemsOf(Form1->SystemPortMenu());
+        };
+        const auto pick = [&](const std::wstring& label) {
+            const auto items = openPorts();
+            const MenuItem* item = Find(items, label);
+            ASSERT_NE(item, nullptr) << srs::win32::Utf8(label);
+            ASSERT_FALSE(item->grayed);
+            SendMessageW(Form1->Handle(), WM_SYSCOMMAND, item->id, 0);
+        };
+        const auto readId = [] {
+            messages.clear();
+            Form1->io().SetUnitId("");
+            SendMessageW(Form1->mgetid, BM_CLICK, 0, 0);
+            return TextOf(Form1->unitid);
+        };
+
+        const auto system = ItemsOf(GetSystemMenu(Form1->Handle(), FALSE));
+        const MenuItem* ports = Find(system, L"Cable port");
+        ASSERT_NE(ports, nullptr);
+        EXPECT_EQ(ports->sub, Form1->SystemPortMenu());
+        EXPECT_NE(Find(system, L"About srsdiag"), nullptr);
+        auto items = openPorts();
+        EXPECT_EQ(TextsOf(items), (std::vector<std::wstring>{L"Automatic", L"USB Serial Port (COM7)",
+                                                             L"Demo cable (no hardware)"}));
+        EXPECT_TRUE(items[0].checked && !items[1].checked && !items[2].checked);
+
+        pick(L"Demo cable (no hardware)");
+        EXPECT_EQ(TextOf(Form1->Handle()), L"Opel - demo cable");
+        EXPECT_EQ(readId(), L"DEMO 1.0");
+        EXPECT_TRUE(messages.empty()) << messages.front().text;
+        {
+            std::ifstream ini(settings.File()); // closed before the next save replaces it
+            const std::string saved{std::istreambuf_iterator<char>(ini),
+                                    std::istreambuf_iterator<char>()};
+            EXPECT_NE(saved.find("port=demo"), std::string::npos) << saved;
+        }
+
+        messages.clear();
+        pick(L"USB Serial Port (COM7)");
+        EXPECT_TRUE(messages.empty()) << messages.front().text;
+        EXPECT_EQ(TextOf(Form1->Handle()), L"Opel - COM7");
+        EXPECT_TRUE(Find(openPorts(), L"USB Serial Port (COM7)")->checked);
+        EXPECT_EQ(readId(), L"");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "Can`t open COM1 port !");
+        EXPECT_NE(messages[0].detail.find("COM7"), std::string::npos) << messages[0].detail;
+
+        RestartWindows();
+        Form1->listPorts = listing;
+        EXPECT_EQ(TextOf(Form1->Handle()), L"Opel - COM7");
+        EXPECT_EQ(Form1->portInUse().choice.value, "COM7");
+
+        // A right click on a group box's background opens the context menu;
+        // the keyboard picks its last entry there.
+        std::vector<std::wstring> shown;
+        WhileWaiting([&shown] {
+            const HWND popup = FindWindowW(L"#32768", nullptr);
+            if (popup == nullptr || !IsWindowVisible(popup)) return false;
+            const auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+            shown = TextsOf(ItemsOf(menu));
+            PostMessageW(popup, WM_KEYDOWN, VK_UP, 0);
+            PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+            return true;
+        });
+        messages.clear();
+        SetForegroundWindow(Form1->Handle());
+        RightClickAt(BackgroundOf(Form1->GroupBox2));
+        for (int i = 0; i < 100 && messages.empty(); ++i) {
+            srs::win32::ProcessPending();
+            Sleep(20);
+        }
+        StopWaiting();
+        EXPECT_EQ(shown, (std::vector<std::wstring>{L"Cable port", L"", L"About srsdiag"}));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].title, "About srsdiag");
+        EXPECT_EQ(messages[0].text.rfind("srsdiag ", 0), 0u) << messages[0].text;
+        EXPECT_NE(messages[0].text.find("\rCable port: COM7 ("), std::string::npos)
+            << messages[0].text;
+
+        pick(L"Automatic");
+        EXPECT_EQ(TextOf(Form1->Handle()), L"Opel"); // Wine's COM1, which automatic finds
+    }
+    Form1->listPorts = [] { return rs232::ListSerialPorts(); };
+    Form1->SetPortInUse(srs::FindPortInUse());
 }
 
 // --- The roads, against the cable that wine_test.cpp puts on COM1 -------------------
