@@ -9,11 +9,11 @@ namespace srs {
 std::vector<PortMenuEntry> PortMenu(const PortInUse& use,
                                     const std::vector<rs232::SerialPortInfo>& ports) {
     std::vector<PortMenuEntry> menu;
-    const bool forced =
-        use.choice.source == PortSource::Environment || use.choice.source == PortSource::DeviceOption;
+    const bool forced = use.choice.source == PortSource::Environment ||
+                        use.choice.source == PortSource::DeviceOption;
     if (forced)
-        menu.push_back({"Set by " + SourceText(use.choice.source) + ": " + use.choice.value, "",
-                        true, false});
+        menu.push_back(
+            {"Set by " + SourceText(use.choice.source) + ": " + use.choice.value, "", true, false});
     const bool automatic = IsAutomatic(use.choice.source);
     menu.push_back({"Automatic", "auto", !forced && automatic, !forced});
     bool listed = automatic || IsDemoValue(use.choice.value);
@@ -23,10 +23,10 @@ std::vector<PortMenuEntry> PortMenu(const PortInUse& use,
         menu.push_back({p.friendly.empty() ? p.value : p.friendly, p.value, inUse, !forced});
     }
     if (!listed && !forced)
-        menu.push_back({ShortPortName(use.choice.value) + " (not found)", use.choice.value, true,
-                        true});
-    menu.push_back({"Demo cable (no hardware)", "demo", !forced && IsDemoValue(use.choice.value),
-                    !forced});
+        menu.push_back(
+            {ShortPortName(use.choice.value) + " (not found)", use.choice.value, true, true});
+    menu.push_back(
+        {"Demo cable (no hardware)", "demo", !forced && IsDemoValue(use.choice.value), !forced});
     return menu;
 }
 

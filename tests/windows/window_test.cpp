@@ -1287,8 +1287,9 @@ TEST_F(Exchange, TheCablePortFromTheMenus) {
         EXPECT_EQ(ports->sub, Form1->SystemPortMenu());
         EXPECT_NE(Find(system, L"About srsdiag"), nullptr);
         auto items = openPorts();
-        EXPECT_EQ(TextsOf(items), (std::vector<std::wstring>{L"Automatic", L"USB Serial Port (COM7)",
-                                                             L"Demo cable (no hardware)"}));
+        EXPECT_EQ(TextsOf(items),
+                  (std::vector<std::wstring>{L"Automatic", L"USB Serial Port (COM7)",
+                                             L"Demo cable (no hardware)"}));
         EXPECT_TRUE(items[0].checked && !items[1].checked && !items[2].checked);
 
         pick(L"Demo cable (no hardware)");
