@@ -20,14 +20,27 @@ const QStringList& Fallbacks() {
     return f;
 }
 
+bool Dense() {
+    return qGuiApp != nullptr && qGuiApp->devicePixelRatio() > 1.0;
+}
+
+// The faces the layout was drawn in, as Wine ships them.
+bool IsLayoutFace(const QString& family) {
+    return family == QLatin1String(layout::WindowFamily) ||
+           family == QLatin1String(layout::TahomaFamily);
+}
+
 bool Usable(const QString& family, bool bold) {
     if (!QFontDatabase::families().contains(family)) return false;
     // A bitmap face has no bold of its own and is not scaled on a dense
     // screen; use it only where it draws exactly as laid out.
     if (!QFontDatabase::isSmoothlyScalable(family)) {
         if (bold && !QFontDatabase::styles(family).contains(QStringLiteral("Bold"))) return false;
-        if (qGuiApp != nullptr && qGuiApp->devicePixelRatio() > 1.0) return false;
+        if (Dense()) return false;
     }
+    // Wine's bold Tahoma is bold only in its bitmaps at the laid-out size;
+    // its outline, which a dense screen scales, is as light as the regular.
+    if (bold && Dense() && IsLayoutFace(family)) return false;
     return true;
 }
 
@@ -43,6 +56,13 @@ QFont Pick(QStringList wanted, bool bold) {
     }
     f.setPixelSize(FontPixels);
     f.setBold(bold);
+    // Windows draws these faces at this size from their bitmaps, unsmoothed;
+    // FreeType takes a face's bitmaps only without antialiasing, and spaces
+    // them by their own widths only when fully hinted.
+    if (!Dense() && IsLayoutFace(f.family())) {
+        f.setStyleStrategy(QFont::NoAntialias);
+        f.setHintingPreference(QFont::PreferFullHinting);
+    }
     return f;
 }
 

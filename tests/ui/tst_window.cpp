@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -114,7 +115,8 @@ void WindowTest::frames_data() {
     const int buttons = Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                         Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
     // ctest points SRSDIAG_COM1 at /nonexistent: the caption names that port.
-    QTest::newRow("Form1") << static_cast<QWidget*>(Form1) << "Opel - nonexistent" << QSize(588, 475)
+    QTest::newRow("Form1") << static_cast<QWidget*>(Form1) << "Opel - nonexistent"
+                           << QSize(588, 475)
                            << int(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
                            << int(Qt::WindowMaximizeButtonHint);
@@ -189,6 +191,29 @@ void WindowTest::wineFaces() {
     QVERIFY(QFontInfo(Form1->unitid->font()).bold());
     QCOMPARE(Form1->Label1->size(), QSize(22, 13));
     QCOMPARE(Form1->Label2->size(), QSize(29, 13));
+
+    // Bold must draw bold: Wine's bold Tahoma outline is as light as the
+    // regular one, and only its bitmaps at the laid-out size are bold.
+    const auto ink = [](const QFont& font) {
+        QImage image(400, 20, QImage::Format_Grayscale8);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(2, 15, QStringLiteral("21 - Driver airbag - short circuit to earth"));
+        p.end();
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += 255 - qGray(image.pixel(x, y));
+        return sum;
+    };
+    for (QWidget* w : {static_cast<QWidget*>(Form1->langas), static_cast<QWidget*>(Form1->unitid),
+                       static_cast<QWidget*>(Form1->errcnt)}) {
+        QFont regular = w->font();
+        regular.setBold(false);
+        QVERIFY2(ink(w->font()) > ink(regular) * 5 / 4, qPrintable(w->objectName()));
+    }
 }
 
 void WindowTest::lists() {
