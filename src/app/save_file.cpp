@@ -56,6 +56,11 @@ std::filesystem::path TempBeside(const std::filesystem::path& target) {
 // replaces it, and with WRITE_THROUGH returns only once the move is on disk.
 std::string WriteAndReplace(const std::filesystem::path& temp, const std::filesystem::path& target,
                             std::string_view bytes) {
+    // A read-only file is the user's wish that it stay; Windows refuses to
+    // replace it, some emulations do not.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return WindowsErrorText(ERROR_ACCESS_DENIED);
     const HANDLE f = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) return WindowsErrorText(GetLastError());

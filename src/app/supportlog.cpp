@@ -167,7 +167,8 @@ void TraceToEnvironmentFile(SupportLog& log, std::function<LogHeader()> header) 
             trace->opened = true;
             const char* path = std::getenv("SRSDIAG_TRACE");
             if (path != nullptr && *path != '\0') {
-                trace->file.open(path, std::ios::app);
+                // Binary: the same bytes as a saved log, on Windows too.
+                trace->file.open(path, std::ios::app | std::ios::binary);
                 trace->file << logline::Header(header());
             }
         }
