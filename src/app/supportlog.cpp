@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/supportlog.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <utility>
 
 #ifdef _WIN32
@@ -112,6 +114,14 @@ void SupportLog::Add(std::string_view text, WallClock::time_point when) {
     Trim();
 }
 
+void SupportLog::AddMessage(std::string_view text, std::string_view detail) {
+    std::string said = "! " + std::string(text);
+    if (!detail.empty()) said += " (" + std::string(detail) + ")";
+    for (char& c : said)
+        if (c == '\r' || c == '\n') c = ' ';
+    Add(said);
+}
+
 // The oldest runs go first; a single run that outgrows the budget keeps its
 // latest lines, which tell where it went wrong.
 void SupportLog::Trim() {
@@ -145,5 +155,38 @@ std::string SupportLog::Text(const LogHeader& header) const {
     }
     return s;
 }
+
+void TraceToEnvironmentFile(SupportLog& log, std::function<LogHeader()> header) {
+    struct Trace {
+        bool opened = false;
+        std::ofstream file;
+    };
+    auto trace = std::make_shared<Trace>();
+    log.SetSink([trace, header = std::move(header)](const std::string& line) {
+        if (!trace->opened) {
+            trace->opened = true;
+            const char* path = std::getenv("SRSDIAG_TRACE");
+            if (path != nullptr && *path != '\0') {
+                // Binary: the same bytes as a saved log, on Windows too.
+                trace->file.open(path, std::ios::app | std::ios::binary);
+                trace->file << logline::Header(header());
+            }
+        }
+        if (trace->file.is_open()) trace->file << line << std::flush;
+    });
+}
+
+namespace exchange {
+
+std::string ReadFaults(bool chosen, int year, const std::string& model) {
+    return chosen ? "Read fault codes: " + std::to_string(year) + " " + model
+                  : "Read fault codes: no model chosen";
+}
+
+std::string Update(const std::string& file) {
+    return "Update the cable's firmware: " + file;
+}
+
+} // namespace exchange
 
 } // namespace srs

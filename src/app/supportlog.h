@@ -53,6 +53,8 @@ public:
     void BeginExchange(std::string_view what, WallClock::time_point when = WallClock::now());
     // A frame sent or received, or what the user was told.
     void Add(std::string_view text, WallClock::time_point when = WallClock::now());
+    // What the user was told, on one line: "! text (detail)".
+    void AddMessage(std::string_view text, std::string_view detail = {});
 
     // The header and every line kept, oldest first. Reads memory only.
     std::string Text(const LogHeader& header) const;
@@ -75,5 +77,18 @@ private:
     std::size_t size_ = 0;
     std::function<void(const std::string&)> sink_;
 };
+
+// Sends each line the log gets from now on also to the file SRSDIAG_TRACE
+// names, if it names one: opened for appending at the first line, which
+// header() heads.
+void TraceToEnvironmentFile(SupportLog& log, std::function<LogHeader()> header);
+
+// What each button's run is called in the log, the same in every window.
+namespace exchange {
+inline constexpr std::string_view ReadUnitId = "Read unit ID code";
+// chosen: whether a model was picked from the list.
+std::string ReadFaults(bool chosen, int year, const std::string& model);
+std::string Update(const std::string& file);
+} // namespace exchange
 
 } // namespace srs

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/report_file.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <random>
+
+#include "app/save_file.h"
 
 #ifdef SRSDIAG_CLI_PDF
 #include <QBuffer>
@@ -44,34 +42,10 @@ std::string PdfBytes(const report::Report& r) {
 }
 #endif
 
-// Writes beside the target and renames over it: a reader sees the old file
-// or the new one, never half of one.
-std::string WriteAtomically(const std::string& path, const std::string& bytes) {
-    namespace fs = std::filesystem;
-    std::random_device random;
-    const fs::path target(path);
-    const fs::path temp = target.parent_path() / (target.filename().string() + ".tmp-" +
-                                                  std::to_string(random() % 1000000));
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        if (!f) return std::string("cannot write ") + temp.string() + ": " + std::strerror(errno);
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        f.close(); // a disk that fills up shows here at the latest
-        if (!f) {
-            const std::string why = std::strerror(errno);
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return "cannot write " + temp.string() + ": " + why;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return "cannot replace " + path + ": " + ec.message();
-    }
-    return {};
+// The user's own name for the file, with the system's reason.
+std::string WriteFile(const std::string& path, const std::string& bytes) {
+    const std::string why = WriteAtomically(path, bytes);
+    return why.empty() ? why : "cannot write " + path + ": " + why;
 }
 
 } // namespace
@@ -88,12 +62,12 @@ std::string WriteReport(const report::Report& r, const std::string& path) {
     const std::string suffix = Suffix(path);
     if (suffix == ".pdf") {
 #ifdef SRSDIAG_CLI_PDF
-        return WriteAtomically(path, PdfBytes(r));
+        return WriteFile(path, PdfBytes(r));
 #else
         return "this build cannot write PDF: name the report .txt or .json";
 #endif
     }
-    return WriteAtomically(path, suffix == ".json" ? report::Json(r) : report::Text(r));
+    return WriteFile(path, suffix == ".json" ? report::Json(r) : report::Text(r));
 }
 
 } // namespace srs::cli

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "app/save_file.h"
 #include "cable/identity.h"
 #include "cable/port.h"
 #include "faults/catalogue.h"
@@ -197,9 +198,10 @@ bool TForm1::WriteFile(const QString& path, const QByteArray& content, const QSt
         reason = file.errorString();
     }
     if (reason.isEmpty()) return true;
-    const QString text = QStringLiteral("The %1 was not saved.\r%2: %3")
-                             .arg(what, QDir::toNativeSeparators(path), reason);
-    io_.ShowMessage(text.toStdString(), "Error", srs::Icon::Error);
+    io_.ShowMessage(srs::NotSavedText(what.toStdString(),
+                                      QDir::toNativeSeparators(path).toStdString(),
+                                      reason.toStdString()),
+                    "Error", srs::Icon::Error);
     return false;
 }
 
@@ -356,7 +358,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::mgetidClick() {
     RunExclusive([this] {
-        io_.log().BeginExchange("Read unit ID code");
+        io_.log().BeginExchange(srs::exchange::ReadUnitId);
         srs::ReadUnitId(core.Port, core.ComHandle, io_);
     });
 }
@@ -367,9 +369,7 @@ void TForm1::mfaultsClick() {
         const std::string name = i >= 0 ? model->itemText(i).toStdString() : std::string();
         lastRead_.reset();
         ShowReportActions();
-        io_.log().BeginExchange(i >= 0
-                                    ? "Read fault codes: " + std::to_string(modelYear_) + " " + name
-                                    : "Read fault codes: no model chosen");
+        io_.log().BeginExchange(srs::exchange::ReadFaults(i >= 0, modelYear_, name));
         const auto when = std::chrono::system_clock::now();
         srs::ReadFaultCodes(core.Port, core.ComHandle, core.FaultData, io_, i >= 0, name);
         // The read sets the count only once it has decoded its data.
@@ -393,7 +393,7 @@ void TForm1::mopenClick() {
 
 void TForm1::mflashClick() {
     RunExclusive([this] {
-        io_.log().BeginExchange("Update the cable's firmware: " + romfile->text().toStdString());
+        io_.log().BeginExchange(srs::exchange::Update(romfile->text().toStdString()));
         srs::StartUpdate(core.Port, core.ComHandle, core.Rom, io_, romfile->text().toStdString());
     });
 }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include <QCoreApplication>
@@ -46,27 +45,13 @@ void ShowMessageBox(const Message& m) {
 }
 
 WindowIO::WindowIO(TForm1& form) : form_(form) {
-    log_.SetSink([this](const std::string& line) {
-        if (!traceOpened_) {
-            traceOpened_ = true;
-            const char* path = std::getenv("SRSDIAG_TRACE");
-            if (path != nullptr && *path != '\0') {
-                trace_.open(path, std::ios::app);
-                trace_ << logline::Header(form_.SupportLogHeader());
-            }
-        }
-        if (trace_.is_open()) trace_ << line << std::flush;
-    });
+    TraceToEnvironmentFile(log_, [this] { return form_.SupportLogHeader(); });
 }
 
 void WindowIO::ShowMessage(const std::string& text, const std::string& title, Icon icon,
                            const std::string& detail) {
     // What the user was told belongs with the frames that led to it.
-    std::string said = "! " + text;
-    if (!detail.empty()) said += " (" + detail + ")";
-    for (char& c : said)
-        if (c == '\r' || c == '\n') c = ' ';
-    log_.Add(said);
+    log_.AddMessage(text, detail);
 
     const Message m{text, title, icon, detail};
     if (const auto& sink = form_.messageSink())

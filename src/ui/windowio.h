@@ -3,7 +3,6 @@
 // controls of the two windows, and pauses that keep the windows painted.
 #pragma once
 
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -70,8 +69,6 @@ private:
     int flashMax_ = 100;
     int flashPos_ = 0;
     SupportLog log_;
-    bool traceOpened_ = false;
-    std::ofstream trace_;
 };
 
 } // namespace srs::ui

@@ -12,6 +12,7 @@
 #include "faults/read.h"
 #include "update/flash.h"
 #include "win32/Winfo.h"
+#include "win32/report_menu.h"
 #include "win32/text.h"
 
 TForm1* Form1 = nullptr;
@@ -73,6 +74,7 @@ TForm1::TForm1()
     errcnt = Control("errcnt");
 
     SetWindowSubclass(langas, &ReportAreaKeys, 1, 0);
+    srs::win32::AttachReportMenu(*this);
     for (const auto& year : srs::YearItems())
         SendMessageW(metai, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(year).c_str()));
     AddHints();
@@ -153,6 +155,7 @@ bool TForm1::Owns(HWND w) const {
 
 bool TForm1::PreTranslate(MSG& m) {
     if (m.hwnd == nullptr || (m.hwnd != Handle() && !IsChild(Handle(), m.hwnd))) return false;
+    if (srs::win32::ReportKeys(*this, m)) return true;
     return IsDialogMessageW(Handle(), &m) != FALSE;
 }
 
@@ -289,14 +292,23 @@ LRESULT TForm1::OnMessage(UINT msg, WPARAM w, LPARAM l) {
 }
 
 void TForm1::mgetidClick() {
-    RunExclusive([this] { srs::ReadUnitId(core.Port, core.ComHandle, io_); });
+    RunExclusive([this] {
+        io_.log().BeginExchange(srs::exchange::ReadUnitId);
+        srs::ReadUnitId(core.Port, core.ComHandle, io_);
+    });
 }
 
 void TForm1::mfaultsClick() {
     RunExclusive([this] {
         const int i = SelectedIndex(model);
         const std::string name = i >= 0 ? srs::win32::Utf8(ItemText(model, i)) : std::string();
+        lastRead_.reset();
+        io_.log().BeginExchange(srs::exchange::ReadFaults(i >= 0, modelYear_, name));
+        const auto when = srs::WallClock::now();
         srs::ReadFaultCodes(core.Port, core.ComHandle, core.FaultData, io_, i >= 0, name);
+        // The read sets the count only once it has decoded its data.
+        if (GetWindowTextLengthW(errcnt) > 0)
+            lastRead_ = srs::report::ReadContext{modelYear_, name, when, {}};
     });
 }
 
@@ -311,8 +323,9 @@ void TForm1::mopenClick() {
 
 void TForm1::mflashClick() {
     RunExclusive([this] {
-        srs::StartUpdate(core.Port, core.ComHandle, core.Rom, io_,
-                         srs::win32::Utf8(srs::win32::TextOf(romfile)));
+        const std::string file = srs::win32::Utf8(srs::win32::TextOf(romfile));
+        io_.log().BeginExchange(srs::exchange::Update(file));
+        srs::StartUpdate(core.Port, core.ComHandle, core.Rom, io_, file);
     });
 }
 
@@ -321,6 +334,7 @@ void TForm1::metaiChange() {
     const auto i = static_cast<int>(SendMessageW(metai, CB_GETCURSEL, 0, 0));
     if (i < 0) return;
     const int year = std::stoi(ItemText(metai, i));
+    modelYear_ = year;
     // Only the list is replaced; the text standing in the model box stays.
     const std::wstring text = srs::win32::TextOf(model);
     SendMessageW(model, CB_RESETCONTENT, 0, 0);

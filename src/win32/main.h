@@ -5,11 +5,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/port_menu.h"
+#include "app/report.h"
 #include "app/state.h"
 #include "win32/form.h"
 #include "win32/windowio.h"
@@ -45,6 +47,8 @@ public:
     HWND hints = nullptr; // the tooltip control that shows the hints
 
     srs::UserIO& io() { return io_; }
+    // The frames of the last few exchanges, for support.
+    srs::SupportLog& log() { return io_.log(); }
 
     // The core's state: ComHandle, FaultData, the update's fields, the port.
     srs::MainState core;
@@ -104,6 +108,17 @@ public:
     void mflashClick();
     void metaiChange();
 
+    // The report to keep and the support log (report_menu.cpp). The report
+    // is the last fault read's while the report area shows it decoded.
+    std::optional<srs::report::Report> CurrentReport() const;
+    srs::LogHeader SupportLogHeader() const;
+    bool CanSaveReport() const;                  // a report, and no exchange running
+    bool SaveReportTo(const std::wstring& path); // text, or JSON for ".json"
+    bool SaveLogTo(const std::wstring& path);
+    void SaveReportClick();
+    void PrintClick();
+    void SaveLogClick();
+
 protected:
     LRESULT OnMessage(UINT msg, WPARAM w, LPARAM l) override;
     void Placed() override;
@@ -113,6 +128,7 @@ private:
     void AddToSystemMenu();
     void ShowWindowMenu(HWND target, LPARAM at);
     void RestoreFocus();
+    bool WriteFile(const std::wstring& path, const std::string& content, const char* what);
 
     srs::win32::WindowIO io_;
     srs::win32::MessageSink sink_;
@@ -123,6 +139,8 @@ private:
     srs::PortInUse portInUse_;
     std::vector<srs::PortMenuEntry> portEntries_; // of the port submenu filled last
     HMENU sysPorts_ = nullptr;
+    int modelYear_ = 0; // the year whose models the model box lists
+    std::optional<srs::report::ReadContext> lastRead_;
 };
 
 extern TForm1* Form1; // the one main window

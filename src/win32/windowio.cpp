@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 
 #include "rs232/timing.h"
 #include "win32/Winfo.h"
@@ -73,8 +72,14 @@ bool TakeQuitRequest(int& exitCode) {
     return was;
 }
 
+WindowIO::WindowIO(TForm1& form) : form_(form) {
+    TraceToEnvironmentFile(log_, [this] { return form_.SupportLogHeader(); });
+}
+
 void WindowIO::ShowMessage(const std::string& text, const std::string& title, Icon icon,
                            const std::string& detail) {
+    // What the user was told belongs with the frames that led to it.
+    log_.AddMessage(text, detail);
     const Message m{text, title, icon, detail};
     if (const auto& sink = form_.messageSink())
         sink(m);
@@ -120,12 +125,7 @@ void WindowIO::KeepAlive() {
 }
 
 void WindowIO::Trace(const std::string& line) {
-    if (!traceOpened_) {
-        traceOpened_ = true;
-        const char* path = std::getenv("SRSDIAG_TRACE");
-        if (path != nullptr && *path != '\0') trace_.open(path, std::ios::app);
-    }
-    if (trace_.is_open()) trace_ << line << '\n' << std::flush;
+    log_.Add(line);
 }
 
 void WindowIO::SetUnitId(const std::string& text) {

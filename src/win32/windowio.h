@@ -3,10 +3,10 @@
 // controls of the two windows, and pauses that keep the windows painted.
 #pragma once
 
-#include <fstream>
 #include <functional>
 #include <string>
 
+#include "app/supportlog.h"
 #include "cable/userio.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -49,13 +49,14 @@ void PumpHoldingInput();
 // Whether the pump met a quit request since the last call; its exit code.
 bool TakeQuitRequest(int& exitCode);
 
-
 // Longest stretch a long pause waits before looking at the queue again.
 inline constexpr unsigned PauseSliceMs = 20;
 
 class WindowIO final : public UserIO {
 public:
-    explicit WindowIO(TForm1& form) : form_(form) {}
+    // With SRSDIAG_TRACE naming a file, the support log's lines also go
+    // there as they come, below a header.
+    explicit WindowIO(TForm1& form);
 
     void ShowMessage(const std::string& text, const std::string& title, Icon icon,
                      const std::string& detail = {}) override;
@@ -76,6 +77,10 @@ public:
     void SetWaitPosition(int position) override;
     void HideWait() override;
 
+    // The frames of the last few exchanges, and what the user was told.
+    SupportLog& log() { return log_; }
+    const SupportLog& log() const { return log_; }
+
 private:
     void ShowFlash();
 
@@ -86,8 +91,7 @@ private:
     // window shows it.
     int flashMax_ = 100;
     int flashPos_ = 0;
-    bool traceOpened_ = false;
-    std::ofstream trace_;
+    SupportLog log_;
 };
 
 } // namespace srs::win32

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Saving a file the user keeps (a report, a support log) so that a failure
+// never costs the good file that was there before.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace srs {
+
+// Writes bytes to a temporary file beside path and renames it over path: a
+// reader sees the old file or the new one, never half of one, and a failed
+// save leaves no temporary file behind. "" on success, otherwise the reason
+// in the system's words ("No space left on device", "Access is denied.").
+std::string WriteAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// What a window says when a save failed: "The report was not saved.", a
+// line break, then the path and the reason.
+std::string NotSavedText(const std::string& what, const std::string& path,
+                         const std::string& reason);
+
+#ifdef _WIN32
+// The system's words for a Windows error code (GetLastError), in UTF-8.
+std::string WindowsErrorText(unsigned long code);
+#endif
+
+} // namespace srs
