@@ -2,7 +2,6 @@
 #include "app/settings.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,11 +14,11 @@
 #endif
 #include <windows.h>
 #else
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include "app/save_file.h"
 
 namespace srs {
 
@@ -150,19 +149,6 @@ std::string Fresh(std::string_view port) {
     return "[cable]\nport=" + std::string(port) + "\n";
 }
 
-#ifdef _WIN32
-std::string SystemReason(DWORD code) {
-    char text[256] = {};
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, text, sizeof text, nullptr);
-    std::string reason(text, n);
-    while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' ||
-                               reason.back() == ' ' || reason.back() == '.'))
-        reason.pop_back();
-    return (reason.empty() ? "Windows error" : reason) + " (error " + std::to_string(code) + ")";
-}
-#endif
-
 enum class ReadOutcome { Read, Missing, TooBig, Failed };
 
 // Reads at most SettingsFileLimit + 1 bytes; reason is set on Failed.
@@ -188,58 +174,6 @@ ReadOutcome ReadBounded(const std::filesystem::path& path, std::string& text, st
         return ReadOutcome::Failed;
     }
     return n > SettingsFileLimit ? ReadOutcome::TooBig : ReadOutcome::Read;
-}
-
-// Writes text to a new file next to path, then renames it over path.
-std::string ReplaceFile(const std::filesystem::path& path, const std::string& text) {
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-#ifdef _WIN32
-    const std::filesystem::path tmp =
-        path.parent_path() /
-        (path.filename().wstring() + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-         std::to_wstring(stamp) + L".tmp");
-    const HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return SystemReason(GetLastError());
-    DWORD written = 0;
-    const bool ok =
-        WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != FALSE &&
-        written == text.size() && FlushFileBuffers(h) != FALSE;
-    const DWORD writeError = ok ? 0 : GetLastError();
-    CloseHandle(h);
-    if (ok && MoveFileExW(tmp.c_str(), path.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE)
-        return {};
-    const DWORD error = ok ? GetLastError() : writeError;
-    DeleteFileW(tmp.c_str());
-    return SystemReason(error);
-#else
-    const std::filesystem::path tmp =
-        path.parent_path() / ("." + path.filename().string() + "." + std::to_string(getpid()) +
-                              "-" + std::to_string(stamp) + ".tmp");
-    // 0644 less the umask, or the old file's own mode.
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return std::strerror(errno);
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) (void)fchmod(fd, old.st_mode & 07777);
-    std::size_t done = 0;
-    int error = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && std::rename(tmp.c_str(), path.c_str()) != 0) error = errno;
-    if (error == 0) return {};
-    (void)::unlink(tmp.c_str());
-    return std::strerror(error);
-#endif
 }
 
 } // namespace
@@ -403,7 +337,7 @@ std::string SavePortChoice(const std::filesystem::path& path, const std::string&
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) return "cannot make " + Utf8(path.parent_path()) + ": " + ec.message();
-    const std::string failed = ReplaceFile(path, SettingsWithPort(text, port));
+    const std::string failed = WriteAtomically(path, SettingsWithPort(text, port));
     return failed.empty() ? failed : "cannot write " + Utf8(path) + ": " + failed;
 }
 
