@@ -3,6 +3,7 @@
 
 #include "app/caption.h"
 #include "app/settings.h"
+#include "cable/messages.h"
 
 namespace srs {
 
@@ -30,13 +31,17 @@ std::vector<PortMenuEntry> PortMenu(const PortInUse& use,
     return menu;
 }
 
-std::string ChoosePortFromMenu(const std::string& value, PortInUse& use) {
+bool ChoosePortFromMenu(const std::string& value, PortInUse& use, UserIO& io) {
+    if (value.empty()) return false;
     const auto path = SettingsPath();
-    std::string why =
+    const std::string why =
         path.empty() ? "There is no folder for the settings file." : SavePortChoice(path, value);
-    if (!why.empty()) return "The port could not be saved.\r" + why;
+    if (!why.empty()) {
+        io.ShowMessage("The port could not be saved.\r" + why, msg::Error, Icon::Error);
+        return false;
+    }
     use = FindPortInUse();
-    return {};
+    return true;
 }
 
 std::string AboutText(const PortInUse& use) {
@@ -44,6 +49,10 @@ std::string AboutText(const PortInUse& use) {
            "\rSRS diagnostics for Opel cars and vans, 1993 to 2003."
            "\rLicence: GNU GPL version 3 or later.\rCable port: " +
            use.choice.value + " (" + SourceText(use.choice.source) + ")";
+}
+
+void ShowAbout(const PortInUse& use, UserIO& io) {
+    io.ShowMessage(AboutText(use), AboutMenuTitle, Icon::Information);
 }
 
 } // namespace srs

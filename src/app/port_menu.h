@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/port_setup.h"
+#include "cable/userio.h"
 #include "rs232/ports.h"
 
 namespace srs {
@@ -28,11 +29,14 @@ struct PortMenuEntry {
 std::vector<PortMenuEntry> PortMenu(const PortInUse& use,
                                     const std::vector<rs232::SerialPortInfo>& ports);
 
-// Saves a choice from the menu and finds the port in use again. "" when it
-// was saved, otherwise the error message for the user, with the reason.
-std::string ChoosePortFromMenu(const std::string& value, PortInUse& use);
+// Saves a choice from the menu and finds the port in use again. False, with
+// the user told why, when it could not be saved.
+bool ChoosePortFromMenu(const std::string& value, PortInUse& use, UserIO& io);
 
 // Version, licence and the port in use, one item a line.
 std::string AboutText(const PortInUse& use);
+
+// The "About srsdiag" box.
+void ShowAbout(const PortInUse& use, UserIO& io);
 
 } // namespace srs

@@ -8,7 +8,6 @@
 
 #include "app/caption.h"
 #include "app/port_menu.h"
-#include "cable/messages.h"
 #include "win32/text.h"
 
 namespace {
@@ -109,15 +108,11 @@ bool TForm1::WindowMenuCommand(UINT id) {
 }
 
 void TForm1::ChoosePort(const std::string& value) {
-    if (busy() || value.empty()) return;
+    if (busy()) return;
     srs::PortInUse use = portInUse_;
-    if (const std::string error = srs::ChoosePortFromMenu(value, use); !error.empty()) {
-        io().ShowMessage(error, srs::msg::Error, srs::Icon::Error);
-        return;
-    }
-    SetPortInUse(std::move(use));
+    if (srs::ChoosePortFromMenu(value, use, io())) SetPortInUse(std::move(use));
 }
 
 void TForm1::About() {
-    io().ShowMessage(srs::AboutText(portInUse_), srs::AboutMenuTitle, srs::Icon::Information);
+    srs::ShowAbout(portInUse_, io());
 }
