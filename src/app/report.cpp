@@ -123,6 +123,16 @@ std::string Json(const Report& r) {
     return j.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
+FileFormat FormatOf(const std::filesystem::path& name) {
+    const std::u8string ext = name.extension().u8string();
+    std::string suffix(ext.begin(), ext.end());
+    for (char& c : suffix)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (suffix == ".json") return FileFormat::Json;
+    if (suffix == ".pdf") return FileFormat::Pdf;
+    return FileFormat::Text;
+}
+
 std::string SuggestedName(const Report& r, const std::string& suffix) {
     std::string name = "srsdiag-" + std::to_string(r.year) + "-" + r.model;
     const std::string& t = r.dateTime; // "2024-05-01 14:03:22"

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,11 @@ std::vector<std::string> ByteRows(const std::vector<std::uint8_t>& bytes);
 
 // JSON, pretty-printed, for programs that read reports.
 std::string Json(const Report& r);
+
+// What a report file's name asks for, by its suffix in any case: JSON for
+// .json, PDF for .pdf, plain text for anything else.
+enum class FileFormat { Text, Json, Pdf };
+FileFormat FormatOf(const std::filesystem::path& name);
 
 // A file name to offer: "srsdiag-1998-Astra-F-2024-05-01-1403" plus the suffix.
 std::string SuggestedName(const Report& r, const std::string& suffix);

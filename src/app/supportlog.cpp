@@ -70,6 +70,11 @@ std::string PortSettings(const CablePort& port) {
     return port.device + ", 9600 baud 8N1, no flow control";
 }
 
+std::string SupportLogName(WallClock::time_point when) {
+    const std::string t = LocalDateTime(when); // "2024-05-01 14:03:22"
+    return "srsdiag-support-" + t.substr(0, 10) + "-" + t.substr(11, 2) + t.substr(14, 2) + ".txt";
+}
+
 LogHeader MakeLogHeader(const std::string& toolkit, const CablePort& port) {
     return {SRSDIAG_VERSION, OperatingSystem(), toolkit, PortSettings(port)};
 }

@@ -32,6 +32,9 @@ std::string OperatingSystem();
 // "/dev/ttyS0, 9600 baud 8N1, no flow control", or the demo cable.
 std::string PortSettings(const CablePort& port);
 
+// The name a saved log is offered under: "srsdiag-support-2024-05-01-1403.txt".
+std::string SupportLogName(WallClock::time_point when = WallClock::now());
+
 // The lines of a log or trace, each ending in '\n'.
 namespace logline {
 std::string Header(const LogHeader& h);

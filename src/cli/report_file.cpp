@@ -17,13 +17,6 @@ namespace srs::cli {
 
 namespace {
 
-std::string Suffix(const std::string& path) {
-    std::string s = std::filesystem::path(path).extension().string();
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 #ifdef SRSDIAG_CLI_PDF
 std::string PdfBytes(const report::Report& r) {
     // Fonts and page layout need a GUI application; there may be no display.
@@ -59,15 +52,15 @@ bool CanWritePdf() {
 }
 
 std::string WriteReport(const report::Report& r, const std::string& path) {
-    const std::string suffix = Suffix(path);
-    if (suffix == ".pdf") {
+    const report::FileFormat format = report::FormatOf(path);
+    if (format == report::FileFormat::Pdf) {
 #ifdef SRSDIAG_CLI_PDF
         return WriteFile(path, PdfBytes(r));
 #else
         return "this build cannot write PDF: name the report .txt or .json";
 #endif
     }
-    return WriteFile(path, suffix == ".json" ? report::Json(r) : report::Text(r));
+    return WriteFile(path, format == report::FileFormat::Json ? report::Json(r) : report::Text(r));
 }
 
 } // namespace srs::cli

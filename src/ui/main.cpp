@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -209,7 +208,8 @@ bool TForm1::SaveReportTo(const QString& path) {
     const auto report = CurrentReport();
     if (!report) return false;
     QByteArray content;
-    if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
+    if (srs::report::FormatOf(QFile::encodeName(path).toStdString()) ==
+        srs::report::FileFormat::Pdf) {
         QBuffer buffer(&content);
         buffer.open(QIODevice::WriteOnly);
         srs::report::WritePdf(*report, buffer);
@@ -269,9 +269,8 @@ void TForm1::PrintClick() {
 }
 
 void TForm1::SaveLogClick() {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm"));
     const QString path = ChooseSaveFile(QStringLiteral("Save support log"),
-                                        QStringLiteral("srsdiag-support-%1.txt").arg(stamp),
+                                        QString::fromStdString(srs::SupportLogName()),
                                         {QStringLiteral("Text files (*.txt)")});
     if (!path.isEmpty()) SaveLogTo(path);
 }

@@ -6,8 +6,6 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 
 #include "app/report.h"
@@ -27,13 +25,6 @@ std::wstring saveFolder;
 
 bool KeyDown(int key) {
     return (GetKeyState(key) & 0x8000) != 0;
-}
-
-std::wstring LowerSuffix(const std::wstring& path) {
-    std::wstring s = std::filesystem::path(path).extension().wstring();
-    for (auto& c : s)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    return s;
 }
 
 // Under the caret for the keyboard, under the mouse pointer otherwise.
@@ -301,8 +292,8 @@ bool TForm1::WriteFile(const std::wstring& path, const std::string& content, con
 bool TForm1::SaveReportTo(const std::wstring& path) {
     const auto report = CurrentReport();
     if (!report) return false;
-    const std::wstring suffix = srs::win32::LowerSuffix(path);
-    if (suffix == L".pdf") {
+    const srs::report::FileFormat format = srs::report::FormatOf(std::filesystem::path(path));
+    if (format == srs::report::FileFormat::Pdf) {
         // Windows has no PDF writer of its own but its printer of that name.
         io_.ShowMessage(srs::NotSavedText("report", Utf8(path),
                                           "this window saves text (.txt) or JSON (.json); for a "
@@ -311,7 +302,8 @@ bool TForm1::SaveReportTo(const std::wstring& path) {
         return false;
     }
     return WriteFile(path,
-                     suffix == L".json" ? srs::report::Json(*report) : srs::report::Text(*report),
+                     format == srs::report::FileFormat::Json ? srs::report::Json(*report)
+                                                             : srs::report::Text(*report),
                      "report");
 }
 
@@ -332,14 +324,9 @@ void TForm1::SaveReportClick() {
 
 void TForm1::SaveLogClick() {
     RunExclusive([this] {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_s(&local, &now);
-        wchar_t stamp[32] = {};
-        std::wcsftime(stamp, 32, L"%Y-%m-%d-%H%M", &local);
-        const std::wstring path = srs::win32::ChooseSaveFile(
-            Handle(), L"Save support log", L"srsdiag-support-" + std::wstring(stamp) + L".txt",
-            {{L"Text files (*.txt)", L"*.txt"}});
+        const std::wstring path =
+            srs::win32::ChooseSaveFile(Handle(), L"Save support log", Wide(srs::SupportLogName()),
+                                       {{L"Text files (*.txt)", L"*.txt"}});
         if (!path.empty()) SaveLogTo(path);
     });
 }

@@ -19,15 +19,6 @@ using test::SimProcess;
 
 const char* const Link = "{link}"; // stands for the cable's device in a row's arguments
 
-std::vector<std::string> SimArgs(const std::vector<std::string>& lines) {
-    std::vector<std::string> args;
-    for (const auto& l : lines) {
-        args.push_back("-e");
-        args.push_back(l);
-    }
-    return args;
-}
-
 test::RunResult RunCli(std::vector<std::string> args, const std::string& link) {
     for (auto& a : args)
         if (const auto at = a.find(Link); at != std::string::npos)
@@ -118,7 +109,7 @@ TEST(CliFaults, PrintsTheReportOrTheBytesItCannotDecode) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimProcess sim(SimArgs(c.scenario));
+        SimProcess sim(SimProcess::ScenarioArgs(c.scenario));
         const auto r = RunCli(c.args, sim.link());
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_EQ(r.out, c.out);
@@ -171,7 +162,7 @@ TEST(CliFaults, JsonSaysWhetherTheBytesWereDecoded) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimProcess sim(SimArgs(c.scenario));
+        SimProcess sim(SimProcess::ScenarioArgs(c.scenario));
         const auto r =
             RunCli({"faults", "--json", "--year", c.year, "--model", c.model, "--device", Link},
                    sim.link());

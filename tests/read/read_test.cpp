@@ -28,15 +28,6 @@ struct ReadCase {
     std::string count;                 // after the read
 };
 
-std::vector<std::string> SimArgs(const std::vector<std::string>& lines) {
-    std::vector<std::string> args;
-    for (const auto& l : lines) {
-        args.push_back("-e");
-        args.push_back(l);
-    }
-    return args;
-}
-
 std::string FirstFrame(const std::string& log) {
     std::istringstream in(log);
     std::string line;
@@ -139,7 +130,7 @@ TEST_F(FaultRead, Roads) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimProcess sim(SimArgs(c.scenario));
+        SimProcess sim(SimProcess::ScenarioArgs(c.scenario));
         sim.useAsCom1();
         test::RecordingIO io;
         io.report = {"old line"};
@@ -184,7 +175,7 @@ TEST_F(FaultRead, RepliesFillTheBufferInOrder) {
         {{}, 0},
     };
     for (const auto& c : cases) {
-        SimProcess sim(SimArgs(c.scenario));
+        SimProcess sim(SimProcess::ScenarioArgs(c.scenario));
         sim.useAsCom1();
         test::RecordingIO io;
         MainState s;

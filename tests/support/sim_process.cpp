@@ -34,6 +34,15 @@ std::vector<char*> CArgs(const std::vector<std::string>& v) {
 std::string SimProcess::SimBinary() {
     return SRSDIAG_SIM_BIN;
 }
+std::vector<std::string> SimProcess::ScenarioArgs(const std::vector<std::string>& lines) {
+    std::vector<std::string> args;
+    for (const auto& line : lines) {
+        args.push_back("-e");
+        args.push_back(line);
+    }
+    return args;
+}
+
 std::string SimProcess::CliBinary() {
     return SRSDIAG_CLI_BIN;
 }

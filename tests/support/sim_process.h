@@ -32,6 +32,9 @@ public:
     // Points SRSDIAG_COM1 at this sim, for in-process users of COM1.
     void useAsCom1() const;
 
+    // The arguments that give the sim these scenario lines: "-e LINE" each.
+    static std::vector<std::string> ScenarioArgs(const std::vector<std::string>& lines);
+
     // Writes a scenario file in the sim's folder and returns its path.
     static std::string WriteFile(const std::string& dir, const std::string& name,
                                  const std::string& text);

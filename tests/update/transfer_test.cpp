@@ -143,12 +143,7 @@ class Transfer : public testing::TestWithParam<TransferCase> {};
 
 TEST_P(Transfer, Scenario) {
     const TransferCase& c = GetParam();
-    std::vector<std::string> args;
-    for (const auto& line : c.cable) {
-        args.push_back("-e");
-        args.push_back(line);
-    }
-    test::SimProcess sim(args);
+    test::SimProcess sim(test::SimProcess::ScenarioArgs(c.cable));
     sim.useAsCom1();
     const Bytes rom = test::RomOf(c.blocks);
     MainState s;
