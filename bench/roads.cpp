@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/state.h"
+#include "controller/state.h"
 #include "cable/identity.h"
 #include "faults/read.h"
 #include "update/flash.h"

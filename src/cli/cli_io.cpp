@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/supportlog.h"
+#include "supportlog/supportlog.h"
 
 #include <unistd.h>
 

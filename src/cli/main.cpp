@@ -12,12 +12,17 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "app/port_setup.h"
-#include "app/settings.h"
 #include "cable/hex.h"
 #include "cable/identity.h"
 #include "cli/cli_io.h"
-#include "cli/report_file.h"
+#include "report/report_file.h"
+#include "settings/port_in_use.h"
+#include "settings/settings.h"
+#ifdef SRSDIAG_CLI_PDF
+#include <QtGlobal>
+
+#include "report/report_pdf.h"
+#endif
 #include "faults/catalogue.h"
 #include "faults/decoder.h"
 #include "faults/read.h"
@@ -25,6 +30,13 @@
 #include "update/flash.h"
 
 namespace {
+
+// The PDF writer of this build, if it has one.
+#ifdef SRSDIAG_CLI_PDF
+const srs::report::PdfWriter Pdf = srs::report::PdfBytes;
+#else
+const srs::report::PdfWriter Pdf;
+#endif
 
 // What a script may rely on.
 constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitNotDecoded = 3;
@@ -194,7 +206,7 @@ int CmdFaults(const Args& a) {
         read.model = a.model;
         read.when = srs::WallClock::now();
         const std::string why =
-            srs::cli::WriteReport(srs::report::Build(state, read), a.reportFile);
+            srs::report::WriteReport(srs::report::Build(state, read), a.reportFile, Pdf);
         if (!why.empty()) {
             std::fprintf(stderr, "srsdiag-cli: the report was not written: %s\n", why.c_str());
             return ExitFailed;
@@ -293,6 +305,10 @@ int CmdPorts(const Args& a) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef SRSDIAG_CLI_PDF
+    // A PDF report is laid out without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     Args a;
     CLI::App app("srsdiag-cli: the SRS module's faults, the cable's identity and its firmware\n"
                  "update, through the interface cable.",
@@ -334,12 +350,11 @@ int main(int argc, char** argv) {
     faults->add_flag("--json", a.json, "print the result as one JSON object");
     faults
         ->add_option("--report", a.reportFile,
-                     srs::cli::CanWritePdf()
-                         ? "also write the report to keep to FILE: .txt, .json or .pdf"
+                     Pdf ? "also write the report to keep to FILE: .txt, .json or .pdf"
                          : "also write the report to keep to FILE: .txt or .json")
         ->type_name("FILE")
         ->check([](const std::string& f) -> std::string {
-            if (srs::cli::CanWritePdf()) return {};
+            if (Pdf) return {};
             const auto e = std::filesystem::path(f).extension().string();
             return e == ".pdf" || e == ".PDF" ? "this build cannot write PDF: name it .txt or .json"
                                               : std::string();

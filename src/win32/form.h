@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/layout.h"
+#include "controller/layout.h"
 #include "win32/dpi.h"
 
 namespace srs::win32 {

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/report.h"
-#include "app/save_file.h"
-#include "app/supportlog.h"
-#include "win32/main.h"
+#include "report/report.h"
+#include "base/save_file.h"
+#include "supportlog/supportlog.h"
+#include "win32/main_window.h"
 #include "win32/text.h"
 
 namespace srs::win32 {

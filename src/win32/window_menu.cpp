@@ -2,12 +2,12 @@
 // The main window's menus beyond the laid-out controls: the cable's port and
 // "About srsdiag", in a context menu (a right click on the window's
 // background or on a group box) and at the foot of the system menu.
-#include "win32/main.h"
+#include "win32/main_window.h"
 
 #include <windowsx.h>
 
-#include "app/caption.h"
-#include "app/port_menu.h"
+#include "controller/caption.h"
+#include "controller/port_menu.h"
 #include "win32/text.h"
 
 namespace {

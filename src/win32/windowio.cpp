@@ -7,8 +7,8 @@
 #include <chrono>
 
 #include "rs232/timing.h"
-#include "win32/Winfo.h"
-#include "win32/main.h"
+#include "win32/wait_window.h"
+#include "win32/main_window.h"
 #include "win32/text.h"
 
 namespace srs::win32 {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/supportlog.h"
+#include "supportlog/supportlog.h"
 #include "cable/userio.h"
 
 #define WIN32_LEAN_AND_MEAN

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/report.h"
+#include "report/report.h"
 
 namespace srs {
 namespace {

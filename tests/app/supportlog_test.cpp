@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/supportlog.h"
+#include "supportlog/supportlog.h"
 
 namespace srs {
 namespace {

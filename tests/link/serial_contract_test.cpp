@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "controller/state.h"
 #include "cable/identity.h"
 #include "cable/link.h"
 #include "cable/port.h"

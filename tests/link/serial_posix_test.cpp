@@ -14,7 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "app/state.h"
+#include "controller/state.h"
 #include "cable/identity.h"
 #include "cable/port.h"
 #include "support/protocol_timing.h"

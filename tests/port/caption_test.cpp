@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/caption.h"
+#include "controller/caption.h"
 #include "cable/port.h"
 #include "rs232/rs232.h"
 #include "support/temp_dir.h"

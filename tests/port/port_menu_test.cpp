@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/port_menu.h"
-#include "app/settings.h"
+#include "controller/port_menu.h"
+#include "settings/settings.h"
 #include "support/recording_io.h"
 #include "support/set_env.h"
 #include "support/temp_dir.h"

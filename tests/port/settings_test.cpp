@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "app/port_setup.h"
-#include "app/settings.h"
+#include "settings/port_in_use.h"
+#include "settings/settings.h"
 #include "support/set_env.h"
 #include "support/temp_dir.h"
 

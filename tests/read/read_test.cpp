@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "app/state.h"
+#include "controller/state.h"
 #include "faults/read.h"
 #include "rs232/timing.h"
 #include "support/recording_io.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/state.h"
+#include "controller/state.h"
 #include "support/recording_io.h"
 #include "support/rom_file.h"
 #include "support/set_env.h"

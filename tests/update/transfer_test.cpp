@@ -9,7 +9,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "app/state.h"
+#include "controller/state.h"
 #include "rs232/timing.h"
 #include "support/recording_io.h"
 #include "support/rom_file.h"

@@ -10,9 +10,9 @@
 //   SRSDIAG_TEST_FIRMWARE  the firmware file of the update road
 #include <gtest/gtest.h>
 
-#include "win32/Winfo.h"
+#include "win32/wait_window.h"
 #include "win32/dpi.h"
-#include "win32/main.h"
+#include "win32/main_window.h"
 #include "win32/text.h"
 
 #include <commctrl.h>
@@ -30,9 +30,9 @@
 #include <string>
 #include <vector>
 
-#include "app/layout.h"
-#include "app/port_setup.h"
-#include "app/supportlog.h"
+#include "controller/layout.h"
+#include "settings/port_in_use.h"
+#include "supportlog/supportlog.h"
 #include "cable/port.h"
 #include "win32/report_menu.h"
 

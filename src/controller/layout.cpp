@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "controller/layout.h"
+
+#include <algorithm>
+
+namespace srs::layout {
+
+// clang-format off
+const std::array<Control, 17> MainControls{{
+    // name            kind              parent       left top  width height  text                face              hint                        tab
+    {"langas",        Kind::Memo,        "Form1",     0,   48,  385,  425,   "",                 Face::WindowBold, "",                         0},
+    {"mfaults",       Kind::Button,      "Form1",     440, 48,  105,  25,    "Read fault codes", Face::Window,     "",                         1},
+    {"GroupBox1",     Kind::GroupBox,    "Form1",     392, 232, 193,  241,   "Cable",            Face::Window,     "",                         2},
+    {"GroupBox2",     Kind::GroupBox,    "GroupBox1", 16,  16,  161,  33,    "",                 Face::Window,     "Unit ID code",             0},
+    {"unitid",        Kind::Label,       "GroupBox2", 45,  12,  3,    13,    "",                 Face::TahomaBold, "",                         -1},
+    {"mgetid",        Kind::Button,      "GroupBox1", 56,  56,  81,   25,    "Read",             Face::Window,     "Read Unit ID code",        1},
+    {"romfile",       Kind::Edit,        "GroupBox1", 32,  96,  129,  21,    "",                 Face::Tahoma,     "",                         2},
+    {"mopen",         Kind::Button,      "GroupBox1", 56,  128, 81,   25,    "Open",             Face::Window,     "Open file",                3},
+    {"flashprogress", Kind::ProgressBar, "GroupBox1", 16,  168, 161,  17,    "",                 Face::Window,     "",                         4},
+    {"mflash",        Kind::Button,      "GroupBox1", 56,  200, 81,   25,    "Start",            Face::Window,     "Start updating operation", 5},
+    {"GroupBox3",     Kind::GroupBox,    "Form1",     392, 96,  193,  113,   "Vehicle",          Face::Window,     "",                         3},
+    {"Label1",        Kind::Label,       "GroupBox3", 24,  32,  22,   13,    "Year",             Face::Window,     "",                         -1},
+    {"Label2",        Kind::Label,       "GroupBox3", 24,  72,  29,   13,    "Model",            Face::Window,     "",                         -1},
+    {"metai",         Kind::ComboBox,    "GroupBox3", 64,  28,  105,  21,    "",                 Face::Window,     "",                         0},
+    {"model",         Kind::ComboBox,    "GroupBox3", 64,  68,  105,  21,    "",                 Face::Window,     "",                         1},
+    {"GroupBox4",     Kind::GroupBox,    "Form1",     24,  0,   329,  33,    "",                 Face::Window,     "",                         4},
+    {"errcnt",        Kind::Label,       "GroupBox4", 136, 12,  3,    13,    "",                 Face::TahomaBold, "",                         -1},
+}};
+
+const std::array<Control, 2> WaitControls{{
+    {"Label1",        Kind::Label,       "Form2",     40,  16,  210,  13,    "Trying to communicate, please wait...", Face::TahomaBold, "", -1},
+    {"ProgressBar1",  Kind::ProgressBar, "Form2",     40,  48,  209,  17,    "",                 Face::Window,     "",                         0},
+}};
+// clang-format on
+
+namespace {
+
+bool InWaitWindow(std::string_view parent) {
+    return parent == WaitFrame.name;
+}
+
+template <std::size_t N>
+void Collect(const std::array<Control, N>& table, std::string_view parent,
+             std::vector<const Control*>& out) {
+    for (const auto& c : table)
+        if (c.parent == parent) out.push_back(&c);
+}
+
+void Chain(std::string_view parent, std::vector<const Control*>& out) {
+    std::vector<const Control*> children = ChildrenOf(parent);
+    std::stable_sort(children.begin(), children.end(),
+                     [](const Control* a, const Control* b) { return a->tab < b->tab; });
+    for (const Control* c : children) {
+        if (c->tab < 0) continue;
+        if (c->kind == Kind::GroupBox)
+            Chain(c->name, out);
+        else if (c->kind != Kind::ProgressBar)
+            out.push_back(c);
+    }
+}
+
+} // namespace
+
+const Control* Find(std::string_view name) {
+    for (const auto& c : MainControls)
+        if (c.name == name) return &c;
+    for (const auto& c : WaitControls)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+std::vector<const Control*> ChildrenOf(std::string_view parent) {
+    std::vector<const Control*> out;
+    if (InWaitWindow(parent))
+        Collect(WaitControls, parent, out);
+    else
+        Collect(MainControls, parent, out);
+    return out;
+}
+
+std::vector<const Control*> TabChain(const Frame& frame) {
+    std::vector<const Control*> out;
+    Chain(frame.name, out);
+    return out;
+}
+
+} // namespace srs::layout

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "report/report.h"
+
+#include <cstddef>
+
+#include <nlohmann/json.hpp>
+
+#include "cable/hex.h"
+#include "faults/catalogue.h"
+
+namespace srs::report {
+
+namespace {
+
+constexpr std::size_t BytesPerRow = 16;
+
+// The lines without the empty ones that only frame the entries.
+std::vector<std::string> Body(const std::vector<std::string>& lines) {
+    std::size_t first = 0, last = lines.size();
+    while (first < last && lines[first].empty())
+        ++first;
+    while (last > first && lines[last - 1].empty())
+        --last;
+    return {lines.begin() + static_cast<std::ptrdiff_t>(first),
+            lines.begin() + static_cast<std::ptrdiff_t>(last)};
+}
+
+std::string Field(const std::string& name, const std::string& value) {
+    std::string s = name + ":";
+    s.resize(15, ' ');
+    return s + value + "\n";
+}
+
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+    return HexBytes(Bytes(bytes.begin(), bytes.end()));
+}
+
+} // namespace
+
+std::string PortName(const CablePort& port) {
+    return port.IsInProcess() ? "built-in demo cable" : port.device;
+}
+
+Report Build(const MainState& state, const ReadContext& read) {
+    Report r;
+    r.program = "srsdiag";
+    r.version = SRSDIAG_VERSION;
+    r.dateTime = LocalDateTime(read.when);
+    r.year = read.year;
+    r.model = read.model;
+    const std::uint8_t type = ModuleTypeOf(read.model);
+    r.moduleType = type;
+    r.port = PortName(state.Port);
+    r.unitId = read.unitId;
+    FaultReport decoded = DecodeFaultData(type, state.FaultData);
+    r.lines = std::move(decoded.lines);
+    r.entries = std::move(decoded.entries);
+    r.count = std::move(decoded.caption);
+    if (type != 1 && type != 4 && type != 5)
+        r.undecoded.emplace(state.FaultData.begin(), state.FaultData.end());
+    return r;
+}
+
+std::string Text(const Report& r) {
+    std::string s = r.program + " " + r.version + ", SRS fault report\n";
+    s += Field("Date", r.dateTime);
+    s += Field("Vehicle", std::to_string(r.year) + " " + r.model + " (SRS module type " +
+                              std::to_string(r.moduleType) + ")");
+    s += Field("Port", r.port);
+    if (r.unitId) s += Field("Unit ID code", *r.unitId);
+    s += "\n";
+    const std::vector<std::string> body = Body(r.lines);
+    for (const auto& line : body)
+        s += line + "\n";
+    if (!body.empty()) s += "\n";
+    s += Field("Count", r.count);
+    if (r.undecoded) {
+        s += "\n" + UndecodedHeading(r) + "\n";
+        for (const auto& row : ByteRows(*r.undecoded))
+            s += row + "\n";
+    }
+    return s;
+}
+
+std::string UndecodedHeading(const Report& r) {
+    const std::size_t n = r.undecoded ? r.undecoded->size() : 0;
+    return "Fault data, positions 1 to " + std::to_string(n) + ", not decoded for module type " +
+           std::to_string(r.moduleType) + ":";
+}
+
+std::vector<std::string> ByteRows(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::string> rows;
+    for (std::size_t at = 0; at < bytes.size(); at += BytesPerRow) {
+        const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto to = bytes.size() - at > BytesPerRow
+                            ? from + static_cast<std::ptrdiff_t>(BytesPerRow)
+                            : bytes.end();
+        std::string pos = std::to_string(at + 1);
+        if (pos.size() < 2) pos.insert(0, 2 - pos.size(), ' ');
+        rows.push_back(pos + "  " + Hex({from, to}));
+    }
+    return rows;
+}
+
+std::string Json(const Report& r) {
+    using nlohmann::json;
+    json entries = json::array();
+    for (const auto& e : r.entries)
+        entries.push_back({{"code", e.code}, {"description", e.description}});
+    json j = {
+        {"program", r.program},
+        {"version", r.version},
+        {"date", r.dateTime},
+        {"vehicle", {{"year", r.year}, {"model", r.model}, {"moduleType", r.moduleType}}},
+        {"port", r.port},
+        {"unitId", r.unitId ? json(*r.unitId) : json(nullptr)},
+        {"lines", r.lines},
+        {"entries", entries},
+        {"count", r.count},
+        {"undecoded", r.undecoded ? json(Hex(*r.undecoded)) : json(nullptr)},
+    };
+    // Text from the cable may hold anything; a bad byte must not end the report.
+    return j.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+FileFormat FormatOf(const std::filesystem::path& name) {
+    const std::u8string ext = name.extension().u8string();
+    std::string suffix(ext.begin(), ext.end());
+    for (char& c : suffix)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (suffix == ".json") return FileFormat::Json;
+    if (suffix == ".pdf") return FileFormat::Pdf;
+    return FileFormat::Text;
+}
+
+std::string SuggestedName(const Report& r, const std::string& suffix) {
+    std::string name = "srsdiag-" + std::to_string(r.year) + "-" + r.model;
+    const std::string& t = r.dateTime; // "2024-05-01 14:03:22"
+    if (t.size() >= 16) name += "-" + t.substr(0, 10) + "-" + t.substr(11, 2) + t.substr(14, 2);
+    for (char& c : name)
+        if (c == '/' || c == '\\' || c == ' ') c = '-';
+    return name + suffix;
+}
+
+} // namespace srs::report

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The log for support: the frames of the last few exchanges with the cable,
+// kept in memory with the time of each line, under a header that tells the
+// program, the system and the port. A trace written as it goes (the window's
+// SRSDIAG_TRACE, the command line's --trace) uses the same lines.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/timetext.h"
+#include "cable/port.h"
+
+namespace srs {
+
+struct LogHeader {
+    std::string version; // the program's
+    std::string system;  // OperatingSystem()
+    std::string toolkit; // "Qt 6.4.2", or "none"
+    std::string port;    // PortSettings()
+};
+
+// The header as the front end fills it in.
+LogHeader MakeLogHeader(const std::string& toolkit, const CablePort& port);
+
+// "Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64 x86_64", say.
+std::string OperatingSystem();
+
+// "/dev/ttyS0, 9600 baud 8N1, no flow control", or the demo cable.
+std::string PortSettings(const CablePort& port);
+
+// The name a saved log is offered under: "srsdiag-support-2024-05-01-1403.txt".
+std::string SupportLogName(WallClock::time_point when = WallClock::now());
+
+// The lines of a log or trace, each ending in '\n'.
+namespace logline {
+std::string Header(const LogHeader& h);
+// Where one button's run begins, with the date: "=== 2024-05-01 14:03:22.120  Read fault codes".
+std::string Exchange(WallClock::time_point when, std::string_view what);
+// One trace line: "14:03:22.123  > 2F 5A 47 ...".
+std::string Line(WallClock::time_point when, std::string_view text);
+} // namespace logline
+
+class SupportLog {
+public:
+    static constexpr std::size_t DefaultExchanges = 8;
+    static constexpr std::size_t DefaultBudget = 512 * 1024; // bytes of text
+
+    explicit SupportLog(std::size_t exchanges = DefaultExchanges,
+                        std::size_t budget = DefaultBudget);
+
+    // Marks where one button's run begins; older runs beyond the last few go.
+    void BeginExchange(std::string_view what, WallClock::time_point when = WallClock::now());
+    // A frame sent or received, or what the user was told.
+    void Add(std::string_view text, WallClock::time_point when = WallClock::now());
+    // What the user was told, on one line: "! text (detail)".
+    void AddMessage(std::string_view text, std::string_view detail = {});
+
+    // The header and every line kept, oldest first. Reads memory only.
+    std::string Text(const LogHeader& header) const;
+    // Size of the kept lines' text; never far above the budget.
+    std::size_t Size() const { return size_; }
+
+    // Receives each line as it is added, formatted as in Text().
+    void SetSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
+
+private:
+    struct Run {
+        std::string start; // the Exchange() line
+        std::deque<std::string> lines;
+        std::size_t dropped = 0; // its oldest lines, left out to keep within the budget
+    };
+    void Trim();
+
+    std::size_t maxRuns_, budget_;
+    std::deque<Run> runs_;
+    std::size_t size_ = 0;
+    std::function<void(const std::string&)> sink_;
+};
+
+// Sends each line the log gets from now on also to the file SRSDIAG_TRACE
+// names, if it names one: opened for appending at the first line, which
+// header() heads.
+void TraceToEnvironmentFile(SupportLog& log, std::function<LogHeader()> header);
+
+// What each button's run is called in the log, the same in every window.
+namespace exchange {
+inline constexpr std::string_view ReadUnitId = "Read unit ID code";
+// chosen: whether a model was picked from the list.
+std::string ReadFaults(bool chosen, int year, const std::string& model);
+std::string Update(const std::string& file);
+} // namespace exchange
+
+} // namespace srs

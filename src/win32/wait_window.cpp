@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "win32/wait_window.h"
+
+#include "win32/main_window.h"
+
+TForm2* Form2 = nullptr;
+
+namespace {
+
+constexpr int FirstControlId = 300;
+constexpr DWORD WaitStyle = WS_POPUP | WS_CAPTION; // no system menu
+constexpr DWORD WaitExStyle = WS_EX_TOOLWINDOW;
+
+} // namespace
+
+TForm2::TForm2(HWND owner)
+    : Form(srs::layout::WaitFrame, srs::layout::WaitControls,
+           {WaitStyle, WaitExStyle, FirstControlId}) {
+    Create(owner);
+    Label1 = Control("Label1");
+    ProgressBar1 = Control("ProgressBar1");
+}
+
+TForm2::~TForm2() {
+    if (Handle() != nullptr) DestroyWindow(Handle());
+    if (Form2 == this) Form2 = nullptr;
+}
+
+void TForm2::FormShow() {
+    if (Form1 == nullptr) return;
+    RECT main{};
+    GetWindowRect(Form1->Handle(), &main);
+    SetWindowPos(Handle(), nullptr, main.left + Form1->Scale(srs::layout::WaitOffsetLeft),
+                 main.top + Form1->Scale(srs::layout::WaitOffsetTop), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm2::Show() {
+    FormShow();
+    ShowWindow(Handle(), SW_SHOWNOACTIVATE);
+    UpdateWindow(Handle());
+}
+
+void TForm2::Hide() {
+    ShowWindow(Handle(), SW_HIDE);
+}
+
+bool TForm2::Visible() const {
+    return IsWindowVisible(Handle()) != FALSE;
+}
+
+LRESULT TForm2::OnMessage(UINT msg, WPARAM w, LPARAM l) {
+    switch (msg) {
+    case WM_CLOSE:
+        return 0; // the read hides this window when it ends; nobody else closes it
+    case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE; // the focus stays in the main window
+    default:
+        break;
+    }
+    return Form::OnMessage(msg, w, l);
+}

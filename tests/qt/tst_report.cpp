@@ -1,0 +1,400 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The report to keep and the log for support, as the window offers them: the
+// report area's context menu, its shortcuts, the files written, and the
+// messages when a file cannot be written.
+#include <QtTest>
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "rs232/rs232.h"
+#include "support/sim_process.h"
+#include "qt/fixture.h"
+
+namespace {
+
+QString FileText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QString PdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("(no text)");
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Runs fn on the next modal dialog of type D once it is up.
+template <class D> void WhenModal(std::function<void(D*)> fn) {
+    auto deadline = std::make_shared<QElapsedTimer>();
+    deadline->start();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [fn, deadline, poll] {
+        if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+            fn(d);
+            *poll = nullptr; // ends the cycle
+            return;
+        }
+        if (deadline->elapsed() < 20000) QTimer::singleShot(20, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+// The action texts of a menu, without accelerator marks and shortcut tails.
+QStringList Texts(const QMenu* menu) {
+    QStringList texts;
+    for (const QAction* a : menu->actions())
+        if (!a->isSeparator())
+            texts << a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+    return texts;
+}
+
+} // namespace
+
+class ReportTest : public QObject {
+    Q_OBJECT
+
+    std::vector<srs::ui::Message> messages;
+    std::unique_ptr<srs::test::SimProcess> sim;
+
+    // A fault read of a 1998 Astra-F, identity first, as a user clicks it.
+    void ReadAstra(const std::vector<std::string>& simArgs) {
+        sim = std::make_unique<srs::test::SimProcess>(simArgs);
+        Form1->core.Port = sim->port();
+        Form1->io().SetUnitId("");
+        QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
+        Form1->metai->setCurrentIndex(Form1->metai->findText(QStringLiteral("1998")));
+        Form1->metaiChange();
+        Form1->model->setCurrentIndex(Form1->model->findText(QStringLiteral("Astra-F")));
+        QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
+    }
+    void EnsureReport() {
+        if (!Form1->CurrentReport())
+            ReadAstra({"--id", "DEMO 1.0", "-e", "data 1 0C 00 00 15 2C 59 38 00"});
+        QVERIFY(Form1->CurrentReport());
+        messages.clear();
+    }
+
+private slots:
+    void initTestCase() { srs::test::CreateWindows(); }
+    void cleanupTestCase() {
+        srs::test::DestroyWindows();
+        sim.reset();
+    }
+    void init() {
+        messages.clear();
+        Form1->setMessageSink([this](const srs::ui::Message& m) { messages.push_back(m); });
+    }
+
+    void demoCarReport();
+    void contextMenu();
+    void savedThroughTheDialog();
+    void saveFails_data();
+    void saveFails();
+    void print();
+    void supportLog();
+    void traceAsItGoes();
+};
+
+// The demo car's 1998 Astra-F, read and saved as PDF and as text: both carry
+// the header, the five entries the window shows, and the count.
+void ReportTest::demoCarReport() {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    ReadAstra({"--scenario", SRSDIAG_DEMO_SCENARIO});
+    QVERIFY(messages.empty());
+    QCOMPARE(Form1->errcnt->text(), QStringLiteral("5 errors"));
+    const auto report = Form1->CurrentReport();
+    QVERIFY(report);
+
+    QStringList wanted{QStringLiteral("srsdiag " SRSDIAG_VERSION),
+                       QStringLiteral("Date: ") + QString::fromStdString(report->dateTime),
+                       QStringLiteral("Vehicle: 1998 Astra-F (SRS module type 1)"),
+                       QStringLiteral("Port: ") + QString::fromStdString(sim->link()),
+                       QStringLiteral("Unit ID code: DEMO 1.0"),
+                       QStringLiteral("Count: 5 errors")};
+    int entries = 0;
+    for (const QString& line : Form1->langas->toPlainText().split(QLatin1Char('\n'))) {
+        if (line.isEmpty()) continue;
+        wanted << line.simplified();
+        ++entries;
+    }
+    QCOMPARE(entries, 5);
+
+    QTemporaryDir dir;
+    for (const QString& name : {QStringLiteral("astra.pdf"), QStringLiteral("astra.PDF"),
+                                QStringLiteral("astra.txt"), QStringLiteral("astra")}) {
+        const QString path = dir.filePath(name);
+        QVERIFY(Form1->SaveReportTo(path));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const bool pdf = name.endsWith(QLatin1String("pdf"), Qt::CaseInsensitive);
+        QCOMPARE(f.read(5) == "%PDF-", pdf);
+        const QString text = (pdf ? PdfText(path) : FileText(path)).simplified();
+        for (const auto& w : wanted)
+            QVERIFY2(text.contains(w),
+                     qPrintable(name + QStringLiteral(": no ") + w + "\n" + text));
+    }
+    QVERIFY(messages.empty());
+}
+
+// "Copy" stays; saving and printing are offered while a result stands.
+void ReportTest::contextMenu() {
+    auto openMenu = [] {
+        QWidget* viewport = Form1->langas->viewport();
+        const QPoint at(20, 20);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    };
+    EnsureReport();
+    QMenu* menu = openMenu();
+    QVERIFY(menu != nullptr);
+    const QStringList texts = Texts(menu);
+    QVERIFY2(texts.contains(QStringLiteral("Copy")), qPrintable(texts.join(',')));
+    QCOMPARE(texts.mid(texts.size() - 3),
+             QStringList({"Save report...", "Print...", "Save support log..."}));
+    menu->close();
+    QCOMPARE(Form1->SaveReportAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QCOMPARE(Form1->PrintAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    QVERIFY(Form1->SaveReportAction->isEnabled());
+    QVERIFY(Form1->PrintAction->isEnabled());
+
+    // A read from a silent cable leaves nothing to save or print; the log stays.
+    srs::test::SimProcess silent({"-e", "stream silent"});
+    Form1->core.Port = silent.port();
+    QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
+    QCOMPARE(messages.size(), std::size_t{1});
+    QVERIFY(!Form1->CurrentReport());
+    QVERIFY(!Form1->SaveReportTo(QDir::temp().filePath(QStringLiteral("never.txt"))));
+    QVERIFY(!QFile::exists(QDir::temp().filePath(QStringLiteral("never.txt"))));
+    menu = openMenu();
+    QVERIFY(menu != nullptr);
+    for (QAction* a : menu->actions()) {
+        const QString text = a->text();
+        if (text == QLatin1String("Save report...") || text == QLatin1String("Print..."))
+            QVERIFY2(!a->isEnabled(), qPrintable(text));
+        if (text == QLatin1String("Save support log...")) QVERIFY(a->isEnabled());
+    }
+    menu->close();
+}
+
+// Ctrl+S, then a name typed without a suffix while the text filter is chosen.
+void ReportTest::savedThroughTheDialog() {
+    EnsureReport();
+    QTemporaryDir dir;
+    QString suggested;
+    QStringList filters;
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+        suggested = d->selectedFiles().value(0);
+        filters = d->nameFilters();
+        d->setDirectory(dir.path());
+        d->selectNameFilter(QStringLiteral("Text files (*.txt)"));
+        emit d->filterSelected(QStringLiteral("Text files (*.txt)"));
+        d->selectFile(QStringLiteral("for the customer"));
+        static_cast<QDialog*>(d)->accept(); // as the Save button does
+    });
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    Form1->mfaults->setFocus();
+    QTest::keyClick(Form1->mfaults, Qt::Key_S, Qt::ControlModifier);
+
+    QVERIFY2(QFileInfo(suggested).fileName().startsWith(QLatin1String("srsdiag-1998-Astra-F-")),
+             qPrintable(suggested));
+    QVERIFY(suggested.endsWith(QLatin1String(".pdf")));
+    QCOMPARE(filters, QStringList({"PDF files (*.pdf)", "Text files (*.txt)"}));
+    const QString saved = dir.filePath(QStringLiteral("for the customer.txt"));
+    QVERIFY2(FileText(saved).startsWith(QLatin1String("srsdiag ")), qPrintable(saved));
+    QVERIFY(messages.empty());
+}
+
+void ReportTest::saveFails_data() {
+    QTest::addColumn<QString>("what"); // "report" or "support log"
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("report, no such folder") << "report"
+                                            << "no folder";
+    QTest::newRow("report as PDF, disk full") << "report"
+                                              << "full";
+    QTest::newRow("report, no permission") << "report"
+                                           << "read-only";
+    QTest::newRow("support log, disk full") << "support log"
+                                            << "full";
+}
+
+// A file that cannot be written is reported with the reason, and a file
+// that was there before is left whole.
+void ReportTest::saveFails() {
+    QFETCH(QString, what);
+    QFETCH(QString, fault);
+    EnsureReport();
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("report.pdf"));
+    const QByteArray before("the report of yesterday\n");
+    if (fault != QLatin1String("no folder")) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(before);
+    } else {
+        path = dir.filePath(QStringLiteral("missing/report.pdf"));
+    }
+
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    if (fault == QLatin1String("full")) {
+        // The file system takes no more than 200 bytes of any file.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 200;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    } else if (fault == QLatin1String("read-only")) {
+        if (geteuid() == 0) QSKIP("root writes anywhere");
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    const bool ok =
+        what == QLatin1String("report") ? Form1->SaveReportTo(path) : Form1->SaveLogTo(path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QVERIFY(!ok);
+    QCOMPARE(messages.size(), std::size_t{1});
+    const QString text = QString::fromStdString(messages[0].text);
+    const QString start = QStringLiteral("The %1 was not saved.\r%2: ").arg(what, path);
+    QVERIFY2(text.startsWith(start) && text.size() > start.size() + 3, qPrintable(text));
+    QCOMPARE(messages[0].title, std::string("Error"));
+    QCOMPARE(messages[0].icon, srs::Icon::Error);
+    if (fault != QLatin1String("no folder")) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), before);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             fault == QLatin1String("no folder") ? QStringList()
+                                                 : QStringList{QStringLiteral("report.pdf")});
+}
+
+// Ctrl+P offers the system's print dialog, owned by the window. Printed to a
+// file from there, the pages read as the saved report does.
+void ReportTest::print() {
+    EnsureReport();
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    bool shown = false, toFile = false;
+    QWidget* owner = nullptr;
+    WhenModal<QPrintDialog>([&](QPrintDialog* d) {
+        shown = true;
+        owner = d->parentWidget();
+        // Only where no real printer is offered: a test must not print on paper.
+        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+        toFile = printers != nullptr && printers->count() == 1 && file != nullptr;
+        if (!toFile) {
+            d->reject();
+            return;
+        }
+        file->setText(printed);
+        static_cast<QDialog*>(d)->accept();
+    });
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    Form1->langas->setFocus();
+    QTest::keyClick(Form1->langas, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(shown);
+    QCOMPARE(owner, Form1);
+    QVERIFY(messages.empty());
+    if (!toFile) QSKIP("this machine offers real printers; the dialog was cancelled");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QString text = PdfText(printed).simplified();
+    QVERIFY2(text.contains(QLatin1String("Vehicle: 1998 Astra-F (SRS module type 1)")) &&
+                 text.contains(QLatin1String("Count: 5 errors")),
+             qPrintable(text));
+}
+
+// The log holds what was sent and received, in order, with times, and what
+// the user was told; saving it does not need the port.
+void ReportTest::supportLog() {
+    sim = std::make_unique<srs::test::SimProcess>(
+        std::vector<std::string>{"--id", "LOG 1", "-e", "ack 15"});
+    Form1->core.Port = sim->port();
+    QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
+    Form1->metai->setCurrentIndex(Form1->metai->findText(QStringLiteral("1998")));
+    Form1->metaiChange();
+    Form1->model->setCurrentIndex(Form1->model->findText(QStringLiteral("Tigra")));
+    QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
+    QCOMPARE(messages.size(), std::size_t{1});
+
+    // Someone else holds the port while the log is saved.
+    const rs232::Handle held = rs232::OpenComDevice(sim->link());
+    QVERIFY(held != rs232::InvalidHandle);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("support.txt"));
+    QVERIFY(Form1->SaveLogTo(path));
+    rs232::CloseComPort(held);
+    QCOMPARE(messages.size(), std::size_t{1});
+
+    const QString text = FileText(path);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0), QStringLiteral("srsdiag " SRSDIAG_VERSION " support log"));
+    QVERIFY(lines.value(1).startsWith(QLatin1String("System:   ")) && lines.value(1).size() > 12);
+    QCOMPARE(lines.value(2), QStringLiteral("Toolkit:  Qt ") + QLatin1String(qVersion()));
+    QCOMPARE(lines.value(3), QStringLiteral("Port:     %1, 9600 baud 8N1, no flow control")
+                                 .arg(QString::fromStdString(sim->link())));
+
+    // This test's two runs come last, each line with its time.
+    const qsizetype id = text.lastIndexOf(QLatin1String("  Read unit ID code\n"));
+    QVERIFY(id > 0);
+    const QString runs = text.mid(text.lastIndexOf(QLatin1Char('\n'), id) + 1);
+    const QRegularExpression shape(QStringLiteral(
+        R"(^=== \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  Read unit ID code\n)"
+        R"((\d\d:\d\d:\d\d\.\d{3}  [<>] [0-9A-F ]+(  \[status \d\])?\n)+)"
+        R"(=== \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  Read fault codes: 1998 Tigra\n)"
+        R"((\d\d:\d\d:\d\d\.\d{3}  [<>] [0-9A-F ]+(  \[status \d\])?\n)+)"
+        R"(\d\d:\d\d:\d\d\.\d{3}  ! No communication !\n$)"));
+    QVERIFY2(shape.match(runs).hasMatch(), qPrintable(runs));
+    QVERIFY(runs.contains(QLatin1String("> 2F 5A 47 D1 E4 7E 4F 4F 0A 4F B5\n"))); // the opening
+}
+
+// SRSDIAG_TRACE gets the same header and lines, each on disk as it comes.
+void ReportTest::traceAsItGoes() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("trace.txt"));
+    qputenv("SRSDIAG_TRACE", QFile::encodeName(path));
+    {
+        srs::ui::WindowIO io(*Form1);
+        io.log().BeginExchange("Read unit ID code");
+        io.Trace("> 2F 5A 47 D1 E4 7E 10 10 0A 10 2D");
+        QCOMPARE(FileText(path), QString::fromStdString(io.log().Text(Form1->SupportLogHeader())));
+        io.Trace("< 2F 5A  [status 0]");
+        io.ShowMessage("No communication !", "Error", srs::Icon::Error);
+        QCOMPARE(FileText(path), QString::fromStdString(io.log().Text(Form1->SupportLogHeader())));
+        const QString text = FileText(path);
+        QVERIFY(text.contains(QLatin1String("  < 2F 5A  [status 0]\n")));
+        QVERIFY(text.endsWith(QLatin1String("  ! No communication !\n")));
+    }
+    qunsetenv("SRSDIAG_TRACE");
+    srs::ui::WindowIO quiet(*Form1);
+    quiet.Trace("> 00");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("trace.txt")});
+}
+
+QTEST_MAIN(ReportTest)
+#include "tst_report.moc"

@@ -1,0 +1,340 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The two windows as laid out, and how the core's calls show in them.
+#include <QtTest>
+
+#include <QComboBox>
+#include <QFile>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <map>
+#include <string>
+
+#include "controller/layout.h"
+#include "qt/fixture.h"
+
+Q_DECLARE_METATYPE(const srs::layout::Control*)
+
+namespace {
+
+QString TextOf(QWidget* w) {
+    if (auto* b = qobject_cast<QPushButton*>(w)) return b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText();
+    if (auto* p = qobject_cast<QProgressBar*>(w)) return QString::number(p->value());
+    return QStringLiteral("?");
+}
+
+// What a label should measure with its font and text.
+QSize FittedSize(const QLabel* l) {
+    const QFontMetrics fm(l->font());
+    return {l->text().isEmpty() ? 3 : fm.horizontalAdvance(l->text()), fm.height()};
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { srs::test::CreateWindows(); }
+    void cleanupTestCase() { srs::test::DestroyWindows(); }
+
+    void controls_data();
+    void controls();
+    void frames_data();
+    void frames();
+    void tabOrder();
+    void captionsFit();
+    void wineFaces();
+    void lists();
+    void reportArea();
+    void labelsFollowText_data();
+    void labelsFollowText();
+    void flashBar_data();
+    void flashBar();
+    void waitWindow();
+    void openDialog();
+};
+
+// Every row of the layout tables, as the real widget shows it.
+void WindowTest::controls_data() {
+    QTest::addColumn<QWidget*>("window");
+    QTest::addColumn<const srs::layout::Control*>("row");
+    for (const auto& c : srs::layout::MainControls)
+        QTest::newRow(std::string(c.name).c_str()) << static_cast<QWidget*>(Form1) << &c;
+    for (const auto& c : srs::layout::WaitControls)
+        QTest::newRow(("wait " + std::string(c.name)).c_str())
+            << static_cast<QWidget*>(Form2) << &c;
+}
+
+void WindowTest::controls() {
+    QFETCH(QWidget*, window);
+    QFETCH(const srs::layout::Control*, row);
+    using srs::layout::Kind;
+    const auto name = QString::fromLatin1(row->name.data(), qsizetype(row->name.size()));
+    QWidget* w = window->findChild<QWidget*>(name);
+    QVERIFY(w != nullptr);
+    static const std::map<Kind, QString> classes{
+        {Kind::Memo, "QPlainTextEdit"},     {Kind::Button, "QPushButton"},
+        {Kind::GroupBox, "QGroupBox"},      {Kind::Label, "QLabel"},
+        {Kind::Edit, "QLineEdit"},          {Kind::ComboBox, "QComboBox"},
+        {Kind::ProgressBar, "QProgressBar"}};
+    QCOMPARE(QString::fromLatin1(w->metaObject()->className()), classes.at(row->kind));
+    QCOMPARE(w->parentWidget()->objectName().toStdString(), std::string(row->parent));
+    QCOMPARE(w->pos(), QPoint(row->left, row->top));
+    if (auto* label = qobject_cast<QLabel*>(w))
+        QCOMPARE(label->size(), FittedSize(label)); // sized to the text, whatever the face
+    else
+        QCOMPARE(w->size(), QSize(row->width, row->height));
+    const QString text = TextOf(w);
+    QCOMPARE(text, row->kind == Kind::ProgressBar
+                       ? QStringLiteral("0")
+                       : QString::fromLatin1(row->text.data(), qsizetype(row->text.size())));
+    QCOMPARE(w->font(), srs::ui::FaceFont(row->face));
+    QCOMPARE(w->font().pixelSize(), srs::ui::FontPixels);
+    QCOMPARE(w->toolTip().toStdString(), std::string(row->hint));
+}
+
+void WindowTest::frames_data() {
+    QTest::addColumn<QWidget*>("window");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<int>("wanted");
+    QTest::addColumn<int>("unwanted");
+
+    const int buttons = Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                        Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+    // ctest points SRSDIAG_COM1 at /nonexistent: the caption names that port.
+    QTest::newRow("Form1") << static_cast<QWidget*>(Form1) << "Opel - nonexistent"
+                           << QSize(588, 475)
+                           << int(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+                           << int(Qt::WindowMaximizeButtonHint);
+    QTest::newRow("Form2") << static_cast<QWidget*>(Form2) << "" << QSize(291, 91)
+                           << int(Qt::Tool | Qt::CustomizeWindowHint) << buttons;
+}
+
+void WindowTest::frames() {
+    QFETCH(QWidget*, window);
+    QFETCH(QString, title);
+    QFETCH(QSize, client);
+    QFETCH(int, wanted);
+    QFETCH(int, unwanted);
+
+    QVERIFY(window->isWindow());
+    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(window->size(), client);
+    QCOMPARE(window->minimumSize(), client); // fixed: no resizing, so no maximising
+    QCOMPARE(window->maximumSize(), client);
+    const int flags = static_cast<int>(window->windowFlags());
+    QCOMPARE(flags & wanted, wanted);
+    QCOMPARE(flags & unwanted, 0);
+    QVERIFY(!window->windowIcon().isNull());
+    QVERIFY(window->windowIcon().availableSizes().contains(QSize(32, 32)));
+}
+
+void WindowTest::tabOrder() {
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    const QList<QWidget*> order{Form1->langas,  Form1->mfaults, Form1->mgetid,
+                                Form1->romfile, Form1->mopen,   Form1->mflash,
+                                Form1->metai,   Form1->model,   Form1->langas};
+    Form1->langas->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), Form1->langas);
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        // The combo boxes take focus in their text field.
+        while (now != nullptr && !order.contains(now))
+            now = now->parentWidget();
+        QCOMPARE(now, order[i]);
+    }
+}
+
+// With whichever faces were found, every caption stays inside its control and
+// every label inside its frame.
+void WindowTest::captionsFit() {
+    const QList<QWidget*> all = Form1->findChildren<QWidget*>() + Form2->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        const QFontMetrics fm(w->font());
+        if (auto* b = qobject_cast<QPushButton*>(w)) {
+            QVERIFY2(fm.horizontalAdvance(b->text()) + 8 <= b->width(), qPrintable(b->text()));
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            QVERIFY2(fm.horizontalAdvance(g->title()) + 16 <= g->width(), qPrintable(g->title()));
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
+            QVERIFY2(l->geometry().right() < l->parentWidget()->width(), qPrintable(l->text()));
+        }
+    }
+}
+
+// Where Wine's faces are installed they are the ones in use, and then the
+// labels come out at the laid-out sizes.
+void WindowTest::wineFaces() {
+#ifdef SRSDIAG_TEST_FALLBACK_FONTS
+    QSKIP("this run uses the fallback faces");
+#endif
+    if (!QFile::exists(QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf")) ||
+        !QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf")))
+        QSKIP("Wine's fonts are not installed");
+    QCOMPARE(QFontInfo(Form1->font()).family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(QFontInfo(Form1->unitid->font()).family(), QStringLiteral("Tahoma"));
+    QVERIFY(QFontInfo(Form1->unitid->font()).bold());
+    QCOMPARE(Form1->Label1->size(), QSize(22, 13));
+    QCOMPARE(Form1->Label2->size(), QSize(29, 13));
+
+    // Bold must draw bold: Wine's bold Tahoma outline is as light as the
+    // regular one, and only its bitmaps at the laid-out size are bold.
+    const auto ink = [](const QFont& font) {
+        QImage image(400, 20, QImage::Format_Grayscale8);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(2, 15, QStringLiteral("21 - Driver airbag - short circuit to earth"));
+        p.end();
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += 255 - qGray(image.pixel(x, y));
+        return sum;
+    };
+    for (QWidget* w : {static_cast<QWidget*>(Form1->langas), static_cast<QWidget*>(Form1->unitid),
+                       static_cast<QWidget*>(Form1->errcnt)}) {
+        QFont regular = w->font();
+        regular.setBold(false);
+        QVERIFY2(ink(w->font()) > ink(regular) * 5 / 4, qPrintable(w->objectName()));
+    }
+}
+
+void WindowTest::lists() {
+    QStringList years;
+    for (int i = 0; i < Form1->metai->count(); ++i)
+        years << Form1->metai->itemText(i);
+    QCOMPARE(years, QStringList({"1993", "1994", "1995", "1996", "1997", "1998", "1999", "2000",
+                                 "2001", "2002", "2003"}));
+    QCOMPARE(TForm1::SelectedIndex(Form1->metai), -1);
+    QVERIFY(Form1->metai->isEditable());
+    QCOMPARE(Form1->model->count(), 0);
+    QVERIFY(Form1->model->isEditable());
+}
+
+void WindowTest::reportArea() {
+    QPlainTextEdit* m = Form1->langas;
+    QVERIFY(m->isReadOnly());
+    QCOMPARE(m->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(m->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(m->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+
+    // A report may start with an empty line; each call is one line.
+    srs::UserIO& io = Form1->io();
+    io.ClearReport();
+    io.AppendReport("");
+    io.AppendReport("21 - Driver airbag");
+    io.AppendReport("");
+    QCOMPARE(m->toPlainText(), QStringLiteral("\n21 - Driver airbag\n"));
+    io.ClearReport();
+    QCOMPARE(m->toPlainText(), QString());
+    io.AppendReport("B0015   Driver airbag");
+    QCOMPARE(m->toPlainText(), QStringLiteral("B0015   Driver airbag"));
+    io.ClearReport();
+}
+
+void WindowTest::labelsFollowText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("identity") << "OPEL-SRS 1.0";
+    QTest::newRow("count") << "12 errors";
+    QTest::newRow("empty") << "";
+}
+
+void WindowTest::labelsFollowText() {
+    QFETCH(QString, text);
+    srs::UserIO& io = Form1->io();
+    io.SetUnitId(text.toStdString());
+    io.SetFaultCount(text.toStdString());
+    for (QLabel* l : {Form1->unitid, Form1->errcnt}) {
+        QCOMPARE(l->text(), text);
+        QCOMPARE(l->size(), FittedSize(l));
+    }
+    QCOMPARE(Form1->unitid->pos(), QPoint(45, 12));
+    QCOMPARE(Form1->errcnt->pos(), QPoint(136, 12));
+}
+
+void WindowTest::flashBar_data() {
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<double>("shown"); // filled part of the bar
+
+    QTest::newRow("start") << 100 << 0 << 0.0;
+    QTest::newRow("3 of 10 blocks") << 10 << 3 << 0.3;
+    QTest::newRow("done, 40 blocks") << 40 << 100 << 1.0;
+    QTest::newRow("done, 253 blocks") << 253 << 100 << 100.0 / 253.0;
+    QTest::newRow("no blocks, start") << 0 << 0 << 0.0;
+    QTest::newRow("no blocks, done") << 0 << 100 << 1.0;
+    QTest::newRow("below the range") << 10 << -4 << 0.0;
+}
+
+void WindowTest::flashBar() {
+    QFETCH(int, maximum);
+    QFETCH(int, position);
+    QFETCH(double, shown);
+    srs::UserIO& io = Form1->io();
+    io.SetFlashRange(maximum);
+    io.SetFlashPosition(position);
+    const QProgressBar* bar = Form1->flashprogress;
+    QVERIFY2(bar->maximum() > bar->minimum(), "an empty range would show a busy marker");
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(double(bar->value()) / bar->maximum(), shown);
+    io.SetFlashRange(100);
+    io.SetFlashPosition(0);
+}
+
+void WindowTest::waitWindow() {
+    srs::UserIO& io = Form1->io();
+    const QPoint start(199, 102);
+    QCOMPARE(Form1->frameGeometry().topLeft(), start);
+    QVERIFY(!Form2->isVisible());
+
+    io.ShowWait();
+    QVERIFY(Form2->isVisible());
+    QCOMPARE(Form2->frameGeometry().topLeft(), QPoint(349, 302));
+    io.SetWaitPosition(0);
+    QCOMPARE(Form2->ProgressBar1->value(), 0);
+    io.SetWaitPosition(250);
+    QCOMPARE(Form2->ProgressBar1->value(), 100);
+    io.HideWait();
+    QVERIFY(!Form2->isVisible());
+    io.HideWait(); // hiding a hidden window does nothing
+
+    // Moved far down: the wait window follows and may leave the screen.
+    Form1->move(900, 1500);
+    QTRY_COMPARE(Form1->frameGeometry().topLeft(), QPoint(900, 1500));
+    io.ShowWait();
+    QCOMPARE(Form2->frameGeometry().topLeft(), QPoint(1050, 1700));
+    io.HideWait();
+    Form1->move(start);
+    QTRY_COMPARE(Form1->frameGeometry().topLeft(), start);
+}
+
+void WindowTest::openDialog() {
+    QFileDialog* d = Form1->OpenDialog;
+    QCOMPARE(d->parent(), Form1);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->nameFilters(), QStringList({"All files (*)", "Bin files (*.bin)"}));
+    QCOMPARE(d->selectedNameFilter(), QStringLiteral("All files (*)"));
+    QVERIFY(d->defaultSuffix().isEmpty());
+    QCOMPARE(d->fileMode(), QFileDialog::AnyFile);
+    QCOMPARE(d->acceptMode(), QFileDialog::AcceptOpen);
+}
+
+QTEST_MAIN(WindowTest)
+#include "tst_window.moc"
