@@ -8,11 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "base/win32.h"
 
 #include "roads.h"
 #include "support/temp_dir.h"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "roads.h"
+#include "base/text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "controller/state.h"
 #include "cable/identity.h"
+#include "controller/state.h"
 #include "faults/read.h"
 #include "update/flash.h"
 
@@ -66,7 +67,7 @@ Road UpdateRoad(int blocks, const std::string& dir) {
             [file](BenchIO& io) {
                 MainState s;
                 s.Rom.RomFileName = file;
-                StartUpdate(s.Port, s.ComHandle, s.Rom, io, FileNamePart(file));
+                StartUpdate(s.Port, s.ComHandle, s.Rom, io, text::FileNamePart(file));
                 return std::string("completed");
             }};
 }

@@ -5,11 +5,7 @@
 #include <random>
 
 #ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "base/win32.h"
 #else
 #include <cerrno>
 #include <cstdio>

@@ -3,28 +3,16 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+
 namespace srs {
 
-namespace {
-
-bool EqualsNoCase(const std::string& s, const char* word) {
-    std::size_t i = 0;
-    for (; i < s.size() && word[i] != '\0'; ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i]) return false;
-    }
-    return i == s.size() && word[i] == '\0';
-}
-
-} // namespace
-
 bool IsAutoValue(const std::string& value) {
-    return EqualsNoCase(value, "auto");
+    return text::EqualsNoCase(value, "auto");
 }
 
 bool IsDemoValue(const std::string& value) {
-    return EqualsNoCase(value, "demo");
+    return text::EqualsNoCase(value, "demo");
 }
 
 bool IsAutomatic(PortSource source) {

@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "base/text.h"
 #include "cable/hex.h"
 #include "cable/identity.h"
 #include "cli/cli_io.h"
@@ -110,12 +111,6 @@ CLI::Validator HexByte() {
             ""};
 }
 
-// The decoder knows the layouts of module types 1, 4 and 5 only. The bytes of
-// any other type are shown as they came, never as a clean report.
-bool Decodes(std::uint8_t type) {
-    return type == 1 || type == 4 || type == 5;
-}
-
 std::string HexOf(const srs::FaultBuffer& data) {
     return srs::HexBytes(srs::Bytes(data.begin(), data.end()));
 }
@@ -129,7 +124,7 @@ void PrintReport(const std::vector<std::string>& lines, const std::string& count
 // The report, or for a type that is not decoded its caption and the bytes.
 int PrintText(std::uint8_t type, const std::vector<std::string>& lines, const std::string& count,
               const srs::FaultBuffer& data, bool raw) {
-    const bool decoded = Decodes(type);
+    const bool decoded = srs::IsDecoded(type);
     if (raw && decoded) std::printf("raw: %s\n", HexOf(data).c_str());
     PrintReport(lines, count);
     if (!decoded) std::printf("raw: %s\n", HexOf(data).c_str());
@@ -138,7 +133,7 @@ int PrintText(std::uint8_t type, const std::vector<std::string>& lines, const st
 
 int PrintJson(std::uint8_t type, const srs::FaultBuffer& data) {
     using Json = nlohmann::ordered_json;
-    const bool decoded = Decodes(type);
+    const bool decoded = srs::IsDecoded(type);
     const srs::FaultReport r = srs::DecodeFaultData(type, data);
     Json entries = Json::array();
     for (const auto& e : r.entries)
@@ -247,7 +242,7 @@ int CmdFlash(const Args& a) {
     rs232::Handle handle = rs232::InvalidHandle;
     srs::UpdateState s;
     s.RomFileName = a.file;
-    srs::StartUpdate(a.port, handle, s, io, srs::FileNamePart(a.file));
+    srs::StartUpdate(a.port, handle, s, io, srs::text::FileNamePart(a.file));
     return io.failed || io.successes.empty() ? ExitFailed : ExitOk;
 }
 
@@ -267,10 +262,6 @@ int CmdPortSet(const Args& a) {
     if (!srs::IsStorablePortValue(a.portValue))
         return UsageError("port set", "'" + a.portValue + "' cannot be kept as a port");
     const auto path = srs::SettingsPath();
-    if (path.empty()) {
-        std::fprintf(stderr, "srsdiag-cli: no folder for the settings file: set HOME\n");
-        return ExitFailed;
-    }
     const std::string why = srs::SavePortChoice(path, a.portValue);
     if (!why.empty()) {
         std::fprintf(stderr, "srsdiag-cli: cannot save the port: %s\n", why.c_str());

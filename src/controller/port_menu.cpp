@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controller/port_menu.h"
 
+#include "cable/messages.h"
 #include "controller/caption.h"
 #include "settings/settings.h"
-#include "cable/messages.h"
 
 namespace srs {
 
@@ -34,8 +34,7 @@ std::vector<PortMenuEntry> PortMenu(const PortInUse& use,
 bool ChoosePortFromMenu(const std::string& value, PortInUse& use, UserIO& io) {
     if (value.empty()) return false;
     const auto path = SettingsPath();
-    const std::string why =
-        path.empty() ? "There is no folder for the settings file." : SavePortChoice(path, value);
+    const std::string why = SavePortChoice(path, value);
     if (!why.empty()) {
         io.ShowMessage("The port could not be saved.\r" + why, msg::Error, Icon::Error);
         return false;

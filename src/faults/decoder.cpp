@@ -152,6 +152,10 @@ void DecodeType5(const Buffer& data, FaultReport& r) {
 
 } // namespace
 
+bool IsDecoded(std::uint8_t moduleType) {
+    return moduleType == 1 || moduleType == 4 || moduleType == 5;
+}
+
 FaultReport DecodeFaultData(std::uint8_t moduleType, const FaultBuffer& data) {
     FaultReport r;
     switch (moduleType) {

@@ -27,8 +27,11 @@ struct FaultReport {
     std::string caption; // for the fault count label; always set
 };
 
+// Whether the decoder knows a module type's layout: types 1, 4 and 5.
+bool IsDecoded(std::uint8_t moduleType);
+
 // Decodes the 64 fault bytes (data[0] is position 1) for a module type.
-// Types 1, 4 and 5 are decoded; any other type yields no line and "Not decoded".
+// A type that IsDecoded refuses yields no line and "Not decoded".
 FaultReport DecodeFaultData(std::uint8_t moduleType, const FaultBuffer& data);
 
 // Decodes FaultData and writes the outcome to the report area and the count

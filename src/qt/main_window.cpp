@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "base/save_file.h"
+#include "base/text.h"
 #include "cable/identity.h"
 #include "cable/port.h"
 #include "faults/catalogue.h"
@@ -386,7 +387,7 @@ void TForm1::mopenClick() {
         const QStringList files = OpenDialog->selectedFiles();
         if (files.isEmpty()) return;
         core.Rom.RomFileName = QFile::encodeName(files.constFirst()).toStdString();
-        romfile->setText(QFile::decodeName(srs::FileNamePart(core.Rom.RomFileName).c_str()));
+        romfile->setText(QFile::decodeName(srs::text::FileNamePart(core.Rom.RomFileName).c_str()));
     });
 }
 

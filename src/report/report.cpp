@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/text.h"
 #include "cable/hex.h"
 #include "faults/catalogue.h"
 
@@ -56,8 +57,7 @@ Report Build(const MainState& state, const ReadContext& read) {
     r.lines = std::move(decoded.lines);
     r.entries = std::move(decoded.entries);
     r.count = std::move(decoded.caption);
-    if (type != 1 && type != 4 && type != 5)
-        r.undecoded.emplace(state.FaultData.begin(), state.FaultData.end());
+    if (!IsDecoded(type)) r.undecoded.emplace(state.FaultData.begin(), state.FaultData.end());
     return r;
 }
 
@@ -125,9 +125,7 @@ std::string Json(const Report& r) {
 
 FileFormat FormatOf(const std::filesystem::path& name) {
     const std::u8string ext = name.extension().u8string();
-    std::string suffix(ext.begin(), ext.end());
-    for (char& c : suffix)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string suffix = text::AsciiLowered(std::string(ext.begin(), ext.end()));
     if (suffix == ".json") return FileFormat::Json;
     if (suffix == ".pdf") return FileFormat::Pdf;
     return FileFormat::Text;

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstddef>
 
+#include "base/text.h"
+
 namespace rs232 {
 
 namespace {
@@ -18,23 +20,12 @@ bool IsLower(char c) {
     return c >= 'a' && c <= 'z';
 }
 
-char Upper(char c) {
-    return IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool IsAlnum(char c) {
     return IsDigit(c) || IsLower(c) || (c >= 'A' && c <= 'Z');
 }
 
 bool IsHex(char c) {
-    return IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'F');
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (Upper(s[i]) != Upper(prefix[i])) return false;
-    return true;
+    return IsDigit(c) || (srs::text::AsciiUpper(c) >= 'A' && srs::text::AsciiUpper(c) <= 'F');
 }
 
 bool AllOf(std::string_view s, bool (*pred)(char)) {
@@ -78,7 +69,7 @@ std::string Com1Value() {
 
 int ComNumberOf(std::string_view name) {
     if (name.substr(0, 4) == "\\\\.\\") name.remove_prefix(4);
-    if (!StartsWithNoCase(name, "COM")) return 0;
+    if (!srs::text::StartsWithNoCase(name, "COM")) return 0;
     const std::string_view digits = name.substr(3);
     if (digits.empty() || digits.size() > 3 || digits[0] == '0' || !AllOf(digits, IsDigit))
         return 0;
@@ -147,8 +138,8 @@ std::string WithPortName(std::string_view text, std::string_view name) {
 
 bool IsUsbHardware(std::string_view enumerator, const std::vector<std::string>& hardwareIds) {
     auto usbName = [](std::string_view s, std::string_view tail) {
-        return (StartsWithNoCase(s, "USB") && s.substr(3) == tail) ||
-               (StartsWithNoCase(s, "FTDIBUS") && s.substr(7) == tail);
+        return (srs::text::StartsWithNoCase(s, "USB") && s.substr(3) == tail) ||
+               (srs::text::StartsWithNoCase(s, "FTDIBUS") && s.substr(7) == tail);
     };
     if (usbName(enumerator, "")) return true;
     return std::any_of(hardwareIds.begin(), hardwareIds.end(), [&](const std::string& id) {

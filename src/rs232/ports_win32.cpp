@@ -7,11 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "base/win32.h"
 // GUID_DEVCLASS_PORTS is defined here rather than taken from a library.
 #include <devguid.h>
 #include <initguid.h>

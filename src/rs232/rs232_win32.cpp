@@ -8,11 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "base/win32.h"
+
+#include "base/text.h"
 
 namespace rs232 {
 
@@ -54,8 +52,7 @@ Handle OpenDevice(const std::string& name) {
 // "COM7" in any case, the name a user reads in the device manager.
 bool IsBareComName(const std::string& s) {
     if (s.size() < 4 || s.size() > 6) return false;
-    for (std::size_t i = 0; i < 3; ++i)
-        if (std::toupper(static_cast<unsigned char>(s[i])) != "COM"[i]) return false;
+    if (!srs::text::StartsWithNoCase(s, "COM")) return false;
     for (std::size_t i = 3; i < s.size(); ++i)
         if (std::isdigit(static_cast<unsigned char>(s[i])) == 0) return false;
     return s[3] != '0';

@@ -4,11 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "base/win32.h"
 
 #include <timeapi.h>
 

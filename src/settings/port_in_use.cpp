@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "settings/settings.h"
 #include "rs232/ports.h"
+#include "settings/settings.h"
 
 namespace srs {
 

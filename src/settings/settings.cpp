@@ -8,34 +8,20 @@
 #include <system_error>
 
 #ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "base/win32.h"
 #else
 #include <pwd.h>
 #include <unistd.h>
 #endif
 
 #include "base/save_file.h"
+#include "base/text.h"
 
 namespace srs {
 
 namespace {
 
 constexpr std::size_t WarningLimit = 5;
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -137,7 +123,7 @@ IniLine Classify(std::string_view raw) {
 }
 
 bool IsPortKey(std::string_view section, std::string_view key) {
-    return EqualsNoCase(section, "cable") && EqualsNoCase(key, "port");
+    return text::EqualsNoCase(section, "cable") && text::EqualsNoCase(key, "port");
 }
 
 std::string Utf8(const std::filesystem::path& p) {
@@ -252,7 +238,7 @@ std::string SettingsWithPort(std::string_view text, std::string_view port) {
         const IniLine line = Classify(raw);
         if (line.kind == LineKind::Section) {
             section = line.name;
-            inFirstCable = !cableSeen && EqualsNoCase(section, "cable");
+            inFirstCable = !cableSeen && text::EqualsNoCase(section, "cable");
             if (inFirstCable) {
                 cableSeen = true;
                 insertAt = out.size() + 1;
@@ -327,9 +313,9 @@ SettingsRead LoadSettings(const std::filesystem::path& path) {
 std::string SavePortChoice(const std::filesystem::path& path, const std::string& port) {
     if (!IsStorablePortValue(port)) return "\"" + Shown(port) + "\" is not a port name";
 #ifdef _WIN32
-    if (path.empty()) return "no folder for settings: APPDATA is not set";
+    if (path.empty()) return "there is no folder for the settings file: APPDATA is not set";
 #else
-    if (path.empty()) return "no folder for settings: HOME is not set";
+    if (path.empty()) return "there is no folder for the settings file: HOME is not set";
 #endif
     std::string text, reason;
     // A file that cannot be read cannot be kept: it is written afresh.

@@ -6,11 +6,6 @@
 
 namespace srs {
 
-std::string FileNamePart(const std::string& path) {
-    const auto p = path.find_last_of('/');
-    return p == std::string::npos ? path : path.substr(p + 1);
-}
-
 void StartUpdate(const CablePort& port, rs232::Handle& ComHandle, UpdateState& s, UserIO& ui,
                  const std::string& romfileText) {
     ui.SetFlashPosition(0);

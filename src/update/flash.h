@@ -9,9 +9,6 @@
 
 namespace srs {
 
-// The name part of a path: what follows its last separator.
-std::string FileNamePart(const std::string& path);
-
 // The Start button: load and test the file named by s.RomFileName, open the port
 // and send the firmware. romfileText is the text of the file name box, which
 // only decides whether a file was chosen at all.

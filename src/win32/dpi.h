@@ -4,11 +4,7 @@
 // stretched by the system (blurred) or drawn too small (clipped).
 #pragma once
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "base/win32.h"
 
 namespace srs::win32 {
 

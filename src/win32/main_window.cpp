@@ -11,9 +11,9 @@
 #include "faults/catalogue.h"
 #include "faults/read.h"
 #include "update/flash.h"
-#include "win32/wait_window.h"
 #include "win32/report_menu.h"
 #include "win32/text.h"
+#include "win32/wait_window.h"
 
 TForm1* Form1 = nullptr;
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "controller/port_menu.h"
-#include "report/report.h"
 #include "controller/state.h"
+#include "report/report.h"
 #include "win32/form.h"
 #include "win32/windowio.h"
 

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "report/report.h"
 #include "base/save_file.h"
+#include "report/report.h"
 #include "supportlog/supportlog.h"
 #include "win32/main_window.h"
 #include "win32/text.h"

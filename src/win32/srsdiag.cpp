@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Program entry of the Windows program. It reads no command line.
-#include "win32/wait_window.h"
 #include "win32/main_window.h"
+#include "win32/wait_window.h"
 
 #include <commctrl.h>
 

@@ -5,11 +5,7 @@
 #include <string>
 #include <string_view>
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "base/win32.h"
 
 namespace srs::win32 {
 

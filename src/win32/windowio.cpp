@@ -7,9 +7,9 @@
 #include <chrono>
 
 #include "rs232/timing.h"
-#include "win32/wait_window.h"
 #include "win32/main_window.h"
 #include "win32/text.h"
+#include "win32/wait_window.h"
 
 namespace srs::win32 {
 

@@ -6,14 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "supportlog/supportlog.h"
 #include "cable/userio.h"
+#include "supportlog/supportlog.h"
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "base/win32.h"
 
 class TForm1;
 

@@ -11,11 +11,7 @@
 #include "cable/port.h"
 #include "rs232/rs232.h"
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "base/win32.h"
 
 namespace srs {
 namespace {
