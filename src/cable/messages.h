@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Everything the core says to the user, in one place. The texts are kept
-// exactly as users and support have known them for years, odd spellings and
-// spacing included ("File is to Big !", "Can`t open COM1 port !", the two
-// leading spaces of the block error): a manual, a forum post or a support
-// script that quotes them must still match. Do not correct them. A '\r'
-// breaks a text into two lines.
+// Everything the core says to the user, in one place. The texts are the
+// program's own words, odd spellings and spacing included ("File is to
+// Big !", "Can`t open COM1 port !", the two leading spaces of the block
+// error): the manuals and support scripts quote them as they are, so they
+// are not corrected. A '\r' breaks a text into two lines.
 #pragma once
 
 namespace srs::msg {

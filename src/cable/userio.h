@@ -10,6 +10,17 @@ namespace srs {
 
 enum class Icon { Error, Warning, Information };
 
+// One message box: its title, icon and text, and the detail for the curious
+// (the system's reason for a failed open, say), shown on request.
+struct Message {
+    std::string text;
+    std::string title;
+    Icon icon = Icon::Error;
+    std::string detail;
+
+    bool operator==(const Message&) const = default;
+};
+
 // Pauses shorter than this only sleep, in every window: they are the gaps
 // between a frame's bytes and the 1 ms before a purge, which a slow repaint
 // must never stretch past the cable's reply.

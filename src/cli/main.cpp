@@ -10,13 +10,13 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
 #include "base/text.h"
 #include "cable/hex.h"
 #include "cable/identity.h"
 #include "cli/cli_io.h"
 #include "report/report_file.h"
+#include "settings/environment.h"
 #include "settings/port_in_use.h"
 #include "settings/settings.h"
 #ifdef SRSDIAG_CLI_PDF
@@ -132,26 +132,13 @@ int PrintText(std::uint8_t type, const std::vector<std::string>& lines, const st
 }
 
 int PrintJson(std::uint8_t type, const srs::FaultBuffer& data) {
-    using Json = nlohmann::ordered_json;
-    const bool decoded = srs::IsDecoded(type);
-    const srs::FaultReport r = srs::DecodeFaultData(type, data);
-    Json entries = Json::array();
-    for (const auto& e : r.entries)
-        entries.push_back({{"code", e.code}, {"description", e.description}});
-    Json j;
-    j["moduleType"] = type;
-    j["decoded"] = decoded;
-    j["entries"] = std::move(entries);
-    // No count at all rather than a 0 that reads as a clean module.
-    j["count"] = decoded ? Json(r.entries.size()) : Json(nullptr);
-    j["caption"] = r.caption;
-    j["raw"] = HexOf(data);
-    std::printf("%s\n", j.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
-    return decoded ? ExitOk : ExitNotDecoded;
+    std::printf("%s\n", srs::report::FaultReadJson(type, data).c_str());
+    return srs::IsDecoded(type) ? ExitOk : ExitNotDecoded;
 }
 
 struct Args {
-    srs::PortInUse use; // the port in use and where that choice came from
+    srs::Environment env; // what the start found in the environment
+    srs::PortInUse use;   // the port in use and where that choice came from
     srs::CablePort port;
     bool trace = false;
     // faults
@@ -193,15 +180,12 @@ int CmdFaults(const Args& a) {
     if (io.failed) return ExitFailed;
     const std::uint8_t type = srs::ModuleTypeOf(a.model);
     if (!a.reportFile.empty()) {
-        srs::MainState state;
-        state.FaultData = data;
-        state.Port = a.port;
         srs::report::ReadContext read;
         read.year = a.year;
         read.model = a.model;
         read.when = srs::WallClock::now();
         const std::string why =
-            srs::report::WriteReport(srs::report::Build(state, read), a.reportFile, Pdf);
+            srs::report::WriteReport(srs::report::Build(data, a.port, read), a.reportFile, Pdf);
         if (!why.empty()) {
             std::fprintf(stderr, "srsdiag-cli: the report was not written: %s\n", why.c_str());
             return ExitFailed;
@@ -261,7 +245,7 @@ int CmdPort(const Args& a) {
 int CmdPortSet(const Args& a) {
     if (!srs::IsStorablePortValue(a.portValue))
         return UsageError("port set", "'" + a.portValue + "' cannot be kept as a port");
-    const auto path = srs::SettingsPath();
+    const auto& path = a.env.settingsFile;
     const std::string why = srs::SavePortChoice(path, a.portValue);
     if (!why.empty()) {
         std::fprintf(stderr, "srsdiag-cli: cannot save the port: %s\n", why.c_str());
@@ -301,6 +285,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     Args a;
+#ifdef _WIN32
+    a.env = srs::ReadEnvironment(std::getenv, _wgetenv);
+#else
+    a.env = srs::ReadEnvironment(std::getenv);
+#endif
     CLI::App app("srsdiag-cli: the SRS module's faults, the cable's identity and its firmware\n"
                  "update, through the interface cable.",
                  "srsdiag-cli");
@@ -404,8 +393,8 @@ int main(int argc, char** argv) {
     if (!extra.empty())
         return UsageError(given.front()->get_name(), "unexpected '" + extra[0] + "'");
     if (!portSet->parsed()) {
-        a.use = srs::FindPortInUse(deviceOption->count() > 0 ? std::optional<std::string>(device)
-                                                             : std::nullopt);
+        a.use = srs::FindPortInUse(
+            deviceOption->count() > 0 ? std::optional<std::string>(device) : std::nullopt, a.env);
         for (const auto& w : a.use.warnings)
             std::fprintf(stderr, "srsdiag-cli: warning: %s\n", w.c_str());
         a.port = a.use.port;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controller/caption.h"
 
-#include "controller/layout.h"
 #include "cable/port_choice.h"
+#include "controller/layout.h"
 
 namespace srs {
 
@@ -41,6 +41,17 @@ std::string WindowCaption(const std::string& portValue, const std::string& com1)
     const std::string caption(layout::MainFrame.caption);
     if (portValue.empty() || rs232::SamePort(portValue, com1)) return caption;
     return caption + " - " + ShortPortName(portValue);
+}
+
+std::string UpdatingCaption(const std::string& caption, int percent,
+                            std::optional<std::chrono::seconds> left) {
+    std::string s = caption + " - updating, " + std::to_string(percent) + " %";
+    if (left) {
+        const auto seconds = left->count();
+        s += seconds < 60 ? ", " + std::to_string(seconds) + " s left"
+                          : ", " + std::to_string((seconds + 59) / 60) + " min left";
+    }
+    return s + ", do not close";
 }
 
 } // namespace srs

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controller/port_menu.h"
 
-#include "cable/messages.h"
 #include "controller/caption.h"
-#include "settings/settings.h"
 
 namespace srs {
 
@@ -31,27 +29,11 @@ std::vector<PortMenuEntry> PortMenu(const PortInUse& use,
     return menu;
 }
 
-bool ChoosePortFromMenu(const std::string& value, PortInUse& use, UserIO& io) {
-    if (value.empty()) return false;
-    const auto path = SettingsPath();
-    const std::string why = SavePortChoice(path, value);
-    if (!why.empty()) {
-        io.ShowMessage("The port could not be saved.\r" + why, msg::Error, Icon::Error);
-        return false;
-    }
-    use = FindPortInUse();
-    return true;
-}
-
 std::string AboutText(const PortInUse& use) {
     return std::string("srsdiag ") + SRSDIAG_VERSION +
            "\rSRS diagnostics for Opel cars and vans, 1993 to 2003."
            "\rLicence: GNU GPL version 3 or later.\rCable port: " +
            use.choice.value + " (" + SourceText(use.choice.source) + ")";
-}
-
-void ShowAbout(const PortInUse& use, UserIO& io) {
-    io.ShowMessage(AboutText(use), AboutMenuTitle, Icon::Information);
 }
 
 } // namespace srs

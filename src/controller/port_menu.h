@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/port_in_use.h"
-#include "cable/userio.h"
 #include "rs232/ports.h"
+#include "settings/port_in_use.h"
 
 namespace srs {
 
@@ -29,14 +28,7 @@ struct PortMenuEntry {
 std::vector<PortMenuEntry> PortMenu(const PortInUse& use,
                                     const std::vector<rs232::SerialPortInfo>& ports);
 
-// Saves a choice from the menu and finds the port in use again. False, with
-// the user told why, when it could not be saved.
-bool ChoosePortFromMenu(const std::string& value, PortInUse& use, UserIO& io);
-
 // Version, licence and the port in use, one item a line.
 std::string AboutText(const PortInUse& use);
-
-// The "About srsdiag" box.
-void ShowAbout(const PortInUse& use, UserIO& io);
 
 } // namespace srs

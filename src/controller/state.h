@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What both main windows keep between two user actions, under the names
-// support and older documents know, and the port in use.
+// What the main window keeps between two user actions: the open port's
+// handle while an exchange runs, the last fault read's bytes, the firmware
+// update's file and position, and the port the procedures open.
 #pragma once
 
 #include "cable/port.h"

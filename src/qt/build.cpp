@@ -12,7 +12,7 @@
 #include "qt/look.h"
 #include "qt/main_window.h"
 
-namespace srs::ui {
+namespace srs::qt {
 
 namespace {
 
@@ -96,4 +96,4 @@ void SetTabChain(QWidget* window, const layout::Frame& frame) {
     }
 }
 
-} // namespace srs::ui
+} // namespace srs::qt

@@ -11,7 +11,7 @@
 
 #include "controller/layout.h"
 
-namespace srs::ui {
+namespace srs::qt {
 
 // The widgets made, by name.
 class Built {
@@ -22,7 +22,7 @@ public:
     template <class W> void Take(std::string_view name, W*& member) const {
         const auto it = widgets_.find(name);
         member = it == widgets_.end() ? nullptr : qobject_cast<W*>(it->second);
-        Q_ASSERT_X(member != nullptr, "srs::ui::Built::Take", "no such control of that kind");
+        Q_ASSERT_X(member != nullptr, "srs::qt::Built::Take", "no such control of that kind");
     }
 
 private:
@@ -35,4 +35,4 @@ Built BuildControls(QWidget* window, std::span<const layout::Control> table);
 // Sets Qt's focus chain to the frame's tab order.
 void SetTabChain(QWidget* window, const layout::Frame& frame);
 
-} // namespace srs::ui
+} // namespace srs::qt

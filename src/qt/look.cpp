@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QStyleFactory>
 
-namespace srs::ui {
+namespace srs::qt {
 
 namespace {
 
@@ -82,9 +82,9 @@ int LoadFonts(const QString& dir) {
     return loaded;
 }
 
-void SetUpLook(const QString& fontDir) {
+void SetUpLook(const QString& fontDir, bool userChoseStyle) {
     LoadFonts(fontDir);
-    if (qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE")) {
+    if (!userChoseStyle) {
         if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
             QApplication::setStyle(style);
     }
@@ -106,4 +106,4 @@ QFont FaceFont(layout::Face face) {
     return Pick({window}, false);
 }
 
-} // namespace srs::ui
+} // namespace srs::qt

@@ -9,7 +9,7 @@
 
 #include "controller/layout.h"
 
-namespace srs::ui {
+namespace srs::qt {
 
 inline constexpr int FontPixels = layout::FontPixels;
 
@@ -17,12 +17,14 @@ inline constexpr int FontPixels = layout::FontPixels;
 // files were loaded; a missing folder simply leaves the fallbacks in use.
 int LoadFonts(const QString& dir = QStringLiteral("/usr/share/wine/fonts"));
 
-// Loads the faces and, unless the user chose a style (QT_STYLE_OVERRIDE),
-// the classic "Windows" style: other styles put group box titles above the
-// frame, where the laid-out controls have no room for them.
-void SetUpLook(const QString& fontDir = QStringLiteral("/usr/share/wine/fonts"));
+// Loads the faces and, unless the user chose a style (QT_STYLE_OVERRIDE,
+// which the program's start looks at), the classic "Windows" style: other
+// styles put group box titles above the frame, where the laid-out controls
+// have no room for them.
+void SetUpLook(const QString& fontDir = QStringLiteral("/usr/share/wine/fonts"),
+               bool userChoseStyle = false);
 
 // The font of a face of the layout, or the nearest that is installed.
 QFont FaceFont(layout::Face face);
 
-} // namespace srs::ui
+} // namespace srs::qt

@@ -2,38 +2,43 @@
 #include "qt/main_window.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QIcon>
-#include <QMenu>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStringList>
+#include <QTextCursor>
 #include <QWindow>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-
-#include "base/save_file.h"
 #include "base/text.h"
-#include "cable/identity.h"
-#include "cable/port.h"
-#include "faults/catalogue.h"
-#include "faults/read.h"
-#include "qt/wait_window.h"
 #include "qt/build.h"
 #include "qt/look.h"
+#include "qt/wait_window.h"
 #include "report/report_pdf.h"
-#include "update/flash.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
+
+QString Text(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+std::string Std(const QString& s) {
+    return s.toStdString();
+}
+
+// A dialog's answer as the controller takes it.
+std::optional<std::filesystem::path> SavePathOf(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
 
 // A name typed into a file dialog and confirmed with Enter leaves the
 // dialog's completion list open after the dialog has closed. The next click,
@@ -48,6 +53,31 @@ void CloseLeftPopups() {
 
 } // namespace
 
+namespace srs::qt {
+
+void ShowMessageBox(const Message& m) {
+    QMessageBox box; // no owner window, like every message of the program
+    box.setWindowTitle(Text(m.title));
+    switch (m.icon) {
+    case Icon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    }
+    box.setTextFormat(Qt::PlainText);
+    box.setText(Text(m.text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    if (!m.detail.empty()) box.setDetailedText(Text(m.detail));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace srs::qt
+
 QIcon AppIcon() {
     QIcon icon;
     for (const int size : {16, 32, 48, 256})
@@ -61,30 +91,31 @@ void FitToText(QLabel* label) {
     label->resize(text.isEmpty() ? 3 : fm.horizontalAdvance(text), fm.height());
 }
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(srs::ControllerOptions options, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      io_(*this) {
+      controller_(*this, std::move(options)) {
     namespace layout = srs::layout;
     setObjectName(QString::fromLatin1(layout::MainFrame.name));
     setWindowTitle(QString::fromLatin1(layout::MainFrame.caption));
     setWindowIcon(AppIcon());
-    setFont(srs::ui::FaceFont(layout::Face::Window));
+    setFont(srs::qt::FaceFont(layout::Face::Window));
     setFixedSize(layout::MainFrame.clientWidth, layout::MainFrame.clientHeight);
     move(layout::MainFrame.left, layout::MainFrame.top);
     CreateControls();
     CreateActions();
-    SetPortInUse(srs::FindPortInUse());
-    FormCreate();
+    controller_.FormCreate();
 }
 
 TForm1::~TForm1() {
+    delete wait_; // while this window is whole: it tells this one it goes
+    if (holding_) QCoreApplication::instance()->removeEventFilter(this);
     if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::CreateControls() {
-    srs::ui::Built built = srs::ui::BuildControls(this, srs::layout::MainControls);
+    srs::qt::Built built = srs::qt::BuildControls(this, srs::layout::MainControls);
     built.Take("langas", langas);
     built.Take("mfaults", mfaults);
     built.Take("GroupBox1", GroupBox1);
@@ -102,10 +133,10 @@ void TForm1::CreateControls() {
     built.Take("model", model);
     built.Take("GroupBox4", GroupBox4);
     built.Take("errcnt", errcnt);
-    srs::ui::SetTabChain(this, srs::layout::MainFrame);
+    srs::qt::SetTabChain(this, srs::layout::MainFrame);
 
-    for (const auto& year : srs::YearItems())
-        metai->addItem(QString::fromStdString(year));
+    for (const auto& year : srs::Controller::YearItems())
+        metai->addItem(Text(year));
     metai->setCurrentIndex(-1);
 
     OpenDialog = new QFileDialog(this);
@@ -145,16 +176,46 @@ void TForm1::CreateActions() {
     connect(SaveReportAction, &QAction::triggered, this, &TForm1::SaveReportClick);
     connect(PrintAction, &QAction::triggered, this, &TForm1::PrintClick);
     connect(SaveLogAction, &QAction::triggered, this, &TForm1::SaveLogClick);
-    ShowReportActions();
+    SetReportActionsEnabled(controller_.CanSaveReport());
 
     langas->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(langas, &QWidget::customContextMenuRequested, this, &TForm1::langasContextMenu);
 }
 
-// Nothing to save or print while the report area holds no current result.
-void TForm1::ShowReportActions() {
-    SaveReportAction->setEnabled(lastRead_.has_value());
-    PrintAction->setEnabled(lastRead_.has_value());
+int TForm1::SelectedIndex(const QComboBox* box) {
+    const int i = box->currentIndex();
+    if (i < 0 || box->currentText() != box->itemText(i)) return -1;
+    return i;
+}
+
+// --- what the user does
+
+void TForm1::mgetidClick() {
+    controller_.ReadUnitId();
+}
+
+void TForm1::mfaultsClick() {
+    controller_.ReadFaults(SelectedIndex(model));
+}
+
+void TForm1::mopenClick() {
+    controller_.ChooseFirmwareFile([this]() -> std::optional<srs::ChosenFile> {
+        const int result = OpenDialog->exec();
+        CloseLeftPopups();
+        if (result != QDialog::Accepted) return std::nullopt;
+        const QStringList files = OpenDialog->selectedFiles();
+        if (files.isEmpty()) return std::nullopt;
+        const std::string path = QFile::encodeName(files.constFirst()).toStdString();
+        return srs::ChosenFile{path, Std(QFile::decodeName(srs::text::FileNamePart(path).c_str()))};
+    });
+}
+
+void TForm1::mflashClick() {
+    controller_.StartUpdate(Std(romfile->text()));
+}
+
+void TForm1::metaiChange() {
+    controller_.YearChosen(SelectedIndex(metai));
 }
 
 void TForm1::langasContextMenu(const QPoint& pos) {
@@ -166,63 +227,6 @@ void TForm1::langasContextMenu(const QPoint& pos) {
     menu->addSeparator();
     menu->addAction(SaveLogAction);
     menu->popup(langas->viewport()->mapToGlobal(pos));
-}
-
-std::optional<srs::report::Report> TForm1::CurrentReport() const {
-    if (!lastRead_) return std::nullopt;
-    srs::report::ReadContext read = *lastRead_;
-    if (!unitid->text().isEmpty()) read.unitId = unitid->text().toStdString();
-    return srs::report::Build(core, read);
-}
-
-srs::LogHeader TForm1::SupportLogHeader() const {
-    return srs::MakeLogHeader("Qt " + std::string(qVersion()), core.Port);
-}
-
-bool TForm1::WriteFile(const QString& path, const QByteArray& content, const QString& what) {
-    // The old file stays until the new one is whole on disk. Unbuffered, a
-    // disk that fills up shows as a short write: Qt would commit the part.
-    QSaveFile file(path);
-    QString reason;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        errno = 0;
-        const qint64 written = file.write(content);
-        if (written != content.size()) {
-            reason = written < 0 || errno == 0 ? file.errorString()
-                                               : QString::fromLocal8Bit(std::strerror(errno));
-            file.cancelWriting(); // the temporary file goes with the object
-        } else if (!file.commit()) {
-            reason = file.errorString();
-        }
-    } else {
-        reason = file.errorString();
-    }
-    if (reason.isEmpty()) return true;
-    io_.ShowMessage(srs::NotSavedText(what.toStdString(),
-                                      QDir::toNativeSeparators(path).toStdString(),
-                                      reason.toStdString()),
-                    "Error", srs::Icon::Error);
-    return false;
-}
-
-bool TForm1::SaveReportTo(const QString& path) {
-    const auto report = CurrentReport();
-    if (!report) return false;
-    QByteArray content;
-    if (srs::report::FormatOf(QFile::encodeName(path).toStdString()) ==
-        srs::report::FileFormat::Pdf) {
-        QBuffer buffer(&content);
-        buffer.open(QIODevice::WriteOnly);
-        srs::report::WritePdf(*report, buffer);
-    } else {
-        content = QByteArray::fromStdString(srs::report::Text(*report));
-    }
-    return WriteFile(path, content, QStringLiteral("report"));
-}
-
-bool TForm1::SaveLogTo(const QString& path) {
-    return WriteFile(path, QByteArray::fromStdString(io_.log().Text(SupportLogHeader())),
-                     QStringLiteral("support log"));
 }
 
 QString TForm1::ChooseSaveFile(const QString& title, const QString& name,
@@ -250,77 +254,163 @@ QString TForm1::ChooseSaveFile(const QString& title, const QString& name,
 }
 
 void TForm1::SaveReportClick() {
-    const auto report = CurrentReport();
-    if (!report) return;
-    const QString path =
-        ChooseSaveFile(QStringLiteral("Save report"),
-                       QString::fromStdString(srs::report::SuggestedName(*report, ".pdf")),
-                       {QStringLiteral("PDF files (*.pdf)"), QStringLiteral("Text files (*.txt)")});
-    if (!path.isEmpty()) SaveReportTo(path);
+    controller_.SaveReportAs([this](const std::string& offered) {
+        return SavePathOf(ChooseSaveFile(QStringLiteral("Save report"), Text(offered),
+                                         {QStringLiteral("PDF files (*.pdf)"),
+                                          QStringLiteral("JSON files (*.json)"),
+                                          QStringLiteral("Text files (*.txt)")}));
+    });
 }
 
 void TForm1::PrintClick() {
-    const auto report = CurrentReport();
-    if (!report) return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromStdString(srs::report::SuggestedName(*report, "")));
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    srs::report::Paint(*report, printer);
+    controller_.PrintReport([this](const srs::report::Report& report) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(Text(srs::report::SuggestedName(report, "")));
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() == QDialog::Accepted) srs::report::Paint(report, printer);
+        return std::string();
+    });
 }
 
 void TForm1::SaveLogClick() {
-    const QString path = ChooseSaveFile(QStringLiteral("Save support log"),
-                                        QString::fromStdString(srs::SupportLogName()),
-                                        {QStringLiteral("Text files (*.txt)")});
-    if (!path.isEmpty()) SaveLogTo(path);
+    controller_.SaveSupportLogAs([this](const std::string& offered) {
+        return SavePathOf(ChooseSaveFile(QStringLiteral("Save support log"), Text(offered),
+                                         {QStringLiteral("Text files (*.txt)")}));
+    });
 }
 
-void TForm1::FormCreate() {
-    srs::PrimePort(core.Port);
+void TForm1::closeEvent(QCloseEvent* event) {
+    // Closing mid-exchange would leave the cable half way, maybe mid-update;
+    // the caption says so while an update runs.
+    if (!controller_.CanClose()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
-int TForm1::SelectedIndex(const QComboBox* box) {
-    const int i = box->currentIndex();
-    if (i < 0 || box->currentText() != box->itemText(i)) return -1;
-    return i;
+// --- what the controller shows
+
+void TForm1::ShowMessage(const srs::Message& m) {
+    if (sink_)
+        sink_(m);
+    else
+        srs::qt::ShowMessageBox(m);
 }
 
-bool TForm1::RunExclusive(const std::function<void()>& work) {
-    if (busy_) return false;
-    struct Busy {
-        TForm1& f;
-        explicit Busy(TForm1& form) : f(form) {
-            f.busy_ = true;
-            QCoreApplication::instance()->installEventFilter(&f);
-        }
-        ~Busy() {
-            QCoreApplication::instance()->removeEventFilter(&f);
-            f.busy_ = false;
-        }
-        Busy(const Busy&) = delete;
-        Busy& operator=(const Busy&) = delete;
-    } busy(*this);
-    work();
+void TForm1::SetCaption(const std::string& caption) {
+    setWindowTitle(Text(caption));
+}
+
+void TForm1::ClearReport() {
+    langas->clear();
+    reportLines_ = 0;
+}
+
+// One line per call, an empty one included: appendPlainText() would swallow
+// empty lines at the top of the report.
+void TForm1::AppendReportLine(const std::string& line) {
+    QTextCursor c(langas->document());
+    c.movePosition(QTextCursor::End);
+    if (reportLines_ > 0) c.insertBlock();
+    c.insertText(Text(line));
+    ++reportLines_;
+}
+
+void TForm1::SetFaultCount(const std::string& caption) {
+    errcnt->setText(Text(caption));
+    FitToText(errcnt);
+}
+
+void TForm1::SetUnitId(const std::string& text) {
+    unitid->setText(Text(text));
+    FitToText(unitid);
+}
+
+// Only the list is replaced; the text standing in the model box stays.
+void TForm1::SetModelItems(const std::vector<std::string>& models) {
+    const QString text = model->currentText();
+    model->clear();
+    for (const auto& name : models)
+        model->addItem(Text(name));
+    model->setCurrentIndex(-1);
+    model->setEditText(text);
+}
+
+void TForm1::SetFirmwareFileText(const std::string& text) {
+    romfile->setText(Text(text));
+}
+
+void TForm1::SetCableButtonsEnabled(bool enabled) {
+    mgetid->setEnabled(enabled);
+    mflash->setEnabled(enabled);
+    mopen->setEnabled(enabled);
+}
+
+void TForm1::SetFlashProgress(int position, int maximum) {
+    flashprogress->setRange(0, maximum);
+    flashprogress->setValue(position);
+    flashprogress->repaint();
+}
+
+void TForm1::SetReportActionsEnabled(bool enabled) {
+    SaveReportAction->setEnabled(enabled);
+    PrintAction->setEnabled(enabled);
+}
+
+void TForm1::RepaintMain() {
+    repaint();
+}
+
+void TForm1::ShowWait() {
+    if (wait_ != nullptr) wait_->show();
+}
+
+void TForm1::SetWaitProgress(int position) {
+    if (wait_ == nullptr) return;
+    wait_->ProgressBar1->setValue(position);
+    wait_->repaint();
+}
+
+void TForm1::HideWait() {
+    if (wait_ != nullptr) wait_->hide();
+}
+
+void TForm1::HoldInput(bool hold) {
+    if (hold == holding_) return;
+    if (hold) {
+        holding_ = true;
+        QCoreApplication::instance()->installEventFilter(this);
+        return;
+    }
     // Input that came during the work is still queued; let it arrive while
     // the filter drops it, so that no click starts anything afterwards.
     QCoreApplication::processEvents();
-    return true;
+    QCoreApplication::instance()->removeEventFilter(this);
+    holding_ = false;
+}
+
+void TForm1::Pump() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TForm1::SetOutsideProgress(srs::OutsideProgress state, int percent) {
+    if (outside_ != nullptr) outside_->Show(state, percent);
 }
 
 bool TForm1::IsOwnWindow(QObject* o) const {
     if (const auto* w = qobject_cast<QWidget*>(o)) {
         const QWidget* top = w->window();
-        return top == this || (Form2 != nullptr && top == Form2);
+        return top == this || (wait_ != nullptr && top == wait_);
     }
     if (const auto* win = qobject_cast<QWindow*>(o)) {
-        return win == windowHandle() || (Form2 != nullptr && win == Form2->windowHandle());
+        return win == windowHandle() || (wait_ != nullptr && win == wait_->windowHandle());
     }
     return false;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (busy_) {
+    if (holding_) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -345,68 +435,4 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void TForm1::closeEvent(QCloseEvent* event) {
-    // Closing mid-exchange would leave the cable half way, maybe mid-update.
-    if (busy_) {
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
-}
-
-void TForm1::mgetidClick() {
-    RunExclusive([this] {
-        io_.log().BeginExchange(srs::exchange::ReadUnitId);
-        srs::ReadUnitId(core.Port, core.ComHandle, io_);
-    });
-}
-
-void TForm1::mfaultsClick() {
-    RunExclusive([this] {
-        const int i = SelectedIndex(model);
-        const std::string name = i >= 0 ? model->itemText(i).toStdString() : std::string();
-        lastRead_.reset();
-        ShowReportActions();
-        io_.log().BeginExchange(srs::exchange::ReadFaults(i >= 0, modelYear_, name));
-        const auto when = std::chrono::system_clock::now();
-        srs::ReadFaultCodes(core.Port, core.ComHandle, core.FaultData, io_, i >= 0, name);
-        // The read sets the count only once it has decoded its data.
-        if (!errcnt->text().isEmpty())
-            lastRead_ = srs::report::ReadContext{modelYear_, name, when, {}};
-        ShowReportActions();
-    });
-}
-
-void TForm1::mopenClick() {
-    RunExclusive([this] {
-        const int result = OpenDialog->exec();
-        CloseLeftPopups();
-        if (result != QDialog::Accepted) return;
-        const QStringList files = OpenDialog->selectedFiles();
-        if (files.isEmpty()) return;
-        core.Rom.RomFileName = QFile::encodeName(files.constFirst()).toStdString();
-        romfile->setText(QFile::decodeName(srs::text::FileNamePart(core.Rom.RomFileName).c_str()));
-    });
-}
-
-void TForm1::mflashClick() {
-    RunExclusive([this] {
-        io_.log().BeginExchange(srs::exchange::Update(romfile->text().toStdString()));
-        srs::StartUpdate(core.Port, core.ComHandle, core.Rom, io_, romfile->text().toStdString());
-    });
-}
-
-void TForm1::metaiChange() {
-    const int i = SelectedIndex(metai);
-    if (i < 0) return;
-    // Only the list is replaced; the text standing in the model box stays.
-    const QString text = model->currentText();
-    model->clear();
-    modelYear_ = metai->itemText(i).toInt();
-    for (const auto& name : srs::ModelsOfYear(modelYear_))
-        model->addItem(QString::fromStdString(name));
-    model->setCurrentIndex(-1);
-    model->setEditText(text);
 }

@@ -1,42 +1,60 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Unit main: the main window. It hosts every control and hands each user
-// action to the core, which does the work and reports through io().
+// Unit main: the main window on Qt. It builds its controls from the layout
+// table, hands each user action to the controller and draws what the
+// controller tells it; what a click means is decided there, not here.
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <utility>
 
 #include <QAction>
-#include <QMenu>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
 
-#include "settings/port_in_use.h"
-#include "report/report.h"
-#include "controller/state.h"
-#include "rs232/ports.h"
-#include "qt/windowio.h"
+#include "controller/controller.h"
+#include "controller/view.h"
+
+class TForm2;
+
+namespace srs::qt {
+
+// Where messages go; tests answer them here instead of on screen.
+using MessageSink = std::function<void(const Message&)>;
+
+// The real thing: a modal box without owner, OK only, the detail behind
+// "Show Details...". Each '\r' of the text breaks the line.
+void ShowMessageBox(const Message& m);
+
+// Something on the desktop that shows the update's progress outside the
+// window (a dock's entry); the window works without one.
+class OutsideProgressSink {
+public:
+    virtual ~OutsideProgressSink() = default;
+    virtual void Show(OutsideProgress state, int percent) = 0;
+};
+
+} // namespace srs::qt
 
 // TForm1: the main window class; Form1 is its one instance.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public srs::MainView {
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    explicit TForm1(srs::ControllerOptions options, QWidget* parent = nullptr);
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
     // Controls, in creation order; each also carries its name as objectName.
-    QPlainTextEdit* langas = nullptr; // the report area ("window" in Lithuanian)
+    QPlainTextEdit* langas = nullptr; // the report area
     QPushButton* mfaults = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QGroupBox* GroupBox2 = nullptr;
@@ -49,7 +67,7 @@ public:
     QGroupBox* GroupBox3 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
-    QComboBox* metai = nullptr; // the model year ("years")
+    QComboBox* metai = nullptr; // the model year
     QComboBox* model = nullptr;
     QGroupBox* GroupBox4 = nullptr;
     QLabel* errcnt = nullptr;
@@ -61,51 +79,25 @@ public:
     QAction* PrintAction = nullptr;      // "Print...", Ctrl+P
     QAction* SaveLogAction = nullptr;    // "Save support log..."
 
-    srs::UserIO& io() { return io_; }
-    srs::ui::WindowIO& windowIO() { return io_; }
+    srs::Controller& controller() { return controller_; }
+    const srs::Controller& controller() const { return controller_; }
 
-    // The core's state: ComHandle, FaultData, the update's fields, the port.
-    srs::MainState core;
-
-    // The port in use and where the choice came from; core.Port follows it.
-    const srs::PortInUse& portInUse() const { return portInUse_; }
-    void SetPortInUse(srs::PortInUse use);
-
-    // The serial ports the "Cable port" submenu offers; tests stand in.
-    std::function<std::vector<rs232::SerialPortInfo>()> listPorts = [] {
-        return rs232::ListSerialPorts();
-    };
+    // The wait window this one shows during a fault read.
+    void SetWaitWindow(TForm2* wait) { wait_ = wait; }
 
     // The window's context menu ("Cable port", "About srsdiag"), made anew
     // each time; the caller owns it.
     QMenu* BuildWindowMenu();
 
     // Messages go to the sink when one is set, else to a real message box.
-    void setMessageSink(srs::ui::MessageSink sink) { sink_ = std::move(sink); }
-    const srs::ui::MessageSink& messageSink() const { return sink_; }
-
-    // Runs work as the one exchange of the moment: refused (false) while
-    // another runs. Meanwhile input aimed at the two windows is dropped, also
-    // the input that arrived during the work and is delivered after it.
-    bool RunExclusive(const std::function<void()>& work);
-    bool busy() const { return busy_; }
+    void setMessageSink(srs::qt::MessageSink sink) { sink_ = std::move(sink); }
+    void setOutsideProgress(srs::qt::OutsideProgressSink* sink) { outside_ = sink; }
 
     // The item selected in a box's list, or -1. Text typed into the box's
     // field is no choice, even while an earlier choice is still current.
     static int SelectedIndex(const QComboBox* box);
 
-    // The report of the last fault read, while the window shows it; none
-    // after a read that failed or had no model.
-    std::optional<srs::report::Report> CurrentReport() const;
-    // Writes the current report to path, PDF when the name ends in ".pdf",
-    // else plain text; or the support log. Replaces a file only once the new
-    // one is whole. A failure is told in a message box, with the reason.
-    bool SaveReportTo(const QString& path);
-    bool SaveLogTo(const QString& path);
-    // The support log's header for this run and port.
-    srs::LogHeader SupportLogHeader() const;
-
-    void FormCreate();
+    // The handlers: each forwards to the controller.
     void mfaultsClick();
     void mgetidClick();
     void mopenClick();
@@ -116,6 +108,26 @@ public:
     void PrintClick();
     void SaveLogClick();
 
+    // srs::MainView
+    void ShowMessage(const srs::Message& m) override;
+    void SetCaption(const std::string& caption) override;
+    void ClearReport() override;
+    void AppendReportLine(const std::string& line) override;
+    void SetFaultCount(const std::string& caption) override;
+    void SetUnitId(const std::string& text) override;
+    void SetModelItems(const std::vector<std::string>& models) override;
+    void SetFirmwareFileText(const std::string& text) override;
+    void SetCableButtonsEnabled(bool enabled) override;
+    void SetFlashProgress(int position, int maximum) override;
+    void SetReportActionsEnabled(bool enabled) override;
+    void RepaintMain() override;
+    void ShowWait() override;
+    void SetWaitProgress(int position) override;
+    void HideWait() override;
+    void HoldInput(bool hold) override;
+    void Pump() override;
+    void SetOutsideProgress(srs::OutsideProgress state, int percent) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -124,21 +136,16 @@ protected:
 private:
     void CreateControls();
     void CreateActions();
-    void ShowReportActions();
     bool IsOwnWindow(QObject* o) const;
-    bool WriteFile(const QString& path, const QByteArray& content, const QString& what);
     QString ChooseSaveFile(const QString& title, const QString& name, const QStringList& filters);
 
-    void ChoosePort(const std::string& value);
-    void About();
-
-    srs::ui::WindowIO io_;
-    srs::PortInUse portInUse_;
-    srs::ui::MessageSink sink_;
-    bool busy_ = false;
-    int modelYear_ = 0;                                // the year whose models the model list holds
-    std::optional<srs::report::ReadContext> lastRead_; // of a read that was decoded
-    QString saveDir_;                                  // where the last save went
+    srs::Controller controller_;
+    TForm2* wait_ = nullptr;
+    srs::qt::MessageSink sink_;
+    srs::qt::OutsideProgressSink* outside_ = nullptr;
+    bool holding_ = false;
+    int reportLines_ = 0;
+    QString saveDir_; // where the last save went
 };
 
 extern TForm1* Form1; // the one main window

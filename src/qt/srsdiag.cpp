@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Program entry of the desktop program. It reads no command line.
+// Program entry of the desktop program. It reads no command line; what it
+// takes from the environment it reads here, once.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <QApplication>
 #include <QEvent>
 
-#include "qt/wait_window.h"
 #include "qt/look.h"
 #include "qt/main_window.h"
+#include "qt/wait_window.h"
+#include "report/report_pdf.h"
 
 namespace {
 
@@ -38,20 +41,26 @@ private:
 } // namespace
 
 int main(int /*argc*/, char** argv) {
+    srs::ControllerOptions options;
+    options.environment = srs::ReadEnvironment(std::getenv);
+    options.toolkit = "Qt " + std::string(qVersion());
+    options.pdf = srs::report::PdfBytes;
+    const bool userChoseStyle = qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE");
+    const bool firstPaintExit = qEnvironmentVariableIsSet("SRSDIAG_FIRST_PAINT_EXIT");
+
     int qtArgc = 1; // the program name only: arguments are not read, not even Qt's
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("srsdiag"));
     QApplication::setApplicationVersion(QStringLiteral(SRSDIAG_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("srsdiag"));
     QApplication::setWindowIcon(AppIcon());
-    srs::ui::SetUpLook();
+    srs::qt::SetUpLook(QStringLiteral("/usr/share/wine/fonts"), userChoseStyle);
 
-    auto form1 = std::make_unique<TForm1>(); // runs FormCreate
+    auto form1 = std::make_unique<TForm1>(std::move(options)); // runs FormCreate
     Form1 = form1.get();
     Form2 = new TForm2(form1.get()); // hidden until a fault read shows it
     FirstPaintExit firstPaint;
-    if (qEnvironmentVariableIsSet("SRSDIAG_FIRST_PAINT_EXIT"))
-        Form1->installEventFilter(&firstPaint);
+    if (firstPaintExit) Form1->installEventFilter(&firstPaint);
     Form1->show();
     QApplication::exec();
     return 0;

@@ -62,28 +62,30 @@ void SetNativeHints([[maybe_unused]] QWidget* w) {
 
 } // namespace
 
-TForm2::TForm2(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TForm2::TForm2(TForm1* owner)
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), owner_(owner) {
     namespace layout = srs::layout;
     setObjectName(QString::fromLatin1(layout::WaitFrame.name));
     setWindowTitle(QString());
     setWindowIcon(AppIcon());
-    setFont(srs::ui::FaceFont(layout::Face::Window));
+    setFont(srs::qt::FaceFont(layout::Face::Window));
     setFixedSize(layout::WaitFrame.clientWidth, layout::WaitFrame.clientHeight);
     move(layout::WaitFrame.left, layout::WaitFrame.top);
 
-    const srs::ui::Built built = srs::ui::BuildControls(this, layout::WaitControls);
+    const srs::qt::Built built = srs::qt::BuildControls(this, layout::WaitControls);
     built.Take("Label1", Label1);
     built.Take("ProgressBar1", ProgressBar1);
+    if (owner_ != nullptr) owner_->SetWaitWindow(this);
 }
 
 TForm2::~TForm2() {
+    if (owner_ != nullptr) owner_->SetWaitWindow(nullptr);
     if (Form2 == this) Form2 = nullptr;
 }
 
 void TForm2::FormShow() {
-    if (Form1 == nullptr) return;
-    const QRect main = Form1->frameGeometry();
+    if (owner_ == nullptr) return;
+    const QRect main = owner_->frameGeometry();
     move(main.left() + srs::layout::WaitOffsetLeft, main.top() + srs::layout::WaitOffsetTop);
 }
 

@@ -6,14 +6,16 @@
 #include <QProgressBar>
 #include <QWidget>
 
+class TForm1;
+
 // TForm2: the wait window class; Form2 is its one instance.
 class TForm2 : public QWidget {
     Q_OBJECT
 
 public:
     // The main window as parent keeps this one above it; it is still a
-    // window of its own.
-    explicit TForm2(QWidget* parent = nullptr);
+    // window of its own, and the main window shows it during a fault read.
+    explicit TForm2(TForm1* owner);
     ~TForm2() override;
     TForm2(const TForm2&) = delete;
     TForm2& operator=(const TForm2&) = delete;
@@ -30,6 +32,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    TForm1* owner_;
 };
 
 extern TForm2* Form2; // the one wait window

@@ -5,23 +5,7 @@
 #include <QActionGroup>
 #include <QContextMenuEvent>
 
-#include "controller/caption.h"
-#include "controller/port_menu.h"
 #include "qt/main_window.h"
-
-namespace {
-
-QString Text(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-} // namespace
-
-void TForm1::SetPortInUse(srs::PortInUse use) {
-    portInUse_ = std::move(use);
-    core.Port = portInUse_.port;
-    setWindowTitle(Text(srs::WindowCaption(portInUse_.choice.value)));
-}
 
 QMenu* TForm1::BuildWindowMenu() {
     auto* menu = new QMenu(this);
@@ -29,35 +13,25 @@ QMenu* TForm1::BuildWindowMenu() {
     QMenu* ports = menu->addMenu(QString::fromLatin1(srs::PortMenuTitle));
     ports->setObjectName(QStringLiteral("portMenu"));
     auto* group = new QActionGroup(ports);
-    for (const auto& entry : srs::PortMenu(portInUse_, listPorts())) {
-        QAction* a = ports->addAction(Text(entry.label));
+    for (const auto& entry : controller_.PortMenu()) {
+        QAction* a = ports->addAction(QString::fromStdString(entry.label));
         a->setCheckable(true);
         a->setChecked(entry.checked);
         a->setEnabled(entry.enabled);
-        a->setData(Text(entry.value));
+        a->setData(QString::fromStdString(entry.value));
         group->addAction(a);
-        const std::string value = entry.value;
-        connect(a, &QAction::triggered, this, [this, value] { ChoosePort(value); });
+        connect(a, &QAction::triggered, this,
+                [this, value = entry.value] { controller_.ChoosePort(value); });
     }
     menu->addSeparator();
     QAction* about = menu->addAction(QString::fromLatin1(srs::AboutMenuTitle));
-    connect(about, &QAction::triggered, this, &TForm1::About);
+    connect(about, &QAction::triggered, this, [this] { controller_.About(); });
     return menu;
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
-    if (busy()) return;
+    if (controller_.Busy()) return;
     QMenu* menu = BuildWindowMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
-}
-
-void TForm1::ChoosePort(const std::string& value) {
-    if (busy()) return;
-    srs::PortInUse use = portInUse_;
-    if (srs::ChoosePortFromMenu(value, use, io())) SetPortInUse(std::move(use));
-}
-
-void TForm1::About() {
-    srs::ShowAbout(portInUse_, io());
 }

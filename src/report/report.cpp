@@ -36,13 +36,38 @@ std::string Hex(const std::vector<std::uint8_t>& bytes) {
     return HexBytes(Bytes(bytes.begin(), bytes.end()));
 }
 
+// Keys in the order they are written, so that a reader sees the read's
+// context first.
+using Object = nlohmann::ordered_json;
+
+Object FaultRead(std::uint8_t type, const FaultBuffer& data) {
+    const bool decoded = IsDecoded(type);
+    const FaultReport r = DecodeFaultData(type, data);
+    Object entries = Object::array();
+    for (const auto& e : r.entries)
+        entries.push_back({{"code", e.code}, {"description", e.description}});
+    Object j;
+    j["moduleType"] = type;
+    j["decoded"] = decoded;
+    j["entries"] = std::move(entries);
+    j["count"] = decoded ? Object(r.entries.size()) : Object(nullptr);
+    j["caption"] = r.caption;
+    j["raw"] = HexBytes(Bytes(data.begin(), data.end()));
+    return j;
+}
+
+// Text from the cable may hold anything; a bad byte must not end the output.
+std::string Dump(const Object& j, int indent) {
+    return j.dump(indent, ' ', false, Object::error_handler_t::replace);
+}
+
 } // namespace
 
 std::string PortName(const CablePort& port) {
     return port.IsInProcess() ? "built-in demo cable" : port.device;
 }
 
-Report Build(const MainState& state, const ReadContext& read) {
+Report Build(const FaultBuffer& FaultData, const CablePort& port, const ReadContext& read) {
     Report r;
     r.program = "srsdiag";
     r.version = SRSDIAG_VERSION;
@@ -51,13 +76,14 @@ Report Build(const MainState& state, const ReadContext& read) {
     r.model = read.model;
     const std::uint8_t type = ModuleTypeOf(read.model);
     r.moduleType = type;
-    r.port = PortName(state.Port);
+    r.port = PortName(port);
     r.unitId = read.unitId;
-    FaultReport decoded = DecodeFaultData(type, state.FaultData);
+    FaultReport decoded = DecodeFaultData(type, FaultData);
     r.lines = std::move(decoded.lines);
     r.entries = std::move(decoded.entries);
     r.count = std::move(decoded.caption);
-    if (!IsDecoded(type)) r.undecoded.emplace(state.FaultData.begin(), state.FaultData.end());
+    if (!IsDecoded(type)) r.undecoded.emplace(FaultData.begin(), FaultData.end());
+    r.faultData = FaultData;
     return r;
 }
 
@@ -103,24 +129,21 @@ std::vector<std::string> ByteRows(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::string Json(const Report& r) {
-    using nlohmann::json;
-    json entries = json::array();
-    for (const auto& e : r.entries)
-        entries.push_back({{"code", e.code}, {"description", e.description}});
-    json j = {
+    Object j = {
         {"program", r.program},
         {"version", r.version},
         {"date", r.dateTime},
         {"vehicle", {{"year", r.year}, {"model", r.model}, {"moduleType", r.moduleType}}},
         {"port", r.port},
-        {"unitId", r.unitId ? json(*r.unitId) : json(nullptr)},
+        {"unitId", r.unitId ? Object(*r.unitId) : Object(nullptr)},
         {"lines", r.lines},
-        {"entries", entries},
-        {"count", r.count},
-        {"undecoded", r.undecoded ? json(Hex(*r.undecoded)) : json(nullptr)},
     };
-    // Text from the cable may hold anything; a bad byte must not end the report.
-    return j.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    j.update(FaultRead(static_cast<std::uint8_t>(r.moduleType), r.faultData));
+    return Dump(j, 2) + "\n";
+}
+
+std::string FaultReadJson(std::uint8_t moduleType, const FaultBuffer& FaultData) {
+    return Dump(FaultRead(moduleType, FaultData), -1);
 }
 
 FileFormat FormatOf(const std::filesystem::path& name) {

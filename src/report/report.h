@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/timetext.h"
-#include "controller/state.h"
+#include "cable/port.h"
 #include "faults/decoder.h"
 
 namespace srs::report {
@@ -31,6 +31,7 @@ struct Report {
     std::string count;                 // the count label's caption
     // The fault bytes, positions 1 to 64, for a module type that is not decoded.
     std::optional<std::vector<std::uint8_t>> undecoded;
+    FaultBuffer faultData{}; // as read, whatever the type
 };
 
 // What the front end knew when the read was made, besides the core's state.
@@ -42,8 +43,9 @@ struct ReadContext {
 };
 
 // The report of the last fault read, which must have been decoded: its lines
-// and count come from FaultData as the decoder reads it.
-Report Build(const MainState& state, const ReadContext& read);
+// and count come from FaultData as the decoder reads it; port is the one the
+// read went through.
+Report Build(const FaultBuffer& FaultData, const CablePort& port, const ReadContext& read);
 
 // The port as a reader should see it: the device, or the built-in demo cable.
 std::string PortName(const CablePort& port);
@@ -56,8 +58,16 @@ std::string Text(const Report& r);
 std::string UndecodedHeading(const Report& r);
 std::vector<std::string> ByteRows(const std::vector<std::uint8_t>& bytes);
 
-// JSON, pretty-printed, for programs that read reports.
+// JSON, pretty-printed, for programs that read reports: the read's context
+// (program, version, date, vehicle, port, unitId, lines), then the same keys
+// as FaultReadJson.
 std::string Json(const Report& r);
+
+// A fault read as one line of JSON, the shape srsdiag-cli prints and a
+// report carries: moduleType, decoded, entries (code and description),
+// count (null when the bytes were not decoded, so that it never reads as a
+// clean module), caption, raw (the 64 bytes in hex).
+std::string FaultReadJson(std::uint8_t moduleType, const FaultBuffer& FaultData);
 
 // What a report file's name asks for, by its suffix in any case: JSON for
 // .json, PDF for .pdf, plain text for anything else.

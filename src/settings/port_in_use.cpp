@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/port_in_use.h"
 
-#include <cstdlib>
-
-#include "rs232/ports.h"
 #include "settings/settings.h"
 
 namespace srs {
 
-PortInUse FindPortInUse(const std::optional<std::string>& deviceOption) {
+PortInUse FindPortInUse(const std::optional<std::string>& deviceOption, const Environment& env,
+                        const ListPorts& listPorts) {
     PortInUse in;
     PortSources sources;
     sources.deviceOption = deviceOption;
-    if (const char* v = std::getenv("SRSDIAG_COM1"); v != nullptr) sources.environment = v;
-    in.settingsPath = SettingsPath();
+    sources.environment = env.com1;
+    in.settingsPath = env.settingsFile;
     SettingsRead saved = LoadSettings(in.settingsPath);
     sources.saved = saved.settings.port;
     in.warnings = std::move(saved.warnings);
@@ -21,17 +19,17 @@ PortInUse FindPortInUse(const std::optional<std::string>& deviceOption) {
     // Listing opens the machine's ttyS ports to ask for their UART: only
     // when the automatic choice is the one that counts.
     if (IsAutomatic(in.choice.source)) {
-        sources.automatic = SeeAutomatic(rs232::ListSerialPorts());
+        sources.automatic = SeeAutomatic(listPorts());
         in.choice = ChoosePort(sources);
     }
-    in.port = CablePortOf(in.choice.value);
+    in.port = CablePortOf(in.choice.value, listPorts);
     return in;
 }
 
-CablePort CablePortOf(const std::string& value) {
+CablePort CablePortOf(const std::string& value, const ListPorts& listPorts) {
     if (IsAutoValue(value)) {
         PortSources automatic;
-        automatic.automatic = SeeAutomatic(rs232::ListSerialPorts());
+        automatic.automatic = SeeAutomatic(listPorts());
         return PortOfValue(ChoosePort(automatic).value, DemoCable);
     }
     return PortOfValue(value, DemoCable);

@@ -9,9 +9,6 @@
 
 #ifdef _WIN32
 #include "base/win32.h"
-#else
-#include <pwd.h>
-#include <unistd.h>
 #endif
 
 #include "base/save_file.h"
@@ -262,30 +259,6 @@ std::string SettingsWithPort(std::string_view text, std::string_view port) {
     for (const std::string& l : out)
         result += l + "\n";
     return result;
-}
-
-std::filesystem::path SettingsPath() {
-    namespace fs = std::filesystem;
-    fs::path base;
-#ifdef _WIN32
-    if (const wchar_t* appdata = _wgetenv(L"APPDATA"); appdata != nullptr && *appdata != L'\0')
-        base = appdata;
-#else
-    // Relative folders in these variables are to be ignored.
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (xdg != nullptr && *xdg == '/') {
-        base = xdg;
-    } else {
-        if (home == nullptr || *home != '/') {
-            const passwd* pw = getpwuid(getuid());
-            home = pw != nullptr ? pw->pw_dir : nullptr;
-        }
-        if (home != nullptr && *home == '/') base = fs::path(home) / ".config";
-    }
-#endif
-    if (base.empty()) return {};
-    return base / "srsdiag" / "srsdiag.ini";
 }
 
 SettingsRead LoadSettings(const std::filesystem::path& path) {

@@ -51,9 +51,6 @@ SettingsRead ParseSettings(std::string_view text);
 // port must be storable.
 std::string SettingsWithPort(std::string_view text, std::string_view port);
 
-// Where the file lives; empty when the system names no folder for it.
-std::filesystem::path SettingsPath();
-
 // Reads the file. A missing file is no choice saved, without a warning; the
 // other warnings name the file.
 SettingsRead LoadSettings(const std::filesystem::path& path);

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "supportlog/supportlog.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <utility>
 
 #ifdef _WIN32
 #include <cstring>
-#include <windows.h>
+
+#include "base/win32.h"
 #else
 #include <sys/utsname.h>
 #endif
@@ -161,23 +161,22 @@ std::string SupportLog::Text(const LogHeader& header) const {
     return s;
 }
 
-void TraceToEnvironmentFile(SupportLog& log, std::function<LogHeader()> header) {
+void TraceToFile(SupportLog& log, const std::filesystem::path& file,
+                 std::function<LogHeader()> header) {
+    if (file.empty()) return;
     struct Trace {
         bool opened = false;
-        std::ofstream file;
+        std::ofstream out;
     };
     auto trace = std::make_shared<Trace>();
-    log.SetSink([trace, header = std::move(header)](const std::string& line) {
+    log.SetSink([trace, file, header = std::move(header)](const std::string& line) {
         if (!trace->opened) {
             trace->opened = true;
-            const char* path = std::getenv("SRSDIAG_TRACE");
-            if (path != nullptr && *path != '\0') {
-                // Binary: the same bytes as a saved log, on Windows too.
-                trace->file.open(path, std::ios::app | std::ios::binary);
-                trace->file << logline::Header(header());
-            }
+            // Binary: the same bytes as a saved log, on Windows too.
+            trace->out.open(file, std::ios::app | std::ios::binary);
+            trace->out << logline::Header(header());
         }
-        if (trace->file.is_open()) trace->file << line << std::flush;
+        if (trace->out.is_open()) trace->out << line << std::flush;
     });
 }
 

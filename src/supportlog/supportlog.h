@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -81,10 +82,11 @@ private:
     std::function<void(const std::string&)> sink_;
 };
 
-// Sends each line the log gets from now on also to the file SRSDIAG_TRACE
-// names, if it names one: opened for appending at the first line, which
-// header() heads.
-void TraceToEnvironmentFile(SupportLog& log, std::function<LogHeader()> header);
+// Sends each line the log gets from now on also to file (the windows'
+// SRSDIAG_TRACE), unless it is empty: opened for appending at the first
+// line, which header() heads.
+void TraceToFile(SupportLog& log, const std::filesystem::path& file,
+                 std::function<LogHeader()> header);
 
 // What each button's run is called in the log, the same in every window.
 namespace exchange {

@@ -300,6 +300,16 @@ void Form::SetIcons() {
     smallIcon_ = small;
 }
 
+Form* Form::Of(HWND w) {
+    const HWND root = w != nullptr ? GetAncestor(w, GA_ROOT) : nullptr;
+    if (root == nullptr) return nullptr;
+    // Only the program's own class carries a Form in its user data.
+    wchar_t name[64] = {};
+    GetClassNameW(root, name, 64);
+    if (std::wstring_view(name) != ClassName) return nullptr;
+    return reinterpret_cast<Form*>(GetWindowLongPtrW(root, GWLP_USERDATA));
+}
+
 LRESULT Form::OnMessage(UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_DPICHANGED) {
         Layout(HIWORD(w), reinterpret_cast<const RECT*>(l));

@@ -60,6 +60,17 @@ public:
     UINT Dpi() const { return dpi_; }
     int Scale(int pixels) const { return win32::Scale(pixels, dpi_); }
 
+    // The form a window of the program belongs to: the form itself or one of
+    // its controls; nullptr for any other window.
+    static Form* Of(HWND w);
+
+    // The message loop's part of the form, before a message is dispatched
+    // (dialog keys, say): true when the message was used up.
+    virtual bool PreTranslate(MSG& /*m*/) { return false; }
+
+    // Whether user input aimed at this form is dropped for now.
+    virtual bool HoldsInput() const { return false; }
+
     // The control of a row by name; nullptr when the table has none.
     HWND Control(std::string_view name) const;
     // The row of a control; nullptr for a window that is none of them.

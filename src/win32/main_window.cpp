@@ -2,15 +2,14 @@
 #include "win32/main_window.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
-#include "cable/identity.h"
-#include "cable/port.h"
-#include "faults/catalogue.h"
-#include "faults/read.h"
-#include "update/flash.h"
+#include "base/text.h"
+#include "win32/file_dialogs.h"
+#include "win32/print.h"
 #include "win32/report_menu.h"
 #include "win32/text.h"
 #include "win32/wait_window.h"
@@ -19,6 +18,7 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
+using srs::win32::Utf8;
 using srs::win32::Wide;
 
 constexpr int FirstControlId = 100; // clear of IDOK and IDCANCEL, which Enter and Escape send
@@ -28,15 +28,16 @@ constexpr int FirstControlId = 100; // clear of IDOK and IDCANCEL, which Enter a
 constexpr DWORD MainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 // While an exchange runs, input that a modal loop (a message box, the open
-// dialog) would hand to the two windows is dropped here.
-HHOOK inputHook = nullptr;
-
-LRESULT CALLBACK DropOwnInput(int code, WPARAM w, LPARAM l) {
-    if (code >= 0 && Form1 != nullptr) {
+// dialog) would hand to the program's windows is dropped here. The window
+// it is for says whether it holds its input now.
+LRESULT CALLBACK DropHeldInput(int code, WPARAM w, LPARAM l) {
+    if (code >= 0) {
         const auto* m = reinterpret_cast<const MSG*>(l);
-        if (srs::win32::IsUserInput(m->message) && Form1->Owns(m->hwnd)) return TRUE;
+        const srs::win32::Form* form = srs::win32::Form::Of(m->hwnd);
+        if (form != nullptr && form->HoldsInput() && srs::win32::IsUserInput(m->message))
+            return TRUE;
     }
-    return CallNextHookEx(inputHook, code, w, l);
+    return CallNextHookEx(nullptr, code, w, l);
 }
 
 // The report area takes Tab and Enter for itself, as a multi-line edit does;
@@ -49,11 +50,17 @@ LRESULT CALLBACK ReportAreaKeys(HWND hwnd, UINT msg, WPARAM w, LPARAM l, UINT_PT
     return r;
 }
 
+// Labels are as wide as their text at the window's density.
+void SetLabel(HWND label, const std::string& text, UINT dpi) {
+    SetWindowTextW(label, Wide(text).c_str());
+    srs::win32::FitToText(label, dpi);
+}
+
 } // namespace
 
-TForm1::TForm1()
+TForm1::TForm1(srs::ControllerOptions options)
     : Form(srs::layout::MainFrame, srs::layout::MainControls, {MainStyle, 0, FirstControlId}),
-      io_(*this) {
+      controller_(*this, std::move(options)) {
     Create(nullptr);
     langas = Control("langas");
     mfaults = Control("mfaults");
@@ -75,22 +82,19 @@ TForm1::TForm1()
 
     SetWindowSubclass(langas, &ReportAreaKeys, 1, 0);
     srs::win32::AttachReportMenu(*this);
-    for (const auto& year : srs::YearItems())
+    for (const auto& year : srs::Controller::YearItems())
         SendMessageW(metai, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(year).c_str()));
     AddHints();
     AddToSystemMenu();
     Placed();
-    SetPortInUse(srs::FindPortInUse());
-    FormCreate();
+    controller_.FormCreate();
 }
 
 TForm1::~TForm1() {
+    delete wait_; // while this window is whole: it tells this one it goes
     // While this object is whole: the window's last messages reach it.
     if (Handle() != nullptr) DestroyWindow(Handle());
-    if (inputHook != nullptr && busy_) {
-        UnhookWindowsHookEx(inputHook);
-        inputHook = nullptr;
-    }
+    if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -143,14 +147,10 @@ void TForm1::Placed() {
     }
 }
 
-void TForm1::FormCreate() {
-    srs::PrimePort(core.Port);
-}
-
 bool TForm1::Owns(HWND w) const {
     if (w == nullptr) return false;
     if (w == Handle() || IsChild(Handle(), w)) return true;
-    return Form2 != nullptr && (w == Form2->Handle() || IsChild(Form2->Handle(), w));
+    return wait_ != nullptr && (w == wait_->Handle() || IsChild(wait_->Handle(), w));
 }
 
 bool TForm1::PreTranslate(MSG& m) {
@@ -173,41 +173,6 @@ int TForm1::SelectedIndex(HWND box) {
     const auto i = static_cast<int>(SendMessageW(box, CB_GETCURSEL, 0, 0));
     if (i < 0 || srs::win32::TextOf(box) != ItemText(box, i)) return -1;
     return i;
-}
-
-bool TForm1::RunExclusive(const std::function<void()>& work) {
-    if (busy_) return false;
-    struct Busy {
-        TForm1& f;
-        HWND focus;
-        explicit Busy(TForm1& form) : f(form), focus(GetFocus()) {
-            f.busy_ = true;
-            inputHook =
-                SetWindowsHookExW(WH_MSGFILTER, &DropOwnInput, nullptr, GetCurrentThreadId());
-        }
-        ~Busy() {
-            // Input that came during the work is still queued; let it arrive
-            // while it is dropped, so that no click starts anything afterwards.
-            srs::win32::PumpHoldingInput();
-            if (inputHook != nullptr) UnhookWindowsHookEx(inputHook);
-            inputHook = nullptr;
-            f.busy_ = false;
-            // A button disabled during the work lost the focus; give it back.
-            const HWND now = GetFocus();
-            if ((now == nullptr || !f.Owns(now)) && GetActiveWindow() == f.Handle()) {
-                if (focus != nullptr && f.Owns(focus) && IsWindowEnabled(focus))
-                    SetFocus(focus);
-                else
-                    f.RestoreFocus();
-            }
-            int code = 0;
-            if (srs::win32::TakeQuitRequest(code)) PostQuitMessage(code);
-        }
-        Busy(const Busy&) = delete;
-        Busy& operator=(const Busy&) = delete;
-    } busy(*this);
-    work();
-    return true;
 }
 
 void TForm1::RestoreFocus() {
@@ -246,7 +211,7 @@ LRESULT TForm1::OnMessage(UINT msg, WPARAM w, LPARAM l) {
     case WM_SYSCOMMAND:
         // The system's own commands are 0xF000 and up; the low four bits are its.
         if ((w & 0xFFF0) < 0xF000) {
-            if (!busy_) WindowMenuCommand(static_cast<UINT>(w & 0xFFF0));
+            if (!controller_.Busy()) WindowMenuCommand(static_cast<UINT>(w & 0xFFF0));
             return 0;
         }
         break;
@@ -270,8 +235,9 @@ LRESULT TForm1::OnMessage(UINT msg, WPARAM w, LPARAM l) {
         }
         return 0;
     case WM_CLOSE:
-        // Closing mid-exchange would leave the cable half way, maybe mid-update.
-        if (busy_) return 0;
+        // Closing mid-exchange would leave the cable half way, maybe mid-update;
+        // the caption says so while an update runs.
+        if (!controller_.CanClose()) return 0;
         DestroyWindow(Handle());
         return 0;
     case WM_DESTROY:
@@ -292,105 +258,202 @@ LRESULT TForm1::OnMessage(UINT msg, WPARAM w, LPARAM l) {
 }
 
 void TForm1::mgetidClick() {
-    RunExclusive([this] {
-        io_.log().BeginExchange(srs::exchange::ReadUnitId);
-        srs::ReadUnitId(core.Port, core.ComHandle, io_);
-    });
+    controller_.ReadUnitId();
 }
 
 void TForm1::mfaultsClick() {
-    RunExclusive([this] {
-        const int i = SelectedIndex(model);
-        const std::string name = i >= 0 ? srs::win32::Utf8(ItemText(model, i)) : std::string();
-        lastRead_.reset();
-        io_.log().BeginExchange(srs::exchange::ReadFaults(i >= 0, modelYear_, name));
-        const auto when = srs::WallClock::now();
-        srs::ReadFaultCodes(core.Port, core.ComHandle, core.FaultData, io_, i >= 0, name);
-        // The read sets the count only once it has decoded its data.
-        if (GetWindowTextLengthW(errcnt) > 0)
-            lastRead_ = srs::report::ReadContext{modelYear_, name, when, {}};
-    });
+    controller_.ReadFaults(SelectedIndex(model));
 }
 
 void TForm1::mopenClick() {
-    RunExclusive([this] {
-        std::wstring path;
-        if (!srs::win32::ChooseFirmwareFile(Handle(), path)) return;
-        core.Rom.RomFileName = srs::win32::NarrowPath(path);
-        SetWindowTextW(romfile, srs::win32::NamePart(path).c_str());
+    controller_.ChooseFirmwareFile([this]() -> std::optional<srs::ChosenFile> {
+        const std::wstring path = srs::win32::ChooseFirmwareFile(Handle());
+        if (path.empty()) return std::nullopt;
+        // The loader reads through the C library; the box shows the name as it is.
+        return srs::ChosenFile{srs::win32::NarrowPath(path), srs::text::FileNamePart(Utf8(path))};
     });
 }
 
 void TForm1::mflashClick() {
-    RunExclusive([this] {
-        const std::string file = srs::win32::Utf8(srs::win32::TextOf(romfile));
-        io_.log().BeginExchange(srs::exchange::Update(file));
-        srs::StartUpdate(core.Port, core.ComHandle, core.Rom, io_, file);
-    });
+    controller_.StartUpdate(Utf8(srs::win32::TextOf(romfile)));
 }
 
 // Runs on a choice from the year list only; text typed into the box is none.
 void TForm1::metaiChange() {
-    const auto i = static_cast<int>(SendMessageW(metai, CB_GETCURSEL, 0, 0));
-    if (i < 0) return;
-    const int year = std::stoi(ItemText(metai, i));
-    modelYear_ = year;
-    // Only the list is replaced; the text standing in the model box stays.
+    controller_.YearChosen(static_cast<int>(SendMessageW(metai, CB_GETCURSEL, 0, 0)));
+}
+
+std::optional<std::filesystem::path>
+TForm1::AskSavePath(const wchar_t* title, const std::string& offered,
+                    const std::vector<srs::win32::FileFilter>& filters) {
+    const std::wstring path =
+        srs::win32::ChooseSaveFile(Handle(), title, Wide(offered), filters, saveFolder_);
+    if (path.empty()) return std::nullopt;
+    saveFolder_ = std::filesystem::path(path).parent_path().wstring(); // offered again next time
+    return std::filesystem::path(path);
+}
+
+void TForm1::SaveReportClick() {
+    controller_.SaveReportAs([this](const std::string& offered) {
+        return AskSavePath(
+            L"Save report", offered,
+            {{L"Text files (*.txt)", L"*.txt"}, {L"JSON files (*.json)", L"*.json"}});
+    });
+}
+
+void TForm1::SaveLogClick() {
+    controller_.SaveSupportLogAs([this](const std::string& offered) {
+        return AskSavePath(L"Save support log", offered, {{L"Text files (*.txt)", L"*.txt"}});
+    });
+}
+
+void TForm1::PrintClick() {
+    controller_.PrintReport([this](const srs::report::Report& report) {
+        return srs::win32::PrintWithDialog(Handle(), Wide(srs::report::SuggestedName(report, "")),
+                                           srs::report::Text(report));
+    });
+}
+
+// --- what the controller shows
+
+void TForm1::ShowMessage(const srs::Message& m) {
+    if (sink_)
+        sink_(m);
+    else
+        srs::win32::ShowMessageBox(m);
+}
+
+void TForm1::SetCaption(const std::string& caption) {
+    SetWindowTextW(Handle(), Wide(caption).c_str());
+}
+
+void TForm1::ClearReport() {
+    report_.clear();
+    reportLines_ = 0;
+    SetWindowTextW(langas, L"");
+}
+
+// One line per call, an empty one included.
+void TForm1::AppendReportLine(const std::string& line) {
+    if (reportLines_ > 0) report_ += L"\r\n";
+    report_ += Wide(line);
+    ++reportLines_;
+    SetWindowTextW(langas, report_.c_str());
+}
+
+void TForm1::SetFaultCount(const std::string& caption) {
+    SetLabel(errcnt, caption, Dpi());
+}
+
+void TForm1::SetUnitId(const std::string& text) {
+    SetLabel(unitid, text, Dpi());
+}
+
+// Only the list is replaced; the text standing in the model box stays.
+void TForm1::SetModelItems(const std::vector<std::string>& models) {
     const std::wstring text = srs::win32::TextOf(model);
     SendMessageW(model, CB_RESETCONTENT, 0, 0);
-    for (const auto& name : srs::ModelsOfYear(year))
+    for (const auto& name : models)
         SendMessageW(model, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(name).c_str()));
     SendMessageW(model, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     SetWindowTextW(model, text.c_str());
 }
 
+void TForm1::SetFirmwareFileText(const std::string& text) {
+    SetWindowTextW(romfile, Wide(text).c_str());
+}
+
+void TForm1::SetCableButtonsEnabled(bool enabled) {
+    for (HWND b : {mgetid, mflash, mopen})
+        EnableWindow(b, enabled ? TRUE : FALSE);
+}
+
+void TForm1::SetFlashProgress(int position, int maximum) {
+    SendMessageW(flashprogress, PBM_SETRANGE32, 0, maximum);
+    SendMessageW(flashprogress, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    UpdateWindow(flashprogress);
+}
+
+// The report area's menu and Ctrl+S and Ctrl+P ask the controller each time.
+void TForm1::SetReportActionsEnabled(bool /*enabled*/) {}
+
+void TForm1::RepaintMain() {
+    RedrawWindow(Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void TForm1::ShowWait() {
+    if (wait_ != nullptr) wait_->Show();
+}
+
+void TForm1::SetWaitProgress(int position) {
+    if (wait_ == nullptr) return;
+    SendMessageW(wait_->ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    RedrawWindow(wait_->Handle(), nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void TForm1::HideWait() {
+    if (wait_ != nullptr) wait_->Hide();
+}
+
+void TForm1::HoldInput(bool hold) {
+    if (hold) {
+        if (hook_ != nullptr) return;
+        focusBeforeHold_ = GetFocus();
+        hook_ = SetWindowsHookExW(WH_MSGFILTER, &DropHeldInput, nullptr, GetCurrentThreadId());
+        return;
+    }
+    // Input that came during the work is still queued; let it arrive while
+    // it is dropped, so that no click starts anything afterwards.
+    PumpHoldingInput();
+    if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+    hook_ = nullptr;
+    // A button disabled during the work lost the focus; give it back.
+    const HWND now = GetFocus();
+    if ((now == nullptr || !Owns(now)) && GetActiveWindow() == Handle()) {
+        if (focusBeforeHold_ != nullptr && Owns(focusBeforeHold_) &&
+            IsWindowEnabled(focusBeforeHold_))
+            SetFocus(focusBeforeHold_);
+        else
+            RestoreFocus();
+    }
+    if (quitRequested_) {
+        quitRequested_ = false;
+        PostQuitMessage(quitCode_);
+    }
+}
+
+void TForm1::Pump() {
+    PumpHoldingInput();
+}
+
+void TForm1::PumpHoldingInput() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) {
+            quitRequested_ = true;
+            quitCode_ = static_cast<int>(m.wParam);
+            continue;
+        }
+        if (srs::win32::IsUserInput(m.message)) continue;
+        DispatchMessageW(&m);
+    }
+}
+
 namespace srs::win32 {
 
-std::wstring OpenFilterString() {
-    std::wstring f;
-    for (const auto& entry : layout::OpenFilters) {
-        f += Wide(entry.name);
-        f += L'\0';
-        f += Wide(entry.pattern);
-        f += L'\0';
-    }
-    f += L'\0';
-    return f;
-}
-
-std::wstring OpenDefaultExtension() {
-    std::string_view ext = layout::OpenDefaultExtension;
-    if (ext.substr(0, 2) == "*.") ext.remove_prefix(2);
-    if (ext.find_first_of("*?") != std::string_view::npos) return {};
-    return Wide(ext);
-}
-
-bool ChooseFirmwareFile(HWND owner, std::wstring& path) {
-    const std::wstring filter = OpenFilterString();
-    const std::wstring ext = OpenDefaultExtension();
-    std::wstring file(32768, L'\0');
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file.data();
-    ofn.nMaxFile = static_cast<DWORD>(file.size());
-    ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
-    // A typed name need not exist: the Start button says so when it does not.
-    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
-    if (GetOpenFileNameW(&ofn) == FALSE) return false;
-    path.assign(file.c_str());
-    return !path.empty();
-}
-
-std::wstring NamePart(const std::wstring& path) {
-    const auto p = path.find_last_of(L"\\/");
-    return p == std::wstring::npos ? path : path.substr(p + 1);
+ControllerOptions WindowOptions(Environment environment) {
+    ControllerOptions options;
+    options.environment = std::move(environment);
+    // "Win32" beside the Qt window's "Qt 6.4.2": which window wrote a support log.
+    options.toolkit = "Win32";
+    // Windows has no PDF writer of its own but its printer of that name.
+    options.pdfInstead = "print the report to \"Microsoft Print to PDF\"";
+    return options;
 }
 
 void Dispatch(MSG& m) {
-    if (Form1 != nullptr && Form1->PreTranslate(m)) return;
+    if (Form* form = Form::Of(m.hwnd); form != nullptr && form->PreTranslate(m)) return;
     TranslateMessage(&m);
     DispatchMessageW(&m);
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Program entry of the Windows program. It reads no command line.
+// Program entry of the Windows program. It reads no command line; what it
+// takes from the environment it reads here, once.
 #include "win32/main_window.h"
 #include "win32/wait_window.h"
 
@@ -10,16 +11,20 @@
 
 int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
                    int /*show*/) {
+    srs::ControllerOptions options =
+        srs::win32::WindowOptions(srs::ReadEnvironment(std::getenv, _wgetenv));
+    const char* firstPaintExit = std::getenv("SRSDIAG_FIRST_PAINT_EXIT");
+
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
 
-    TForm1 form1; // runs FormCreate
+    TForm1 form1(std::move(options)); // runs FormCreate
     Form1 = &form1;
-    TForm2 form2(form1.Handle()); // hidden until a fault read shows it
-    Form2 = &form2;
+    auto* form2 = new TForm2(form1); // hidden until a fault read shows it; form1 ends it
+    Form2 = form2;
 
     // For the start-up benchmark: say when the window was first painted, and leave.
-    if (const char* v = std::getenv("SRSDIAG_FIRST_PAINT_EXIT"); v != nullptr && *v != '\0') {
+    if (firstPaintExit != nullptr && *firstPaintExit != '\0') {
         form1.onFirstPaint = [&form1] {
             std::printf("first-paint\n");
             std::fflush(stdout);

@@ -13,25 +13,31 @@ constexpr DWORD WaitExStyle = WS_EX_TOOLWINDOW;
 
 } // namespace
 
-TForm2::TForm2(HWND owner)
+TForm2::TForm2(TForm1& owner)
     : Form(srs::layout::WaitFrame, srs::layout::WaitControls,
-           {WaitStyle, WaitExStyle, FirstControlId}) {
-    Create(owner);
+           {WaitStyle, WaitExStyle, FirstControlId}),
+      owner_(owner) {
+    Create(owner.Handle());
     Label1 = Control("Label1");
     ProgressBar1 = Control("ProgressBar1");
+    owner_.SetWaitWindow(this);
 }
 
 TForm2::~TForm2() {
+    owner_.SetWaitWindow(nullptr);
     if (Handle() != nullptr) DestroyWindow(Handle());
     if (Form2 == this) Form2 = nullptr;
 }
 
+bool TForm2::HoldsInput() const {
+    return owner_.HoldsInput();
+}
+
 void TForm2::FormShow() {
-    if (Form1 == nullptr) return;
     RECT main{};
-    GetWindowRect(Form1->Handle(), &main);
-    SetWindowPos(Handle(), nullptr, main.left + Form1->Scale(srs::layout::WaitOffsetLeft),
-                 main.top + Form1->Scale(srs::layout::WaitOffsetTop), 0, 0,
+    GetWindowRect(owner_.Handle(), &main);
+    SetWindowPos(Handle(), nullptr, main.left + owner_.Scale(srs::layout::WaitOffsetLeft),
+                 main.top + owner_.Scale(srs::layout::WaitOffsetTop), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

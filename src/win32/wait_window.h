@@ -4,12 +4,14 @@
 
 #include "win32/form.h"
 
+class TForm1;
+
 // TForm2: the wait window class; Form2 is its one instance. A tool window
 // without title-bar buttons, owned by the main window so that it stays above
 // it and goes with it when that is minimised.
 class TForm2 final : public srs::win32::Form {
 public:
-    explicit TForm2(HWND owner);
+    explicit TForm2(TForm1& owner);
     ~TForm2() override;
 
     HWND Label1 = nullptr;
@@ -24,8 +26,14 @@ public:
     void Hide();
     bool Visible() const;
 
+    // Input to it is held back with the main window's.
+    bool HoldsInput() const override;
+
 protected:
     LRESULT OnMessage(UINT msg, WPARAM w, LPARAM l) override;
+
+private:
+    TForm1& owner_;
 };
 
 extern TForm2* Form2; // the one wait window

@@ -6,7 +6,6 @@
 
 #include <windowsx.h>
 
-#include "controller/caption.h"
 #include "controller/port_menu.h"
 #include "win32/text.h"
 
@@ -33,23 +32,17 @@ std::wstring MenuText(const std::string& label) {
 
 } // namespace
 
-void TForm1::SetPortInUse(srs::PortInUse use) {
-    portInUse_ = std::move(use);
-    core.Port = portInUse_.port;
-    SetWindowTextW(Handle(), Wide(srs::WindowCaption(portInUse_.choice.value)).c_str());
-}
-
 void TForm1::FillPortMenu(HMENU menu) {
     while (GetMenuItemCount(menu) > 0)
         DeleteMenu(menu, 0, MF_BYPOSITION);
-    portEntries_ = srs::PortMenu(portInUse_, listPorts());
+    portEntries_ = controller_.PortMenu();
     if (portEntries_.size() > MostPortEntries) portEntries_.resize(MostPortEntries);
     for (std::size_t i = 0; i < portEntries_.size(); ++i) {
         const auto& entry = portEntries_[i];
         const std::wstring text = MenuText(entry.label);
         UINT flags = MF_STRING;
         if (entry.checked) flags |= MF_CHECKED;
-        if (!entry.enabled || busy()) flags |= MF_GRAYED;
+        if (!entry.enabled || controller_.Busy()) flags |= MF_GRAYED;
         const auto id = static_cast<UINT>(FirstPortCommand + i * PortCommandStep);
         AppendMenuW(menu, flags, id, text.c_str());
         // A bullet, not a tick: one port of several.
@@ -79,7 +72,7 @@ void TForm1::AddToSystemMenu() {
 }
 
 void TForm1::ShowWindowMenu(HWND target, LPARAM at) {
-    if (busy() || (target != Handle() && !IsChild(Handle(), target))) return;
+    if (controller_.Busy() || (target != Handle() && !IsChild(Handle(), target))) return;
     POINT p{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
     if (at == -1) {
         // From the keyboard: at the focused control, else the window's corner.
@@ -97,22 +90,12 @@ void TForm1::ShowWindowMenu(HWND target, LPARAM at) {
 
 bool TForm1::WindowMenuCommand(UINT id) {
     if (id == AboutCommand) {
-        About();
+        controller_.About();
         return true;
     }
     if (id < FirstPortCommand || (id - FirstPortCommand) % PortCommandStep != 0) return false;
     const std::size_t i = (id - FirstPortCommand) / PortCommandStep;
     if (i >= portEntries_.size()) return false;
-    ChoosePort(portEntries_[i].value);
+    controller_.ChoosePort(portEntries_[i].value);
     return true;
-}
-
-void TForm1::ChoosePort(const std::string& value) {
-    if (busy()) return;
-    srs::PortInUse use = portInUse_;
-    if (srs::ChoosePortFromMenu(value, use, io())) SetPortInUse(std::move(use));
-}
-
-void TForm1::About() {
-    srs::ShowAbout(portInUse_, io());
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "controller/caption.h"
 #include "cable/port.h"
+#include "controller/caption.h"
 #include "rs232/rs232.h"
 #include "support/temp_dir.h"
 

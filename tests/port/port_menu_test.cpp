@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The "Cable port" submenu both windows build from, and what choosing from it
-// does: the entries for each way the port was decided, and a choice that
-// cannot be saved.
+// The "Cable port" submenu every window builds from: the entries for each
+// way the port was decided.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,10 +8,6 @@
 #include <vector>
 
 #include "controller/port_menu.h"
-#include "settings/settings.h"
-#include "support/recording_io.h"
-#include "support/set_env.h"
-#include "support/temp_dir.h"
 
 namespace srs {
 namespace {
@@ -82,49 +77,5 @@ TEST(PortMenu, EntriesForEachWayThePortWasDecided) {
 }
 
 // A configuration folder of the test's own.
-class PortChoiceFromMenu : public ::testing::Test {
-protected:
-    void SetUp() override {
-        test::SetEnv(ConfigVariable, tmp.path());
-        test::UnsetEnv("SRSDIAG_COM1");
-    }
-    void TearDown() override { test::UnsetEnv(ConfigVariable); }
-#ifdef _WIN32
-    static constexpr const char* ConfigVariable = "APPDATA";
-#else
-    static constexpr const char* ConfigVariable = "XDG_CONFIG_HOME";
-#endif
-    test::TempDir tmp;
-    test::RecordingIO io{test::RecordingIO::Options{false, false, nullptr}};
-};
-
-TEST_F(PortChoiceFromMenu, SavedOrToldWhyNot) {
-    PortInUse use = Using("/dev/ttyUSB0", PortSource::AutoAdapter);
-    EXPECT_TRUE(ChoosePortFromMenu("demo", use, io));
-    EXPECT_EQ(use.choice, (PortChoice{"demo", PortSource::Saved}));
-    EXPECT_TRUE(io.messages.empty());
-
-    // A folder where the file should be: the choice stays as it was.
-    std::filesystem::remove(SettingsPath());
-    std::filesystem::create_directories(SettingsPath());
-    EXPECT_FALSE(ChoosePortFromMenu("/dev/ttyUSB0", use, io));
-    EXPECT_EQ(use.choice, (PortChoice{"demo", PortSource::Saved}));
-    ASSERT_EQ(io.messages.size(), 1u);
-    EXPECT_EQ(io.messages[0].text.rfind("The port could not be saved.\r", 0), 0u)
-        << io.messages[0].text;
-    EXPECT_EQ(io.messages[0].title, "Error");
-    EXPECT_EQ(io.messages[0].icon, Icon::Error);
-}
-
-TEST_F(PortChoiceFromMenu, TheAboutBoxNamesThePortAndItsSource) {
-    ShowAbout(Using("demo", PortSource::Saved), io);
-    ASSERT_EQ(io.messages.size(), 1u);
-    EXPECT_EQ(io.messages[0].title, "About srsdiag");
-    EXPECT_EQ(io.messages[0].text.rfind(std::string("srsdiag ") + SRSDIAG_VERSION + "\r", 0), 0u)
-        << io.messages[0].text;
-    EXPECT_NE(io.messages[0].text.find("\rCable port: demo ("), std::string::npos)
-        << io.messages[0].text;
-}
-
 } // namespace
 } // namespace srs

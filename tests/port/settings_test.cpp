@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "settings/environment.h"
 #include "settings/port_in_use.h"
 #include "settings/settings.h"
-#include "support/set_env.h"
 #include "support/temp_dir.h"
 
 namespace srs {
@@ -147,29 +147,18 @@ std::string ReadAll(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::vector<rs232::SerialPortInfo> NoPorts() {
+    return {};
+}
+
 void WriteAll(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
 }
 
-// A configuration folder of the test's own, and SRSDIAG_COM1 out of the way.
+// A configuration folder of the test's own.
 class SettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-#ifdef _WIN32
-        test::SetEnv("APPDATA", tmp.path());
-#else
-        test::SetEnv("XDG_CONFIG_HOME", tmp.path());
-#endif
-        test::UnsetEnv("SRSDIAG_COM1");
-        path = fs::path(tmp.path()) / "srsdiag" / "srsdiag.ini";
-    }
-    void TearDown() override {
-#ifdef _WIN32
-        test::UnsetEnv("APPDATA");
-#else
-        test::UnsetEnv("XDG_CONFIG_HOME");
-#endif
-    }
+    void SetUp() override { path = fs::path(tmp.path()) / "srsdiag" / "srsdiag.ini"; }
     std::vector<std::string> Folder() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(path.parent_path()))
@@ -182,7 +171,6 @@ protected:
 };
 
 TEST_F(SettingsFile, SavedKeptAndRewritten) {
-    ASSERT_EQ(SettingsPath(), path);
     // Nothing saved yet: no choice, no warning, no folder made.
     SettingsRead r = LoadSettings(path);
     EXPECT_FALSE(r.settings.port);
@@ -225,12 +213,22 @@ TEST_F(SettingsFile, UnreadableAndUnwritable) {
     EXPECT_EQ(Folder(), std::vector<std::string>{"srsdiag.ini"}); // the temporary file is gone
 }
 
-#ifndef _WIN32
-TEST_F(SettingsFile, WhereTheFolderIs) {
-    const std::string home = tmp.path() + "/home";
-    const char* oldHome = std::getenv("HOME");
-    const std::string keptHome = oldHome != nullptr ? oldHome : "";
-    test::SetEnv("HOME", home);
+// Where the program's start finds the file, from the variables it reads.
+TEST(SettingsPlace, FromTheEnvironment) {
+#ifdef _WIN32
+    const Environment env = ReadEnvironment(
+        [](const char* name) -> const char* {
+            return std::string(name) == "SRSDIAG_COM1" ? "COM7" : nullptr;
+        },
+        [](const wchar_t* name) -> const wchar_t* {
+            return std::wstring(name) == L"APPDATA" ? L"C:\\Users\\\u00e9\\AppData\\Roaming"
+                                                    : nullptr;
+        });
+    EXPECT_EQ(env.settingsFile.wstring(),
+              L"C:\\Users\\\u00e9\\AppData\\Roaming\\srsdiag\\srsdiag.ini");
+    EXPECT_EQ(env.com1, "COM7");
+#else
+    const std::string home = "/home/someone";
     const struct {
         const char* xdg;
         std::string expected;
@@ -241,15 +239,24 @@ TEST_F(SettingsFile, WhereTheFolderIs) {
         {"/elsewhere", "/elsewhere/srsdiag/srsdiag.ini"},
     };
     for (const auto& c : cases) {
-        if (c.xdg == nullptr)
-            test::UnsetEnv("XDG_CONFIG_HOME");
-        else
-            test::SetEnv("XDG_CONFIG_HOME", c.xdg);
-        EXPECT_EQ(SettingsPath().string(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+        const Environment env = ReadEnvironment([&](const char* name) -> const char* {
+            const std::string n = name;
+            if (n == "XDG_CONFIG_HOME") return c.xdg;
+            if (n == "HOME") return home.c_str();
+            return nullptr;
+        });
+        EXPECT_EQ(env.settingsFile.string(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+        EXPECT_FALSE(env.com1);
+        EXPECT_TRUE(env.traceFile.empty());
     }
-    if (oldHome != nullptr) test::SetEnv("HOME", keptHome);
-}
+    const Environment set = ReadEnvironment([](const char* name) -> const char* {
+        const std::string n = name;
+        return n == "SRSDIAG_COM1" ? "" : n == "SRSDIAG_TRACE" ? "/tmp/t.txt" : nullptr;
+    });
+    EXPECT_EQ(set.com1, ""); // set, if empty: it names no port, which the rule knows
+    EXPECT_EQ(set.traceFile, "/tmp/t.txt");
 #endif
+}
 
 // What a front end finds: each source read from where it lives.
 TEST_F(SettingsFile, PortInUse) {
@@ -274,11 +281,10 @@ TEST_F(SettingsFile, PortInUse) {
         SCOPED_TRACE(c.name);
         fs::remove(path);
         if (c.file) WriteAll(path, *c.file);
-        if (c.env)
-            test::SetEnv("SRSDIAG_COM1", *c.env);
-        else
-            test::UnsetEnv("SRSDIAG_COM1");
-        const PortInUse in = FindPortInUse(c.device);
+        Environment env;
+        env.settingsFile = path;
+        env.com1 = c.env;
+        const PortInUse in = FindPortInUse(c.device, env, NoPorts);
         EXPECT_EQ(in.settingsPath, path);
         EXPECT_EQ(in.warnings.size(), c.warnings);
         if (!c.value.empty()) {
@@ -288,7 +294,6 @@ TEST_F(SettingsFile, PortInUse) {
             EXPECT_TRUE(IsAutomatic(in.choice.source));
         }
     }
-    test::UnsetEnv("SRSDIAG_COM1");
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -18,10 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "qt/fixture.h"
 #include "rs232/rs232.h"
 #include "support/rom_file.h"
 #include "support/sim_process.h"
-#include "qt/fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -61,15 +62,15 @@ const char* const StrictMs = "5";
 class ExchangeTest : public QObject {
     Q_OBJECT
 
-    std::vector<srs::ui::Message> messages;
+    std::vector<srs::Message> messages;
 
 private slots:
     void initTestCase() { srs::test::CreateWindows(); }
     void cleanupTestCase() { srs::test::DestroyWindows(); }
     void init() {
         messages.clear();
-        Form1->setMessageSink([this](const srs::ui::Message& m) { messages.push_back(m); });
-        Form1->core.Port = srs::CablePort{"/nonexistent", {}};
+        Form1->setMessageSink([this](const srs::Message& m) { messages.push_back(m); });
+        Form1->controller().State().Port = srs::CablePort{"/nonexistent", {}};
     }
 
     void identityFromCable();
@@ -92,8 +93,8 @@ private slots:
 
 void ExchangeTest::identityFromCable() {
     srs::test::SimProcess sim({"--id", "OPEL-SRS 1.0", "--strict", StrictMs});
-    Form1->core.Port = sim.port();
-    Form1->io().SetUnitId("");
+    Form1->controller().State().Port = sim.port();
+    Form1->SetUnitId("");
 
     QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
 
@@ -101,17 +102,17 @@ void ExchangeTest::identityFromCable() {
     QCOMPARE(Form1->unitid->text(), QStringLiteral("OPEL-SRS 1.0"));
     QCOMPARE(Form1->unitid->width(),
              QFontMetrics(Form1->unitid->font()).horizontalAdvance(QStringLiteral("OPEL-SRS 1.0")));
-    QVERIFY(!Form1->busy());
+    QVERIFY(!Form1->controller().Busy());
 
     // The port was given back: a second read works the same.
-    Form1->io().SetUnitId("");
+    Form1->SetUnitId("");
     QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
     QVERIFY(messages.empty());
     QCOMPARE(Form1->unitid->text(), QStringLiteral("OPEL-SRS 1.0"));
 }
 
 void ExchangeTest::missingCable() {
-    Form1->io().SetUnitId("earlier");
+    Form1->SetUnitId("earlier");
 
     QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
 
@@ -128,8 +129,8 @@ void ExchangeTest::missingCable() {
 // box afterwards is no choice.
 void ExchangeTest::faultsFromCable() {
     srs::test::SimProcess sim({"-e", "stream 20 10", "-e", "data 1 05 00 00 15 00"});
-    Form1->core.Port = sim.port();
-    Form1->io().SetFaultCount("earlier");
+    Form1->controller().State().Port = sim.port();
+    Form1->SetFaultCount("earlier");
 
     Form1->metai->setFocus();
     QTest::keyClick(Form1->metai, Qt::Key_Down); // the first year, 1993
@@ -175,7 +176,7 @@ void ExchangeTest::faultsFromCable() {
     QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
     QCOMPARE(Form1->errcnt->text(), QStringLiteral("1 error"));
     srs::test::SimProcess silent({"-e", "stream silent"});
-    Form1->core.Port = silent.port();
+    Form1->controller().State().Port = silent.port();
     QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
     QCOMPARE(messages.size(), std::size_t{1});
     QCOMPARE(messages[0].text, std::string("No communication, power OFF/ON !"));
@@ -219,8 +220,8 @@ void ExchangeTest::faultRoads() {
         args.push_back(line.toStdString());
     }
     srs::test::SimProcess sim(args);
-    Form1->core.Port = sim.port();
-    Form1->io().SetFaultCount("earlier");
+    Form1->controller().State().Port = sim.port();
+    Form1->SetFaultCount("earlier");
     Form1->langas->setPlainText(QStringLiteral("an old report"));
 
     Form1->metai->setCurrentIndex(Form1->metai->findText(year));
@@ -239,7 +240,7 @@ void ExchangeTest::faultRoads() {
     QCOMPARE(lines.value(0), firstLine);
     QCOMPARE(Form1->errcnt->text(), count);
     QVERIFY(!Form2->isVisible());
-    QVERIFY(!Form1->busy());
+    QVERIFY(!Form1->controller().Busy());
     const rs232::Handle h = rs232::OpenComDevice(sim.link());
     QVERIFY2(h != rs232::InvalidHandle, "COM1 still held");
     rs232::CloseComPort(h);
@@ -297,8 +298,8 @@ void ExchangeTest::typedTextIsNoChoice() {
     QStringList models;
     for (int i = 0; i < Form1->model->count(); ++i)
         models << Form1->model->itemText(i);
-    Form1->io().SetFaultCount("earlier");
-    Form1->io().AppendReport("an old report");
+    Form1->SetFaultCount("earlier");
+    Form1->AppendReportLine("an old report");
 
     Form1->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
@@ -362,7 +363,7 @@ void ExchangeTest::updateFromFile_data() {
 void ExchangeTest::updateFromFile() {
     QFETCH(bool, typed);
     srs::test::SimProcess sim({"--strict", StrictMs});
-    Form1->core.Port = sim.port();
+    Form1->controller().State().Port = sim.port();
     const srs::Bytes rom = srs::test::RomOf(2);
     const QString path =
         QString::fromStdString(srs::test::WriteBytes(sim.dir() + "/cable.bin", rom));
@@ -424,9 +425,6 @@ QAction* ActionNamed(QMenu* menu, const QString& text) {
 void ExchangeTest::portFromTheMenu() {
     srs::test::SimProcess sim({"--id", "MENU-PORT"});
     srs::test::TempDir home;
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.path()));
-    qunsetenv("SRSDIAG_COM1");
-    Form1->SetPortInUse(srs::FindPortInUse()); // as a window started now would
     const auto simListing = [&] {
         rs232::SerialPortInfo p;
         p.value = p.device = sim.link();
@@ -434,8 +432,18 @@ void ExchangeTest::portFromTheMenu() {
         p.friendly = "srsdiag-sim (com1)";
         return std::vector<rs232::SerialPortInfo>{p};
     };
+    // A window started now, on a machine where the sim is the one port.
+    srs::ControllerOptions options = srs::test::WindowOptions();
+    options.environment.com1.reset();
+    options.environment.settingsFile = home.path() + "/srsdiag/srsdiag.ini";
+    options.listPorts = simListing;
+    const auto restart = [&] {
+        srs::test::DestroyWindows();
+        srs::test::CreateWindows(options);
+        Form1->setMessageSink([this](const srs::Message& m) { messages.push_back(m); });
+    };
+    restart();
     const auto pick = [&](const QString& label) {
-        Form1->listPorts = simListing;
         std::unique_ptr<QMenu> menu(Form1->BuildWindowMenu());
         auto* ports = menu->findChild<QMenu*>(QStringLiteral("portMenu"));
         QVERIFY(ports != nullptr);
@@ -446,7 +454,7 @@ void ExchangeTest::portFromTheMenu() {
         a->trigger();
     };
     const auto readId = [&] {
-        Form1->io().SetUnitId("");
+        Form1->SetUnitId("");
         QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
         return Form1->unitid->text();
     };
@@ -455,9 +463,7 @@ void ExchangeTest::portFromTheMenu() {
     QCOMPARE(Form1->windowTitle(), QStringLiteral("Opel - com1"));
     QCOMPARE(readId(), QStringLiteral("MENU-PORT"));
 
-    srs::test::DestroyWindows();
-    srs::test::CreateWindows();
-    Form1->setMessageSink([this](const srs::ui::Message& m) { messages.push_back(m); });
+    restart();
     QCOMPARE(Form1->windowTitle(), QStringLiteral("Opel - com1"));
     QCOMPARE(readId(), QStringLiteral("MENU-PORT"));
 
@@ -478,17 +484,16 @@ void ExchangeTest::portFromTheMenu() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(rom);
     f.close();
-    Form1->core.Rom.RomFileName = path.toStdString();
+    Form1->controller().State().Rom.RomFileName = path.toStdString();
     Form1->romfile->setText(QStringLiteral("demo.bin"));
     QTest::mouseClick(Form1->mflash, Qt::LeftButton);
     QCOMPARE(messages.size(), std::size_t{1});
     QCOMPARE(messages[0].text, std::string("Update completed successfully !"));
     messages.clear();
-    Form1->romfile->clear();
 
-    qputenv("SRSDIAG_COM1", "/nonexistent");
-    qunsetenv("XDG_CONFIG_HOME");
-    Form1->SetPortInUse(srs::FindPortInUse());
+    srs::test::DestroyWindows();
+    srs::test::CreateWindows();
+    init();
 }
 
 void ExchangeTest::realMessageBox_data() {
@@ -555,7 +560,7 @@ void ExchangeTest::realMessageBox() {
         const auto i = icon == QMessageBox::Critical  ? srs::Icon::Error
                        : icon == QMessageBox::Warning ? srs::Icon::Warning
                                                       : srs::Icon::Information;
-        Form1->io().ShowMessage(text.toStdString(), title.toStdString(), i);
+        Form1->controller().Core().ShowMessage(text.toStdString(), title.toStdString(), i, {});
     }
 
     QVERIFY2(seen.found, "no message box came up");
@@ -594,16 +599,17 @@ void ExchangeTest::pauses() {
     int posted = 0;
     int postedDuring = 0;
     qint64 elapsedNs = 0;
-    QVERIFY(Form1->RunExclusive([&] {
+    QVERIFY(Form1->controller().ChooseFirmwareFile([&] {
         before = counter.paints;
         counter.update(); // queued; only the event loop paints it
         QTimer::singleShot(0, [&] { ++posted; });
         QElapsedTimer t;
         t.start();
-        Form1->io().Pause(ms);
+        Form1->controller().Core().Pause(ms);
         elapsedNs = t.nsecsElapsed();
         during = counter.paints - before;
         postedDuring = posted;
+        return std::optional<srs::ChosenFile>();
     }));
     QCOMPARE(during > 0, painting);
     QCOMPARE(postedDuring > 0, painting);
@@ -614,7 +620,7 @@ void ExchangeTest::pauses() {
 // While an exchange runs, no click, key, close or second call starts or
 // changes anything, neither during it nor once it is over.
 void ExchangeTest::noSecondExchange() {
-    auto& io = Form1->io();
+    auto& io = Form1->controller().Core();
     io.ClearReport();
     io.AppendReport("earlier report"); // a started fault read would clear it
     Form1->romfile->setText(QStringLiteral("fw.bin"));
@@ -624,7 +630,8 @@ void ExchangeTest::noSecondExchange() {
 
     bool closed = true;
     bool nested = true;
-    QVERIFY(Form1->RunExclusive([&] {
+    const auto none = [] { return std::optional<srs::ChosenFile>(); };
+    QVERIFY(Form1->controller().ChooseFirmwareFile([&] {
         QTimer::singleShot(50, [&] {
             QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
             QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
@@ -633,7 +640,7 @@ void ExchangeTest::noSecondExchange() {
             QTest::keyClick(Form1->metai, Qt::Key_Down); // would pick a year
             Form1->mgetid->click(); // not input: reaches the handler, which refuses
             closed = Form1->close();
-            nested = Form1->RunExclusive([] {});
+            nested = Form1->controller().ChooseFirmwareFile(none);
         });
         io.Pause(300);
         // Input of the last moments is still queued when the work ends.
@@ -641,6 +648,7 @@ void ExchangeTest::noSecondExchange() {
         PostClick(Form1->mfaults);
         PostKey(Form1->romfile, Qt::Key_Y, QStringLiteral("y"));
         PostKey(Form1->metai, Qt::Key_Down, QString());
+        return none();
     }));
     QCoreApplication::processEvents();
     QTest::qWait(50);

@@ -24,9 +24,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "qt/fixture.h"
 #include "rs232/rs232.h"
 #include "support/sim_process.h"
-#include "qt/fixture.h"
 
 namespace {
 
@@ -67,19 +67,27 @@ QStringList Texts(const QMenu* menu) {
     return texts;
 }
 
+bool SaveReport(const QString& path) {
+    return Form1->controller().SaveReport(QFile::encodeName(path).toStdString());
+}
+
+bool SaveLog(const QString& path) {
+    return Form1->controller().SaveSupportLog(QFile::encodeName(path).toStdString());
+}
+
 } // namespace
 
 class ReportTest : public QObject {
     Q_OBJECT
 
-    std::vector<srs::ui::Message> messages;
+    std::vector<srs::Message> messages;
     std::unique_ptr<srs::test::SimProcess> sim;
 
     // A fault read of a 1998 Astra-F, identity first, as a user clicks it.
     void ReadAstra(const std::vector<std::string>& simArgs) {
         sim = std::make_unique<srs::test::SimProcess>(simArgs);
-        Form1->core.Port = sim->port();
-        Form1->io().SetUnitId("");
+        Form1->controller().State().Port = sim->port();
+        Form1->SetUnitId("");
         QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
         Form1->metai->setCurrentIndex(Form1->metai->findText(QStringLiteral("1998")));
         Form1->metaiChange();
@@ -87,9 +95,9 @@ class ReportTest : public QObject {
         QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
     }
     void EnsureReport() {
-        if (!Form1->CurrentReport())
+        if (!Form1->controller().CurrentReport())
             ReadAstra({"--id", "DEMO 1.0", "-e", "data 1 0C 00 00 15 2C 59 38 00"});
-        QVERIFY(Form1->CurrentReport());
+        QVERIFY(Form1->controller().CurrentReport());
         messages.clear();
     }
 
@@ -101,17 +109,17 @@ private slots:
     }
     void init() {
         messages.clear();
-        Form1->setMessageSink([this](const srs::ui::Message& m) { messages.push_back(m); });
+        Form1->setMessageSink([this](const srs::Message& m) { messages.push_back(m); });
     }
 
     void demoCarReport();
     void contextMenu();
+    void savedThroughTheDialog_data();
     void savedThroughTheDialog();
     void saveFails_data();
     void saveFails();
     void print();
     void supportLog();
-    void traceAsItGoes();
 };
 
 // The demo car's 1998 Astra-F, read and saved as PDF and as text: both carry
@@ -122,7 +130,7 @@ void ReportTest::demoCarReport() {
     ReadAstra({"--scenario", SRSDIAG_DEMO_SCENARIO});
     QVERIFY(messages.empty());
     QCOMPARE(Form1->errcnt->text(), QStringLiteral("5 errors"));
-    const auto report = Form1->CurrentReport();
+    const auto report = Form1->controller().CurrentReport();
     QVERIFY(report);
 
     QStringList wanted{QStringLiteral("srsdiag " SRSDIAG_VERSION),
@@ -143,7 +151,7 @@ void ReportTest::demoCarReport() {
     for (const QString& name : {QStringLiteral("astra.pdf"), QStringLiteral("astra.PDF"),
                                 QStringLiteral("astra.txt"), QStringLiteral("astra")}) {
         const QString path = dir.filePath(name);
-        QVERIFY(Form1->SaveReportTo(path));
+        QVERIFY(SaveReport(path));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const bool pdf = name.endsWith(QLatin1String("pdf"), Qt::CaseInsensitive);
@@ -180,11 +188,11 @@ void ReportTest::contextMenu() {
 
     // A read from a silent cable leaves nothing to save or print; the log stays.
     srs::test::SimProcess silent({"-e", "stream silent"});
-    Form1->core.Port = silent.port();
+    Form1->controller().State().Port = silent.port();
     QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
     QCOMPARE(messages.size(), std::size_t{1});
-    QVERIFY(!Form1->CurrentReport());
-    QVERIFY(!Form1->SaveReportTo(QDir::temp().filePath(QStringLiteral("never.txt"))));
+    QVERIFY(!Form1->controller().CurrentReport());
+    QVERIFY(!SaveReport(QDir::temp().filePath(QStringLiteral("never.txt"))));
     QVERIFY(!QFile::exists(QDir::temp().filePath(QStringLiteral("never.txt"))));
     menu = openMenu();
     QVERIFY(menu != nullptr);
@@ -197,8 +205,24 @@ void ReportTest::contextMenu() {
     menu->close();
 }
 
-// Ctrl+S, then a name typed without a suffix while the text filter is chosen.
+// Ctrl+S, then a name typed without a suffix while a filter is chosen: the
+// file takes the filter's suffix and is written in its format.
+void ReportTest::savedThroughTheDialog_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("starts");
+    QTest::newRow("text") << "Text files (*.txt)"
+                          << "for the customer.txt"
+                          << "srsdiag ";
+    QTest::newRow("JSON") << "JSON files (*.json)"
+                          << "for the customer.json"
+                          << "{\n  \"program\": \"srsdiag\"";
+}
+
 void ReportTest::savedThroughTheDialog() {
+    QFETCH(QString, filter);
+    QFETCH(QString, file);
+    QFETCH(QString, starts);
     EnsureReport();
     QTemporaryDir dir;
     QString suggested;
@@ -207,8 +231,8 @@ void ReportTest::savedThroughTheDialog() {
         suggested = d->selectedFiles().value(0);
         filters = d->nameFilters();
         d->setDirectory(dir.path());
-        d->selectNameFilter(QStringLiteral("Text files (*.txt)"));
-        emit d->filterSelected(QStringLiteral("Text files (*.txt)"));
+        d->selectNameFilter(filter);
+        emit d->filterSelected(filter);
         d->selectFile(QStringLiteral("for the customer"));
         static_cast<QDialog*>(d)->accept(); // as the Save button does
     });
@@ -220,9 +244,10 @@ void ReportTest::savedThroughTheDialog() {
     QVERIFY2(QFileInfo(suggested).fileName().startsWith(QLatin1String("srsdiag-1998-Astra-F-")),
              qPrintable(suggested));
     QVERIFY(suggested.endsWith(QLatin1String(".pdf")));
-    QCOMPARE(filters, QStringList({"PDF files (*.pdf)", "Text files (*.txt)"}));
-    const QString saved = dir.filePath(QStringLiteral("for the customer.txt"));
-    QVERIFY2(FileText(saved).startsWith(QLatin1String("srsdiag ")), qPrintable(saved));
+    QCOMPARE(filters,
+             QStringList({"PDF files (*.pdf)", "JSON files (*.json)", "Text files (*.txt)"}));
+    const QString saved = dir.filePath(file);
+    QVERIFY2(FileText(saved).startsWith(starts), qPrintable(FileText(saved)));
     QVERIFY(messages.empty());
 }
 
@@ -268,8 +293,7 @@ void ReportTest::saveFails() {
         if (geteuid() == 0) QSKIP("root writes anywhere");
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     }
-    const bool ok =
-        what == QLatin1String("report") ? Form1->SaveReportTo(path) : Form1->SaveLogTo(path);
+    const bool ok = what == QLatin1String("report") ? SaveReport(path) : SaveLog(path);
     setrlimit(RLIMIT_FSIZE, &saved);
     QFile::setPermissions(dir.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -334,7 +358,7 @@ void ReportTest::print() {
 void ReportTest::supportLog() {
     sim = std::make_unique<srs::test::SimProcess>(
         std::vector<std::string>{"--id", "LOG 1", "-e", "ack 15"});
-    Form1->core.Port = sim->port();
+    Form1->controller().State().Port = sim->port();
     QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
     Form1->metai->setCurrentIndex(Form1->metai->findText(QStringLiteral("1998")));
     Form1->metaiChange();
@@ -347,7 +371,7 @@ void ReportTest::supportLog() {
     QVERIFY(held != rs232::InvalidHandle);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("support.txt"));
-    QVERIFY(Form1->SaveLogTo(path));
+    QVERIFY(SaveLog(path));
     rs232::CloseComPort(held);
     QCOMPARE(messages.size(), std::size_t{1});
 
@@ -371,29 +395,6 @@ void ReportTest::supportLog() {
         R"(\d\d:\d\d:\d\d\.\d{3}  ! No communication !\n$)"));
     QVERIFY2(shape.match(runs).hasMatch(), qPrintable(runs));
     QVERIFY(runs.contains(QLatin1String("> 2F 5A 47 D1 E4 7E 4F 4F 0A 4F B5\n"))); // the opening
-}
-
-// SRSDIAG_TRACE gets the same header and lines, each on disk as it comes.
-void ReportTest::traceAsItGoes() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("trace.txt"));
-    qputenv("SRSDIAG_TRACE", QFile::encodeName(path));
-    {
-        srs::ui::WindowIO io(*Form1);
-        io.log().BeginExchange("Read unit ID code");
-        io.Trace("> 2F 5A 47 D1 E4 7E 10 10 0A 10 2D");
-        QCOMPARE(FileText(path), QString::fromStdString(io.log().Text(Form1->SupportLogHeader())));
-        io.Trace("< 2F 5A  [status 0]");
-        io.ShowMessage("No communication !", "Error", srs::Icon::Error);
-        QCOMPARE(FileText(path), QString::fromStdString(io.log().Text(Form1->SupportLogHeader())));
-        const QString text = FileText(path);
-        QVERIFY(text.contains(QLatin1String("  < 2F 5A  [status 0]\n")));
-        QVERIFY(text.endsWith(QLatin1String("  ! No communication !\n")));
-    }
-    qunsetenv("SRSDIAG_TRACE");
-    srs::ui::WindowIO quiet(*Form1);
-    quiet.Trace("> 00");
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("trace.txt")});
 }
 
 QTEST_MAIN(ReportTest)

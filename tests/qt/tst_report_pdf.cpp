@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "controller/state.h"
 #include "report/report_pdf.h"
 
 namespace {
@@ -20,8 +21,9 @@ srs::report::Report Sample(const std::string& model = "Astra-F", bool withId = t
     const std::uint8_t bytes[] = {0x0C, 0x00, 0x00, 0x15, 0x2C, 0x59, 0x38, 0x00};
     std::copy(std::begin(bytes), std::end(bytes), s.FaultData.begin());
     s.Port = srs::CablePort{"/dev/ttyUSB0", {}};
-    return srs::report::Build(s, {1998, model, std::chrono::system_clock::now(),
-                                  withId ? std::optional<std::string>("DEMO 1.0") : std::nullopt});
+    return srs::report::Build(s.FaultData, s.Port,
+                              {1998, model, std::chrono::system_clock::now(),
+                               withId ? std::optional<std::string>("DEMO 1.0") : std::nullopt});
 }
 
 // The PDF's text as pdftotext gives it, lines joined by single spaces.

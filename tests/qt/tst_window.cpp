@@ -100,8 +100,8 @@ void WindowTest::controls() {
     QCOMPARE(text, row->kind == Kind::ProgressBar
                        ? QStringLiteral("0")
                        : QString::fromLatin1(row->text.data(), qsizetype(row->text.size())));
-    QCOMPARE(w->font(), srs::ui::FaceFont(row->face));
-    QCOMPARE(w->font().pixelSize(), srs::ui::FontPixels);
+    QCOMPARE(w->font(), srs::qt::FaceFont(row->face));
+    QCOMPARE(w->font().pixelSize(), srs::qt::FontPixels);
     QCOMPARE(w->toolTip().toStdString(), std::string(row->hint));
 }
 
@@ -236,7 +236,7 @@ void WindowTest::reportArea() {
     QCOMPARE(m->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 
     // A report may start with an empty line; each call is one line.
-    srs::UserIO& io = Form1->io();
+    srs::UserIO& io = Form1->controller().Core();
     io.ClearReport();
     io.AppendReport("");
     io.AppendReport("21 - Driver airbag");
@@ -258,7 +258,7 @@ void WindowTest::labelsFollowText_data() {
 
 void WindowTest::labelsFollowText() {
     QFETCH(QString, text);
-    srs::UserIO& io = Form1->io();
+    srs::UserIO& io = Form1->controller().Core();
     io.SetUnitId(text.toStdString());
     io.SetFaultCount(text.toStdString());
     for (QLabel* l : {Form1->unitid, Form1->errcnt}) {
@@ -287,7 +287,7 @@ void WindowTest::flashBar() {
     QFETCH(int, maximum);
     QFETCH(int, position);
     QFETCH(double, shown);
-    srs::UserIO& io = Form1->io();
+    srs::UserIO& io = Form1->controller().Core();
     io.SetFlashRange(maximum);
     io.SetFlashPosition(position);
     const QProgressBar* bar = Form1->flashprogress;
@@ -299,7 +299,7 @@ void WindowTest::flashBar() {
 }
 
 void WindowTest::waitWindow() {
-    srs::UserIO& io = Form1->io();
+    srs::UserIO& io = Form1->controller().Core();
     const QPoint start(199, 102);
     QCOMPARE(Form1->frameGeometry().topLeft(), start);
     QVERIFY(!Form2->isVisible());

@@ -71,7 +71,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase() { srs::test::DestroyWindows(); }
     void cleanup() {
-        Form1->io().HideWait();
+        Form1->HideWait();
         QTRY_VERIFY(!Form2->isVisible());
     }
     void waitWindowFollowsTheMainWindow_data();
@@ -108,17 +108,17 @@ void WmTest::waitWindowFollowsTheMainWindow() {
     }
     QCOMPARE(FrameTopLeft(Form1), main);
 
-    Form1->io().ShowWait();
+    Form1->ShowWait();
     QTRY_VERIFY_WITH_TIMEOUT(Managed(Form2), 10000);
     // Let the window manager settle: a late move would show here.
     QTest::qWait(300);
     QCOMPARE(FrameTopLeft(Form2), main + QPoint(150, 200));
-    Form1->io().HideWait();
+    Form1->HideWait();
     QTRY_VERIFY(!Form2->isVisible());
 }
 
 void WmTest::waitWindowTitleAndButtons() {
-    Form1->io().ShowWait();
+    Form1->ShowWait();
     QTRY_VERIFY_WITH_TIMEOUT(Managed(Form2), 10000);
 
     // SRSDIAG_WM_SHOT=file.png keeps a picture of the screen for a look.
@@ -145,7 +145,7 @@ void WmTest::waitWindowTitleAndButtons() {
     // The main window keeps its own title (ctest names /nonexistent as COM1).
     QCOMPARE(Text(Form1, "_NET_WM_NAME"), QStringLiteral("Opel - nonexistent"));
 
-    Form1->io().HideWait();
+    Form1->HideWait();
 }
 
 QTEST_MAIN(WmTest)

@@ -10,10 +10,10 @@
 //   SRSDIAG_TEST_FIRMWARE  the firmware file of the update road
 #include <gtest/gtest.h>
 
-#include "win32/wait_window.h"
 #include "win32/dpi.h"
 #include "win32/main_window.h"
 #include "win32/text.h"
+#include "win32/wait_window.h"
 
 #include <commctrl.h>
 #include <dlgs.h>
@@ -30,10 +30,12 @@
 #include <string>
 #include <vector>
 
+#include "cable/port.h"
+#include "base/text.h"
 #include "controller/layout.h"
 #include "settings/port_in_use.h"
 #include "supportlog/supportlog.h"
-#include "cable/port.h"
+#include "win32/print.h"
 #include "win32/report_menu.h"
 
 namespace {
@@ -64,18 +66,37 @@ std::filesystem::path TracePath() {
            ("srsdiag-window-trace-" + std::to_string(GetCurrentProcessId()) + ".txt");
 }
 
+// What the program's start would give the window here, with the trace in a
+// file of the test's own.
+srs::ControllerOptions Options() {
+    srs::Environment env = srs::ReadEnvironment(std::getenv, _wgetenv);
+    env.traceFile = TracePath();
+    return srs::win32::WindowOptions(std::move(env));
+}
+
+void MakeWindows(srs::ControllerOptions options) {
+    Form1 = new TForm1(std::move(options));
+    Form2 = new TForm2(*Form1);
+    Form1->Show();
+    srs::win32::ProcessPending();
+}
+
+// Runs work as the action of the moment, as a dialog of the window does.
+bool RunExclusive(const std::function<void()>& work) {
+    return Form1->controller().ChooseFirmwareFile([&] {
+        work();
+        return std::optional<srs::ChosenFile>();
+    });
+}
+
 class Windows : public ::testing::Environment {
 public:
     void SetUp() override {
         // Before the window's first line, which opens the trace.
         std::filesystem::remove(TracePath());
-        _putenv_s("SRSDIAG_TRACE", TracePath().string().c_str());
         INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
         InitCommonControlsEx(&icc);
-        Form1 = new TForm1;
-        Form2 = new TForm2(Form1->Handle());
-        Form1->Show();
-        srs::win32::ProcessPending();
+        MakeWindows(Options());
     }
     void TearDown() override {
         delete Form2;
@@ -85,7 +106,7 @@ public:
 };
 [[maybe_unused]] const auto* const windows = ::testing::AddGlobalTestEnvironment(new Windows);
 
-std::vector<srs::win32::Message> messages;
+std::vector<srs::Message> messages;
 
 void StopWaiting();
 
@@ -96,9 +117,9 @@ protected:
         ASSERT_NE(Form1->Handle(), nullptr);
         StopWaiting();
         messages.clear();
-        Form1->setMessageSink([](const srs::win32::Message& m) { messages.push_back(m); });
+        Form1->setMessageSink([](const srs::Message& m) { messages.push_back(m); });
         // No cable unless the test gives one.
-        Form1->core.Port = srs::CablePort{"\\\\.\\COM9", {}};
+        Form1->controller().State().Port = srs::CablePort{"\\\\.\\COM9", {}};
         srs::win32::ProcessPending();
     }
 };
@@ -625,7 +646,7 @@ TEST_F(Layout, TheListsAtStart) {
 }
 
 TEST_F(Layout, TheReportAreaTakesTheCoresLines) {
-    srs::UserIO& io = Form1->io();
+    srs::UserIO& io = Form1->controller().Core();
     io.ClearReport();
     io.AppendReport("");
     io.AppendReport("21 - Driver airbag");
@@ -640,7 +661,7 @@ TEST_F(Layout, TheReportAreaTakesTheCoresLines) {
 }
 
 TEST_F(Layout, TheLabelsFollowTheirText) {
-    srs::UserIO& io = Form1->io();
+    srs::UserIO& io = Form1->controller().Core();
     for (const char* text : {"OPEL-SRS 1.0", "12 errors", "A&B", ""}) {
         SCOPED_TRACE(text);
         io.SetUnitId(text);
@@ -665,7 +686,7 @@ TEST_F(Layout, TheUpdateBarShowsTheCoresPosition) {
         {100, 0, 0.0}, {10, 3, 0.3},  {40, 100, 1.0}, {253, 100, 100.0 / 253.0},
         {0, 0, 0.0},   {0, 100, 1.0}, {10, -4, 0.0},
     };
-    srs::UserIO& io = Form1->io();
+    srs::UserIO& io = Form1->controller().Core();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.maximum) + " " + std::to_string(c.position));
         io.SetFlashRange(c.maximum);
@@ -682,7 +703,7 @@ TEST_F(Layout, TheUpdateBarShowsTheCoresPosition) {
 }
 
 TEST_F(Layout, TheWaitWindowFollowsTheMainWindow) {
-    srs::UserIO& io = Form1->io();
+    srs::UserIO& io = Form1->controller().Core();
     const RECT start = ScreenRect(Form1->Handle());
     for (const POINT to : {POINT{start.left, start.top}, POINT{AtDpi(900), AtDpi(1500)}}) {
         SetWindowPos(Form1->Handle(), nullptr, to.x, to.y, 0, 0,
@@ -832,7 +853,7 @@ TEST_F(Exchange, MessagesAreNativeBoxes) {
         if (c.viaButton)
             SendMessageW(Form1->mgetid, BM_CLICK, 0, 0);
         else
-            Form1->io().ShowMessage(c.text, c.title, c.icon, c.detail);
+            Form1->controller().Core().ShowMessage(c.text, c.title, c.icon, c.detail);
 
         ASSERT_TRUE(seen.found) << "no message box came up";
         EXPECT_EQ(srs::win32::Utf8(seen.title), c.title);
@@ -908,23 +929,11 @@ TEST_F(Exchange, TheOpenDialogIsNative) {
     SendMessageW(Form1->mopen, BM_CLICK, 0, 0);
     ASSERT_TRUE(chosen.found);
     EXPECT_EQ(TextOf(Form1->romfile), L"srsdiag cable.bin");
-    EXPECT_EQ(Form1->core.Rom.RomFileName, WindowsPath(file));
+    EXPECT_EQ(Form1->controller().State().Rom.RomFileName, WindowsPath(file));
     EXPECT_TRUE(messages.empty());
-    EXPECT_FALSE(Form1->busy());
+    EXPECT_FALSE(Form1->controller().Busy());
     std::filesystem::remove(file);
     SetWindowTextW(Form1->romfile, L"");
-}
-
-TEST_F(Exchange, TheNamePartOfAPath) {
-    const struct {
-        std::wstring path, name;
-    } cases[] = {{L"C:\\fw\\cable.bin", L"cable.bin"},
-                 {L"\\\\server\\share\\x.bin", L"x.bin"},
-                 {L"C:/fw/cable.bin", L"cable.bin"},
-                 {L"cable.bin", L"cable.bin"},
-                 {L"C:\\fw\\", L""}};
-    for (const auto& c : cases)
-        EXPECT_EQ(srs::win32::NamePart(c.path), c.name) << srs::win32::Utf8(c.path);
 }
 
 // --- What the window does while an exchange holds its one thread --------------------
@@ -963,17 +972,17 @@ TEST_F(Exchange, ALongPauseKeepsPaintingAShortOneDoesNotLook) {
     const int before = counter.paints;
     int during = 0, postsDuringShort = -1;
     double elapsed = 0, shortElapsed = 0;
-    ASSERT_TRUE(Form1->RunExclusive([&] {
+    ASSERT_TRUE(RunExclusive([&] {
         // Queued: only a look at the queue delivers them.
         PostMessageW(counter.hwnd, WM_APP, 0, 0);
         auto t = std::chrono::steady_clock::now();
-        Form1->io().Pause(3);
+        Form1->controller().Core().Pause(3);
         shortElapsed = MsSince(t);
         postsDuringShort = counter.posts;
 
         InvalidateRect(counter.hwnd, nullptr, TRUE);
         t = std::chrono::steady_clock::now();
-        Form1->io().Pause(300);
+        Form1->controller().Core().Pause(300);
         elapsed = MsSince(t);
         during = counter.paints;
     }));
@@ -988,7 +997,7 @@ TEST_F(Exchange, ALongPauseKeepsPaintingAShortOneDoesNotLook) {
 // While an exchange runs, no click, key, close or second call starts or
 // changes anything, neither during it nor once it is over.
 TEST_F(Exchange, NothingElseStartsWhileOneRuns) {
-    srs::UserIO& io = Form1->io();
+    srs::UserIO& io = Form1->controller().Core();
     io.ClearReport();
     io.AppendReport("earlier report"); // a fault read that started would clear it
     SetWindowTextW(Form1->romfile, L"fw.bin");
@@ -997,7 +1006,7 @@ TEST_F(Exchange, NothingElseStartsWhileOneRuns) {
     const auto models = SendMessageW(Form1->model, CB_GETCOUNT, 0, 0);
 
     bool nested = true, stillThere = false;
-    ASSERT_TRUE(Form1->RunExclusive([&] {
+    ASSERT_TRUE(RunExclusive([&] {
         WhileWaiting([&] {
             SendMessageW(Form1->mgetid, BM_CLICK, 0, 0); // reaches the handler, which refuses
             PostClick(Form1->mfaults);
@@ -1007,7 +1016,7 @@ TEST_F(Exchange, NothingElseStartsWhileOneRuns) {
             PostMessageW(Form1->Handle(), WM_CLOSE, 0, 0);
             PostMessageW(Form1->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
             PostMessageW(Form1->Handle(), WM_NCLBUTTONDOWN, HTCLOSE, 0);
-            nested = Form1->RunExclusive([] {});
+            nested = RunExclusive([] {});
             return true;
         });
         io.Pause(300);
@@ -1046,7 +1055,7 @@ TEST_F(Exchange, InputDuringAMessageBoxOfAnExchangeIsDropped) {
     Form1->setMessageSink({});
     SetWindowTextW(Form1->romfile, L"fw.bin");
     bool answered = false;
-    ASSERT_TRUE(Form1->RunExclusive([&] {
+    ASSERT_TRUE(RunExclusive([&] {
         WhileWaiting([&] {
             const HWND box = ShownDialog();
             if (box == nullptr) return false;
@@ -1059,7 +1068,7 @@ TEST_F(Exchange, InputDuringAMessageBoxOfAnExchangeIsDropped) {
             });
             return true;
         });
-        Form1->io().ShowMessage("Communication lost !", "Error", srs::Icon::Error);
+        Form1->controller().Core().ShowMessage("Communication lost !", "Error", srs::Icon::Error);
     }));
     srs::win32::ProcessPending();
     EXPECT_TRUE(answered);
@@ -1071,7 +1080,7 @@ TEST_F(Exchange, InputDuringAMessageBoxOfAnExchangeIsDropped) {
 TEST_F(Exchange, NoClosingWhileBusyClosingAfter) {
     // Closing is tried on a window of its own; the program's must stay.
     bool refused = false;
-    ASSERT_TRUE(Form1->RunExclusive([&] {
+    ASSERT_TRUE(RunExclusive([&] {
         SendMessageW(Form1->Handle(), WM_CLOSE, 0, 0);
         refused = IsWindow(Form1->Handle()) != FALSE;
     }));
@@ -1084,7 +1093,7 @@ TEST_F(BadInput, TypedTextIsNoChoice) {
     Pick(Form1->metai, L"1998");
     Pick(Form1->model, L"Astra-F");
     ASSERT_GE(TForm1::SelectedIndex(Form1->model), 0);
-    srs::UserIO& io = Form1->io();
+    srs::UserIO& io = Form1->controller().Core();
     io.AppendReport("earlier report");
     io.SetFaultCount("earlier");
 
@@ -1128,7 +1137,7 @@ TEST_F(BadInput, AFirmwareFileThatVanished) {
     EXPECT_NE(messages[0].detail.find("vanishing.bin"), std::string::npos) << messages[0].detail;
     for (const HWND b : {Form1->mgetid, Form1->mopen, Form1->mflash})
         EXPECT_TRUE(IsWindowEnabled(b));
-    EXPECT_FALSE(Form1->busy());
+    EXPECT_FALSE(Form1->controller().Busy());
 
     // And with no file chosen at all.
     messages.clear();
@@ -1139,7 +1148,7 @@ TEST_F(BadInput, AFirmwareFileThatVanished) {
 }
 
 TEST_F(BadInput, AMissingPort) {
-    Form1->io().SetUnitId("earlier");
+    Form1->controller().Core().SetUnitId("earlier");
     SendMessageW(Form1->mgetid, BM_CLICK, 0, 0);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Can`t open COM1 port !");
@@ -1147,7 +1156,7 @@ TEST_F(BadInput, AMissingPort) {
     EXPECT_EQ(messages[0].icon, srs::Icon::Error);
     EXPECT_NE(messages[0].detail.find("COM9"), std::string::npos) << messages[0].detail;
     EXPECT_EQ(TextOf(Form1->unitid), L"earlier");
-    Form1->io().SetUnitId("");
+    Form1->controller().Core().SetUnitId("");
 }
 
 // --- The window's menus ---------------------------------------------------------
@@ -1191,35 +1200,25 @@ public:
     OwnSettings() : dir_(std::filesystem::temp_directory_path() / "srsdiag-menu-test") {
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
-        const wchar_t* old = _wgetenv(L"APPDATA");
-        old_ = old != nullptr ? old : L"";
-        _wputenv_s(L"APPDATA", dir_.wstring().c_str());
     }
-    ~OwnSettings() {
-        _wputenv_s(L"APPDATA", old_.c_str());
-        std::filesystem::remove_all(dir_);
-    }
+    ~OwnSettings() { std::filesystem::remove_all(dir_); }
     OwnSettings(const OwnSettings&) = delete;
     OwnSettings& operator=(const OwnSettings&) = delete;
     std::filesystem::path File() const { return dir_ / "srsdiag" / "srsdiag.ini"; }
 
 private:
     std::filesystem::path dir_;
-    std::wstring old_;
 };
 
 // As the program's next start: the windows made anew.
-void RestartWindows() {
+void RestartWindows(srs::ControllerOptions options) {
     delete Form2;
     delete Form1;
     MSG quit; // the closed window asked to quit
     while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
-    Form1 = new TForm1;
-    Form2 = new TForm2(Form1->Handle());
-    Form1->Show();
-    srs::win32::ProcessPending();
-    Form1->setMessageSink([](const srs::win32::Message& m) { messages.push_back(m); });
+    MakeWindows(std::move(options));
+    Form1->setMessageSink([](const srs::Message& m) { messages.push_back(m); });
 }
 
 // A right click at a point of the screen, as the mouse makes it.
@@ -1270,8 +1269,12 @@ TEST_F(Exchange, TheCablePortFromTheMenus) {
     };
     {
         OwnSettings settings;
-        Form1->listPorts = listing;
-        Form1->SetPortInUse(srs::FindPortInUse()); // as a window started now would
+        // A window started now, with the one port of the listing.
+        srs::ControllerOptions options = Options();
+        options.environment.com1.reset();
+        options.environment.settingsFile = settings.File();
+        options.listPorts = listing;
+        RestartWindows(options);
 
         // The system menu's submenu is filled as it opens.
         const auto openPorts = [] {
@@ -1288,7 +1291,7 @@ TEST_F(Exchange, TheCablePortFromTheMenus) {
         };
         const auto readId = [] {
             messages.clear();
-            Form1->io().SetUnitId("");
+            Form1->controller().Core().SetUnitId("");
             SendMessageW(Form1->mgetid, BM_CLICK, 0, 0);
             return TextOf(Form1->unitid);
         };
@@ -1325,10 +1328,9 @@ TEST_F(Exchange, TheCablePortFromTheMenus) {
         EXPECT_EQ(messages[0].text, "Can`t open COM1 port !");
         EXPECT_NE(messages[0].detail.find("COM7"), std::string::npos) << messages[0].detail;
 
-        RestartWindows();
-        Form1->listPorts = listing;
+        RestartWindows(options);
         EXPECT_EQ(TextOf(Form1->Handle()), L"Opel - COM7");
-        EXPECT_EQ(Form1->portInUse().choice.value, "COM7");
+        EXPECT_EQ(Form1->controller().Port().choice.value, "COM7");
 
         // A right click on a group box's background opens the context menu;
         // the keyboard picks its last entry there.
@@ -1360,8 +1362,7 @@ TEST_F(Exchange, TheCablePortFromTheMenus) {
         pick(L"Automatic");
         EXPECT_EQ(TextOf(Form1->Handle()), L"Opel"); // Wine's COM1, which automatic finds
     }
-    Form1->listPorts = [] { return rs232::ListSerialPorts(); };
-    Form1->SetPortInUse(srs::FindPortInUse());
+    RestartWindows(Options());
 }
 
 // --- The report to keep and the log for support ------------------------------------
@@ -1381,14 +1382,15 @@ protected:
         for (const auto& f : std::filesystem::directory_iterator(folder_, ignored))
             SetFileAttributesW(f.path().c_str(), FILE_ATTRIBUTE_NORMAL);
         std::filesystem::remove_all(folder_, ignored);
-        Form1->core.Port = srs::CablePort{"\\\\.\\COM9", {}};
+        Form1->controller().State().Port = srs::CablePort{"\\\\.\\COM9", {}};
     }
     std::filesystem::path folder_;
 
     // A fault read of a 1998 Astra-F: from the built-in demo cable (5
     // faults), or from the missing COM9, which fails.
     static void Read(bool demo) {
-        Form1->core.Port = demo ? srs::DemoCable() : srs::CablePort{"\\\\.\\COM9", {}};
+        Form1->controller().State().Port =
+            demo ? srs::DemoCable() : srs::CablePort{"\\\\.\\COM9", {}};
         Pick(Form1->metai, L"1998");
         Pick(Form1->model, L"Astra-F");
         SendMessageW(Form1->mfaults, BM_CLICK, 0, 0);
@@ -1466,7 +1468,7 @@ TEST_F(ReportToKeep, OfferedOnlyAfterADecodedRead) {
     for (const bool demo : {false, true, false}) {
         SCOPED_TRACE(demo ? "after the demo cable's read" : "after a failed read");
         Read(demo);
-        EXPECT_EQ(Form1->CanSaveReport(), demo);
+        EXPECT_EQ(Form1->controller().CanSaveReport(), demo);
         for (const bool byKeyboard : {false, true}) {
             SCOPED_TRACE(byKeyboard ? "Shift+F10" : "right click");
             ShownMenu seen;
@@ -1616,12 +1618,12 @@ TEST_F(ReportToKeep, ReplacedWholeOrNotAtAll) {
             if (c.readOnly) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
         }
         const auto t = std::chrono::steady_clock::now();
-        const bool ok = Form1->SaveReportTo(path.wstring());
+        const bool ok = Form1->controller().SaveReport(path);
         const double ms = MsSince(t);
         EXPECT_EQ(ok, c.saved);
         if (c.saved) {
             const std::string text = ReadAll(path);
-            EXPECT_EQ(text, srs::report::Text(*Form1->CurrentReport()));
+            EXPECT_EQ(text, srs::report::Text(*Form1->controller().CurrentReport()));
             std::printf("measured: report %zu bytes, saved in %.1f ms\n", text.size(), ms);
             EXPECT_TRUE(messages.empty());
         } else {
@@ -1645,10 +1647,10 @@ TEST_F(ReportToKeep, ReplacedWholeOrNotAtAll) {
 // memory only, and SRSDIAG_TRACE got the same lines as they came.
 TEST_F(ReportToKeep, TheSupportLogAndItsTrace) {
     Read(true);
-    const srs::LogHeader header = Form1->SupportLogHeader();
+    const srs::LogHeader header = Form1->controller().SupportLogHeader();
     EXPECT_EQ(header.toolkit, "Win32");
     EXPECT_EQ(header.port, "built-in demo cable, no serial port");
-    const std::string log = Form1->log().Text(header);
+    const std::string log = Form1->controller().Log().Text(header);
     const std::size_t run = log.rfind("\n=== ");
     ASSERT_NE(run, std::string::npos) << log;
     const std::string last = log.substr(run + 1);
@@ -1658,9 +1660,9 @@ TEST_F(ReportToKeep, TheSupportLogAndItsTrace) {
     EXPECT_NE(last.find("  < 2F 5A 47"), std::string::npos) << last;
 
     // The port is unreachable now: saving does not need it.
-    Form1->core.Port = srs::CablePort{"\\\\.\\COM9", {}};
+    Form1->controller().State().Port = srs::CablePort{"\\\\.\\COM9", {}};
     const std::filesystem::path saved = folder_ / L"support.txt";
-    ASSERT_TRUE(Form1->SaveLogTo(saved.wstring()));
+    ASSERT_TRUE(Form1->controller().SaveSupportLog(saved));
     EXPECT_TRUE(messages.empty());
     const std::string file = ReadAll(saved);
     const std::size_t savedRun = file.rfind("\n=== ");
@@ -1728,7 +1730,7 @@ TEST_F(ReportToKeep, PrintedPagesHoldTheLines) {
         std::string text;
         std::size_t pages, lines; // lines drawn, at least
     } cases[] = {
-        {"the report", srs::report::Text(*Form1->CurrentReport()), 1, 10},
+        {"the report", srs::report::Text(*Form1->controller().CurrentReport()), 1, 10},
         {"150 lines", numbered, 2, 150},
         {"one long line", longLine + "\n", 1, 2},
     };
@@ -1777,7 +1779,7 @@ class OnCom1 : public Window {
 protected:
     void SetUp() override {
         Window::SetUp();
-        Form1->core.Port = srs::Com1Port();
+        Form1->controller().State().Port = srs::Com1Port();
     }
     // COM1 was given back: it opens again.
     static void ExpectPortFree() {
@@ -1791,13 +1793,13 @@ protected:
 // wine_test.cpp: srsdiag-sim --id "OPEL-SRS 1.0"
 TEST_F(OnCom1, Identity) {
     for (int round = 0; round < 2; ++round) {
-        Form1->io().SetUnitId("");
+        Form1->controller().Core().SetUnitId("");
         SendMessageW(Form1->mgetid, BM_CLICK, 0, 0);
         EXPECT_TRUE(messages.empty()) << messages.front().text;
         EXPECT_EQ(TextOf(Form1->unitid), L"OPEL-SRS 1.0");
         const RECT r = ClientRectOf(Form1->unitid);
         EXPECT_EQ(r.right - r.left, Measure(Form1->unitid, L"OPEL-SRS 1.0").extent.cx);
-        EXPECT_FALSE(Form1->busy());
+        EXPECT_FALSE(Form1->controller().Busy());
         ExpectPortFree();
     }
 }
@@ -1809,7 +1811,7 @@ struct FaultRoad {
 };
 
 void ReadFaults(const FaultRoad& road) {
-    Form1->io().SetFaultCount("earlier");
+    Form1->controller().Core().SetFaultCount("earlier");
     SetWindowTextW(Form1->langas, L"an old report");
     Pick(Form1->metai, road.year);
     Pick(Form1->model, road.model);
@@ -1840,7 +1842,7 @@ void ReadFaults(const FaultRoad& road) {
         expected += (i > 0 ? L"\r\n" : L"") + road.lines[i];
     EXPECT_EQ(report.substr(0, expected.size()), expected) << srs::win32::Utf8(report);
     EXPECT_EQ(TextOf(Form1->errcnt), road.count);
-    EXPECT_FALSE(Form1->busy());
+    EXPECT_FALSE(Form1->controller().Busy());
 }
 
 // wine_test.cpp: vehicle 1, data 1 0C 00 00 15 2C, data 2 59 38, data 3 00
@@ -1871,8 +1873,7 @@ TEST_F(OnCom1, AnUpdateOfTwoBlocks) {
     AnswerOpenDialog(seen, Wide(file));
     SendMessageW(Form1->mopen, BM_CLICK, 0, 0);
     ASSERT_TRUE(seen.found);
-    ASSERT_EQ(srs::win32::Utf8(TextOf(Form1->romfile)),
-              srs::win32::Utf8(srs::win32::NamePart(Wide(file))));
+    ASSERT_EQ(srs::win32::Utf8(TextOf(Form1->romfile)), srs::text::FileNamePart(file));
 
     // The bar moves and the buttons are off while it runs.
     int positions = 0;
@@ -1883,7 +1884,7 @@ TEST_F(OnCom1, AnUpdateOfTwoBlocks) {
         if (!IsWindowEnabled(Form1->mflash) && !IsWindowEnabled(Form1->mopen) &&
             !IsWindowEnabled(Form1->mgetid))
             buttonsOff = true;
-        return !Form1->busy();
+        return !Form1->controller().Busy();
     });
     SendMessageW(Form1->mflash, BM_CLICK, 0, 0);
     StopWaiting();

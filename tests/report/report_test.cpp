@@ -8,10 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "controller/state.h"
 #include "report/report.h"
 
 namespace srs {
 namespace {
+
+report::Report BuildOf(const MainState& s, const report::ReadContext& read) {
+    return report::Build(s.FaultData, s.Port, read);
+}
 
 using namespace std::chrono;
 
@@ -41,7 +46,7 @@ const std::initializer_list<std::uint8_t> Demo{0x0C, 0x00, 0x00, 0x15, 0x2C, 0x5
 
 TEST_F(Report, BuiltFromTheReadAndWhatTheWindowKnew) {
     const MainState s = StateWith(Demo);
-    const auto r = report::Build(s, {1998, "Astra-F", When(), "DEMO 1.0"});
+    const auto r = BuildOf(s, {1998, "Astra-F", When(), "DEMO 1.0"});
 
     EXPECT_EQ(r.program, "srsdiag");
     EXPECT_EQ(r.version, SRSDIAG_VERSION);
@@ -60,7 +65,7 @@ TEST_F(Report, BuiltFromTheReadAndWhatTheWindowKnew) {
 }
 
 TEST_F(Report, TextOfADecodedRead) {
-    const auto r = report::Build(StateWith(Demo), {1998, "Astra-F", When(), "DEMO 1.0"});
+    const auto r = BuildOf(StateWith(Demo), {1998, "Astra-F", When(), "DEMO 1.0"});
     EXPECT_EQ(report::Text(r), "srsdiag " SRSDIAG_VERSION ", SRS fault report\n"
                                "Date:          2024-05-01 14:03:22\n"
                                "Vehicle:       1998 Astra-F (SRS module type 1)\n"
@@ -133,7 +138,7 @@ TEST_F(Report, TextVariants) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto text =
-            report::Text(report::Build(StateWith(c.data), {c.year, c.model, When(), c.unitId}));
+            report::Text(BuildOf(StateWith(c.data), {c.year, c.model, When(), c.unitId}));
         for (const auto& p : c.present)
             EXPECT_NE(text.find(p), std::string::npos) << p << "\nin\n" << text;
         for (const auto& a : c.absent)
@@ -144,35 +149,39 @@ TEST_F(Report, TextVariants) {
 TEST_F(Report, DemoCableAsPort) {
     MainState s = StateWith(Demo);
     s.Port.inProcess = [] { return std::unique_ptr<Line>(); };
-    EXPECT_EQ(report::Build(s, {1998, "Astra-F", When(), {}}).port, "built-in demo cable");
+    EXPECT_EQ(BuildOf(s, {1998, "Astra-F", When(), {}}).port, "built-in demo cable");
 }
 
 TEST_F(Report, Json) {
     using nlohmann::json;
     const auto decoded =
-        json::parse(report::Json(report::Build(StateWith(Demo), {1998, "Astra-F", When(), {}})));
+        json::parse(report::Json(BuildOf(StateWith(Demo), {1998, "Astra-F", When(), {}})));
     EXPECT_EQ(decoded["program"], "srsdiag");
     EXPECT_EQ(decoded["date"], "2024-05-01 14:03:22");
     EXPECT_EQ(decoded["vehicle"], json({{"year", 1998}, {"model", "Astra-F"}, {"moduleType", 1}}));
     EXPECT_EQ(decoded["port"], "/dev/ttyUSB0");
     EXPECT_TRUE(decoded["unitId"].is_null());
-    EXPECT_EQ(decoded["count"], "5 errors");
+    EXPECT_EQ(decoded["count"], 5);
+    EXPECT_EQ(decoded["caption"], "5 errors");
+    EXPECT_EQ(decoded["decoded"], true);
     ASSERT_EQ(decoded["entries"].size(), 5u);
     EXPECT_EQ(decoded["entries"][3],
               json({{"code", "89"}, {"description", "Front side crash sensor, passenger side"}}));
     EXPECT_EQ(decoded["lines"].size(), 10u);
-    EXPECT_TRUE(decoded["undecoded"].is_null());
+    EXPECT_EQ(decoded["raw"].get<std::string>().substr(0, 14), "0C 00 00 15 2C");
 
     // Whatever the cable called itself, the JSON stays readable.
-    const auto odd = json::parse(report::Json(report::Build(
-        StateWith({0x09, 0x00, 0x00, 0x15}), {1998, "Movano", When(), "a\"b\\c\n\xff"})));
+    const auto odd = json::parse(report::Json(
+        BuildOf(StateWith({0x09, 0x00, 0x00, 0x15}), {1998, "Movano", When(), "a\"b\\c\n\xff"})));
     EXPECT_EQ(odd["unitId"], "a\"b\\c\n\xEF\xBF\xBD");
-    EXPECT_EQ(odd["count"], "Not decoded");
-    EXPECT_EQ(odd["undecoded"].get<std::string>().substr(0, 14), "09 00 00 15 00");
+    EXPECT_TRUE(odd["count"].is_null());
+    EXPECT_EQ(odd["caption"], "Not decoded");
+    EXPECT_EQ(odd["decoded"], false);
+    EXPECT_EQ(odd["raw"].get<std::string>().substr(0, 14), "09 00 00 15 00");
 }
 
 TEST_F(Report, SuggestedName) {
-    const auto r = report::Build(StateWith(Demo), {1995, "Vectra-A/Cavalier", When(), {}});
+    const auto r = BuildOf(StateWith(Demo), {1995, "Vectra-A/Cavalier", When(), {}});
     EXPECT_EQ(report::SuggestedName(r, ".pdf"),
               "srsdiag-1995-Vectra-A-Cavalier-2024-05-01-1403.pdf");
 }

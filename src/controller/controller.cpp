@@ -1,0 +1,341 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "controller/controller.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/save_file.h"
+#include "cable/identity.h"
+#include "cable/messages.h"
+#include "controller/caption.h"
+#include "controller/layout.h"
+#include "faults/catalogue.h"
+#include "faults/read.h"
+#include "rs232/timing.h"
+#include "settings/settings.h"
+#include "update/flash.h"
+
+namespace srs {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Longest stretch a long pause sleeps before the windows paint again.
+constexpr unsigned PauseSliceMs = 20;
+
+} // namespace
+
+Controller::Controller(MainView& view, ControllerOptions options)
+    : view_(view), options_(std::move(options)) {
+    TraceToFile(log_, options_.environment.traceFile, [this] { return SupportLogHeader(); });
+    portInUse_ = FindPortInUse(std::nullopt, options_.environment, options_.listPorts);
+    state_.Port = portInUse_.port;
+}
+
+std::vector<std::string> Controller::YearItems() {
+    return srs::YearItems();
+}
+
+std::string Controller::Caption() const {
+    return WindowCaption(portInUse_.choice.value);
+}
+
+std::vector<PortMenuEntry> Controller::PortMenu() const {
+    return srs::PortMenu(portInUse_, options_.listPorts());
+}
+
+std::string Controller::AboutText() const {
+    return srs::AboutText(portInUse_);
+}
+
+void Controller::SetPortInUse(srs::PortInUse use) {
+    portInUse_ = std::move(use);
+    state_.Port = portInUse_.port;
+    view_.SetCaption(Caption());
+}
+
+LogHeader Controller::SupportLogHeader() const {
+    return MakeLogHeader(options_.toolkit, state_.Port);
+}
+
+// What the user was told goes into the support log with the frames that
+// led to it, whoever told it.
+void Controller::Tell(const Message& m) {
+    log_.AddMessage(m.text, m.detail);
+    if (transferShown_ && m.icon == Icon::Error)
+        view_.SetOutsideProgress(OutsideProgress::Error, 0);
+    view_.ShowMessage(m);
+}
+
+bool Controller::Exclusive(const std::function<void()>& work) {
+    if (busy_) return false;
+    busy_ = true;
+    view_.HoldInput(true);
+    work();
+    view_.HoldInput(false);
+    busy_ = false;
+    return true;
+}
+
+void Controller::FormCreate() {
+    view_.SetCaption(Caption());
+    PrimePort(state_.Port);
+}
+
+void Controller::YearChosen(int yearIndex) {
+    const auto years = YearItems();
+    if (yearIndex < 0 || static_cast<std::size_t>(yearIndex) >= years.size()) return;
+    modelsYear_ = std::atoi(years[static_cast<std::size_t>(yearIndex)].c_str());
+    models_ = ModelsOfYear(modelsYear_);
+    view_.SetModelItems(models_);
+}
+
+bool Controller::ReadUnitId() {
+    return Exclusive([this] {
+        log_.BeginExchange(exchange::ReadUnitId);
+        srs::ReadUnitId(state_.Port, state_.ComHandle, io_);
+    });
+}
+
+bool Controller::ReadFaults(int modelIndex) {
+    return Exclusive([this, modelIndex] {
+        const bool chosen =
+            modelIndex >= 0 && static_cast<std::size_t>(modelIndex) < models_.size();
+        const std::string name = chosen ? models_[static_cast<std::size_t>(modelIndex)] : "";
+        lastRead_.reset();
+        view_.SetReportActionsEnabled(false);
+        log_.BeginExchange(exchange::ReadFaults(chosen, modelsYear_, name));
+        const auto when = WallClock::now();
+        ReadFaultCodes(state_.Port, state_.ComHandle, state_.FaultData, io_, chosen, name);
+        // The read sets the count only once it has decoded its data.
+        if (!count_.empty()) lastRead_ = report::ReadContext{modelsYear_, name, when, {}};
+        view_.SetReportActionsEnabled(lastRead_.has_value());
+    });
+}
+
+bool Controller::ChooseFirmwareFile(const std::function<std::optional<ChosenFile>()>& ask) {
+    return Exclusive([&] {
+        const std::optional<ChosenFile> file = ask();
+        if (!file || file->path.empty()) return;
+        state_.Rom.RomFileName = file->path;
+        view_.SetFirmwareFileText(file->shownName);
+    });
+}
+
+bool Controller::StartUpdate(const std::string& fileBoxText) {
+    return Exclusive([&] {
+        log_.BeginExchange(exchange::Update(fileBoxText));
+        updating_ = true;
+        updateStart_ = Clock::now();
+        srs::StartUpdate(state_.Port, state_.ComHandle, state_.Rom, io_, fileBoxText);
+        updating_ = false;
+        if (transferShown_) {
+            transferShown_ = false;
+            view_.SetOutsideProgress(OutsideProgress::None, 0);
+            view_.SetCaption(Caption());
+        }
+    });
+}
+
+void Controller::ChoosePort(const std::string& value) {
+    if (busy_ || value.empty()) return;
+    const std::string why = SavePortChoice(portInUse_.settingsPath, value);
+    if (!why.empty()) {
+        Tell({"The port could not be saved.\r" + why, msg::Error, Icon::Error, {}});
+        return;
+    }
+    SetPortInUse(FindPortInUse(std::nullopt, options_.environment, options_.listPorts));
+}
+
+void Controller::About() {
+    Tell({AboutText(), AboutMenuTitle, Icon::Information, {}});
+}
+
+bool Controller::CanSaveReport() const {
+    return lastRead_.has_value() && !busy_;
+}
+
+std::optional<report::Report> Controller::CurrentReport() const {
+    if (!lastRead_) return std::nullopt;
+    report::ReadContext read = *lastRead_;
+    if (!unitId_.empty()) read.unitId = unitId_;
+    return report::Build(state_.FaultData, state_.Port, read);
+}
+
+std::string Controller::SuggestedReportName(const std::string& suffix) const {
+    const auto r = CurrentReport();
+    return r ? report::SuggestedName(*r, suffix) : std::string();
+}
+
+std::string Controller::SuggestedLogName() {
+    return SupportLogName();
+}
+
+bool Controller::SaveReportAs(const AskSavePath& ask) {
+    if (!CanSaveReport()) return false;
+    return Exclusive([&] {
+        const auto path = ask(SuggestedReportName(options_.pdf ? ".pdf" : ".txt"));
+        if (path) SaveReport(*path);
+    });
+}
+
+bool Controller::SaveSupportLogAs(const AskSavePath& ask) {
+    return Exclusive([&] {
+        const auto path = ask(SuggestedLogName());
+        if (path) SaveSupportLog(*path);
+    });
+}
+
+bool Controller::PrintReport(const std::function<std::string(const report::Report&)>& print) {
+    const auto r = CurrentReport();
+    if (!r || busy_) return false;
+    return Exclusive([&] {
+        const std::string why = print(*r);
+        if (!why.empty())
+            Tell({"The report was not printed.\r" + why, msg::Error, Icon::Error, {}});
+    });
+}
+
+bool Controller::SaveReport(const std::filesystem::path& path) {
+    const auto r = CurrentReport();
+    if (!r) return false;
+    const report::FileFormat format = report::FormatOf(path);
+    std::string bytes, why;
+    if (format == report::FileFormat::Pdf && !options_.pdf && !options_.pdfInstead.empty())
+        why = "this window saves text (.txt) or JSON (.json); for a PDF, " + options_.pdfInstead;
+    else if (report::Render(*r, format, options_.pdf, bytes, why))
+        why = WriteAtomically(path, bytes);
+    if (why.empty()) return true;
+    const auto shown = path.u8string();
+    Tell({NotSavedText("report", std::string(shown.begin(), shown.end()), why),
+          msg::Error,
+          Icon::Error,
+          {}});
+    return false;
+}
+
+bool Controller::SaveSupportLog(const std::filesystem::path& path) {
+    const std::string why = WriteAtomically(path, SupportLogText());
+    if (why.empty()) return true;
+    const auto shown = path.u8string();
+    Tell({NotSavedText("support log", std::string(shown.begin(), shown.end()), why),
+          msg::Error,
+          Icon::Error,
+          {}});
+    return false;
+}
+
+std::string Controller::SupportLogText() const {
+    return log_.Text(SupportLogHeader());
+}
+
+// A position outside the range shows at its nearer end; an empty range shows
+// full once any position past 0 was set.
+void Controller::ShowFlash() {
+    int position = 0, maximum = 1;
+    if (flashMax_ <= 0) {
+        position = flashPos_ > 0 ? 1 : 0;
+    } else {
+        maximum = flashMax_;
+        position = std::clamp(flashPos_, 0, flashMax_);
+    }
+    view_.SetFlashProgress(position, maximum);
+    if (!transferShown_) return;
+    const int percent = position * 100 / maximum;
+    std::optional<std::chrono::seconds> left;
+    if (position > 0 && position < maximum) {
+        const auto spent = Clock::now() - updateStart_;
+        left = std::chrono::duration_cast<std::chrono::seconds>(spent * (maximum - position) /
+                                                                position);
+    }
+    view_.SetCaption(UpdatingCaption(Caption(), percent, left));
+    view_.SetOutsideProgress(OutsideProgress::Normal, percent);
+}
+
+void Controller::CoreIO::ShowMessage(const std::string& text, const std::string& title, Icon icon,
+                                     const std::string& detail) {
+    c_.Tell({text, title, icon, detail});
+}
+
+// A long pause lets the windows paint and answer the system (a desktop
+// offers to kill a window that stays silent for a few seconds) while user
+// input waits. A short one only sleeps: it sits between a frame's bytes or
+// before a purge, and a slow repaint there could push the purge past the
+// cable's reply. Either is never shorter than asked.
+void Controller::CoreIO::Pause(unsigned ms) {
+    if (ms < ShortPauseMs) {
+        rs232::SleepMs(ms);
+        return;
+    }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        c_.view_.Pump();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return;
+        const auto leftMs = static_cast<unsigned>((left + 999) / 1000);
+        rs232::SleepMs(std::min(leftMs, PauseSliceMs));
+    }
+}
+
+void Controller::CoreIO::KeepAlive() {
+    c_.view_.Pump();
+}
+
+void Controller::CoreIO::Trace(const std::string& line) {
+    c_.log_.Add(line);
+}
+
+void Controller::CoreIO::SetUnitId(const std::string& text) {
+    c_.unitId_ = text;
+    c_.view_.SetUnitId(text);
+}
+
+void Controller::CoreIO::ClearReport() {
+    c_.view_.ClearReport();
+}
+
+void Controller::CoreIO::AppendReport(const std::string& line) {
+    c_.view_.AppendReportLine(line);
+}
+
+void Controller::CoreIO::SetFaultCount(const std::string& caption) {
+    c_.count_ = caption;
+    c_.view_.SetFaultCount(caption);
+}
+
+void Controller::CoreIO::SetCableButtonsEnabled(bool enabled) {
+    c_.view_.SetCableButtonsEnabled(enabled);
+}
+
+// The transfer sets the bar's range once the cable has allowed the update:
+// from then on the caption and the taskbar tell how far it is.
+void Controller::CoreIO::SetFlashRange(int maximum) {
+    c_.flashMax_ = maximum;
+    if (c_.updating_) c_.transferShown_ = true;
+    c_.ShowFlash();
+}
+
+void Controller::CoreIO::SetFlashPosition(int position) {
+    c_.flashPos_ = position;
+    c_.ShowFlash();
+}
+
+void Controller::CoreIO::RepaintMain() {
+    c_.view_.RepaintMain();
+}
+
+void Controller::CoreIO::ShowWait() {
+    c_.view_.ShowWait();
+}
+
+void Controller::CoreIO::SetWaitPosition(int position) {
+    c_.view_.SetWaitProgress(std::clamp(position, 0, layout::ProgressMax));
+}
+
+void Controller::CoreIO::HideWait() {
+    c_.view_.HideWait();
+}
+
+} // namespace srs

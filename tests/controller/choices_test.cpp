@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the windows show and keep besides an exchange, on every system: the
+// caption during an update, the bars, the port menu's choice and About, and
+// the trace file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "controller/caption.h"
+#include "controller/fixture.h"
+
+namespace srs {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ControllerTest;
+using test::FileText;
+using test::RecordingView;
+
+TEST_F(ControllerTest, UpdatingCaption) {
+    const struct {
+        int percent;
+        std::optional<int> left;
+        const char* caption;
+    } cases[] = {
+        {0, std::nullopt, "Opel - updating, 0 %, do not close"},
+        {35, 250, "Opel - updating, 35 %, 5 min left, do not close"},
+        {98, 7, "Opel - updating, 98 %, 7 s left, do not close"},
+    };
+    for (const auto& k : cases) {
+        const std::optional<std::chrono::seconds> left =
+            k.left ? std::optional<std::chrono::seconds>(*k.left) : std::nullopt;
+        EXPECT_EQ(UpdatingCaption("Opel", k.percent, left), k.caption);
+    }
+}
+
+// The bars as the procedures set them: the update's bar shows a position
+// outside its range at the nearer end, an empty range full once anything
+// past 0 was set; the wait window's bar stays within 0 to 100.
+TEST_F(ControllerTest, BarsClamped) {
+    Controller& c = Start(CablePort{"/nonexistent", {}});
+    UserIO& core = c.Core();
+    const struct {
+        int maximum, position;
+        const char* shown;
+    } flash[] = {
+        {20, 7, "bar:7/20"},  {40, 100, "bar:40/40"}, {253, 100, "bar:100/253"},
+        {20, -3, "bar:0/20"}, {0, 0, "bar:0/1"},      {0, 100, "bar:1/1"},
+    };
+    for (const auto& f : flash) {
+        view.Clear();
+        core.SetFlashRange(f.maximum);
+        core.SetFlashPosition(f.position);
+        EXPECT_EQ(view.events.back(), f.shown) << f.maximum << " " << f.position;
+    }
+    view.Clear();
+    for (const int p : {-1, 0, 57, 100, 101, 250})
+        core.SetWaitPosition(p);
+    EXPECT_EQ(view.Events({"wait:"}), "wait:0 wait:0 wait:57 wait:100 wait:100 wait:100");
+}
+
+// A choice from the "Cable port" menu is saved and used; one that cannot be
+// saved is told and changes nothing.
+TEST_F(ControllerTest, PortChoice) {
+    Controller& c = Start(CablePort{"/nonexistent", {}});
+    EXPECT_EQ(c.Caption(), "Opel");
+    c.ChoosePort("demo");
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(view.caption, "Opel - demo cable");
+    EXPECT_TRUE(c.State().Port.IsInProcess());
+    EXPECT_NE(FileText(options.environment.settingsFile).find("port=demo"), std::string::npos);
+    // A window started afterwards comes back on it.
+    RecordingView second;
+    Controller again(second, options);
+    again.FormCreate();
+    EXPECT_EQ(second.caption, "Opel - demo cable");
+
+    // The settings file's folder is a file now: the save fails.
+    fs::remove_all(options.environment.settingsFile.parent_path());
+    std::ofstream(options.environment.settingsFile.parent_path()) << "x";
+    view.Clear();
+    c.ChoosePort("/dev/ttyUSB0");
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].text.rfind("The port could not be saved.\r", 0), 0u);
+    EXPECT_EQ(view.messages[0].title, "Error");
+    EXPECT_EQ(view.caption, "Opel - demo cable");
+    EXPECT_TRUE(c.State().Port.IsInProcess());
+
+    c.About();
+    ASSERT_EQ(view.messages.size(), 2u);
+    EXPECT_EQ(view.messages[1].title, "About srsdiag");
+    EXPECT_EQ(view.messages[1].icon, Icon::Information);
+    EXPECT_NE(view.messages[1].text.find("Cable port: demo (saved)"), std::string::npos)
+        << view.messages[1].text;
+}
+
+// A trace file, where the program's start names one, gets the support
+// log's header and lines, each on disk as it comes; none is made otherwise.
+TEST_F(ControllerTest, TraceAsItGoes) {
+    const fs::path path = fs::path(home.path()) / "trace.txt";
+    options.environment.traceFile = path;
+    Controller& c = Start(CablePort{"/nonexistent", {}});
+    c.Log().BeginExchange("Read unit ID code");
+    c.Core().Trace("> 2F 5A 47 D1 E4 7E 10 10 0A 10 2D");
+    EXPECT_EQ(FileText(path), c.SupportLogText());
+    c.Core().Trace("< 2F 5A  [status 0]");
+    c.Core().ShowMessage("No communication !", "Error", Icon::Error, {});
+    EXPECT_EQ(FileText(path), c.SupportLogText());
+    const std::string text = FileText(path);
+    EXPECT_NE(text.find("  < 2F 5A  [status 0]\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 23), "  ! No communication !\n");
+
+    options.environment.traceFile.clear();
+    Controller& quiet = Start(CablePort{"/nonexistent", {}});
+    quiet.Core().Trace("> 00");
+    EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
+}
+
+} // namespace
+} // namespace srs
