@@ -395,7 +395,7 @@ void TForm1::Pump() {
 }
 
 void TForm1::SetOutsideProgress(srs::OutsideProgress state, int percent) {
-    if (outside_ != nullptr) outside_->Show(state, percent);
+    launcher_.Show(state, percent);
 }
 
 bool TForm1::IsOwnWindow(QObject* o) const {

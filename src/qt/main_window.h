@@ -21,6 +21,7 @@
 
 #include "controller/controller.h"
 #include "controller/view.h"
+#include "qt/launcher_progress.h"
 
 class TForm2;
 
@@ -32,14 +33,6 @@ using MessageSink = std::function<void(const Message&)>;
 // The real thing: a modal box without owner, OK only, the detail behind
 // "Show Details...". Each '\r' of the text breaks the line.
 void ShowMessageBox(const Message& m);
-
-// Something on the desktop that shows the update's progress outside the
-// window (a dock's entry); the window works without one.
-class OutsideProgressSink {
-public:
-    virtual ~OutsideProgressSink() = default;
-    virtual void Show(OutsideProgress state, int percent) = 0;
-};
 
 } // namespace srs::qt
 
@@ -91,7 +84,6 @@ public:
 
     // Messages go to the sink when one is set, else to a real message box.
     void setMessageSink(srs::qt::MessageSink sink) { sink_ = std::move(sink); }
-    void setOutsideProgress(srs::qt::OutsideProgressSink* sink) { outside_ = sink; }
 
     // The item selected in a box's list, or -1. Text typed into the box's
     // field is no choice, even while an earlier choice is still current.
@@ -142,7 +134,7 @@ private:
     srs::Controller controller_;
     TForm2* wait_ = nullptr;
     srs::qt::MessageSink sink_;
-    srs::qt::OutsideProgressSink* outside_ = nullptr;
+    srs::qt::LauncherProgress launcher_;
     bool holding_ = false;
     int reportLines_ = 0;
     QString saveDir_; // where the last save went

@@ -427,6 +427,10 @@ void TForm1::Pump() {
     PumpHoldingInput();
 }
 
+void TForm1::SetOutsideProgress(srs::OutsideProgress state, int percent) {
+    if (taskbar_) taskbar_->Show(Handle(), state, percent);
+}
+
 void TForm1::PumpHoldingInput() {
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "win32/file_dialogs.h"
 #include "win32/form.h"
 #include "win32/message_box.h"
+#include "win32/taskbar.h"
 
 class TForm2;
 
@@ -67,6 +69,11 @@ public:
 
     // Messages go to the sink when one is set, else to a real message box.
     void setMessageSink(srs::win32::MessageSink sink) { sink_ = std::move(sink); }
+    // The update's progress goes to the system's taskbar unless a test
+    // stands in for it.
+    void setTaskbar(std::unique_ptr<srs::win32::TaskbarProgress> taskbar) {
+        taskbar_ = std::move(taskbar);
+    }
 
     // The item selected in a box's list, or -1. Text typed into the box's
     // field is no choice, even while an earlier choice is still current.
@@ -107,6 +114,7 @@ public:
     void HideWait() override;
     void HoldInput(bool hold) override;
     void Pump() override;
+    void SetOutsideProgress(srs::OutsideProgress state, int percent) override;
 
     bool HoldsInput() const override { return hook_ != nullptr; }
 
@@ -131,6 +139,7 @@ private:
     srs::Controller controller_;
     TForm2* wait_ = nullptr;
     srs::win32::MessageSink sink_;
+    std::unique_ptr<srs::win32::TaskbarProgress> taskbar_ = srs::win32::SystemTaskbar();
     HHOOK hook_ = nullptr; // set while input is held back
     HWND focusBeforeHold_ = nullptr;
     bool quitRequested_ = false;

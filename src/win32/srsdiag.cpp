@@ -5,6 +5,7 @@
 #include "win32/wait_window.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,20 +18,26 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
 
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
+    // The taskbar's progress is a COM object of the window's thread.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
-    TForm1 form1(std::move(options)); // runs FormCreate
-    Form1 = &form1;
-    auto* form2 = new TForm2(form1); // hidden until a fault read shows it; form1 ends it
-    Form2 = form2;
+    int code = 0;
+    {
+        TForm1 form1(std::move(options)); // runs FormCreate
+        Form1 = &form1;
+        Form2 = new TForm2(form1); // hidden until a fault read shows it; form1 ends it
 
-    // For the start-up benchmark: say when the window was first painted, and leave.
-    if (firstPaintExit != nullptr && *firstPaintExit != '\0') {
-        form1.onFirstPaint = [&form1] {
-            std::printf("first-paint\n");
-            std::fflush(stdout);
-            PostMessageW(form1.Handle(), WM_CLOSE, 0, 0);
-        };
+        // For the start-up benchmark: say when the window was first painted, and leave.
+        if (firstPaintExit != nullptr && *firstPaintExit != '\0') {
+            form1.onFirstPaint = [&form1] {
+                std::printf("first-paint\n");
+                std::fflush(stdout);
+                PostMessageW(form1.Handle(), WM_CLOSE, 0, 0);
+            };
+        }
+        form1.Show();
+        code = srs::win32::RunMessageLoop();
     }
-    form1.Show();
-    return srs::win32::RunMessageLoop();
+    if (SUCCEEDED(com)) CoUninitialize();
+    return code;
 }

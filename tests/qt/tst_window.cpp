@@ -23,6 +23,15 @@ Q_DECLARE_METATYPE(const srs::layout::Control*)
 
 namespace {
 
+// This run's windows use the fallback faces instead of Wine's.
+bool FallbackFaces() {
+#ifdef SRSDIAG_TEST_FALLBACK_FONTS
+    return true;
+#else
+    return false;
+#endif
+}
+
 QString TextOf(QWidget* w) {
     if (auto* b = qobject_cast<QPushButton*>(w)) return b->text();
     if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
@@ -100,8 +109,17 @@ void WindowTest::controls() {
     QCOMPARE(text, row->kind == Kind::ProgressBar
                        ? QStringLiteral("0")
                        : QString::fromLatin1(row->text.data(), qsizetype(row->text.size())));
-    QCOMPARE(w->font(), srs::qt::FaceFont(row->face));
-    QCOMPARE(w->font().pixelSize(), srs::qt::FontPixels);
+    // The face by the layout's words: the report area, the count and the
+    // identity are bold, the labels and the wait window's text are Tahoma.
+    // Wine's "MS Sans Serif" has no bold: Tahoma's stands in for it.
+    using srs::layout::Face;
+    const bool bold = row->face == Face::WindowBold || row->face == Face::TahomaBold;
+    QCOMPARE(w->font().bold(), bold);
+    QCOMPARE(w->font().pixelSize(), 11);
+    const bool tahoma = bold || row->face == Face::Tahoma;
+    if (QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")) && !FallbackFaces())
+        QCOMPARE(QFontInfo(w->font()).family(),
+                 tahoma ? QStringLiteral("Tahoma") : QStringLiteral("MS Sans Serif"));
     QCOMPARE(w->toolTip().toStdString(), std::string(row->hint));
 }
 
@@ -180,9 +198,7 @@ void WindowTest::captionsFit() {
 // Where Wine's faces are installed they are the ones in use, and then the
 // labels come out at the laid-out sizes.
 void WindowTest::wineFaces() {
-#ifdef SRSDIAG_TEST_FALLBACK_FONTS
-    QSKIP("this run uses the fallback faces");
-#endif
+    if (FallbackFaces()) QSKIP("this run uses the fallback faces");
     if (!QFile::exists(QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf")) ||
         !QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf")))
         QSKIP("Wine's fonts are not installed");

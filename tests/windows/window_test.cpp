@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "cable/port.h"
 #include "base/text.h"
+#include "cable/port.h"
 #include "controller/layout.h"
 #include "settings/port_in_use.h"
 #include "supportlog/supportlog.h"
@@ -174,14 +174,33 @@ TextSize Measure(HWND control, const std::wstring& text) {
     return s;
 }
 
-int CharacterHeight(HFONT font) {
-    const HDC dc = GetDC(nullptr);
-    const HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return tm.tmHeight - tm.tmInternalLeading;
+// The height of the ink of "H" drawn in a font: what a reader sees of its
+// size, measured on the pixels rather than taken from the font's metrics.
+int InkHeightOfH(HFONT font) {
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, 64, 64);
+    ReleaseDC(nullptr, screen);
+    const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    const HGDIOBJ oldFont = SelectObject(dc, font);
+    RECT all{0, 0, 64, 64};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, 4, 4, L"H", 1);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (GetPixel(dc, x, y) != RGB(255, 255, 255)) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return top < 0 ? 0 : bottom - top + 1;
 }
 
 std::vector<std::wstring> Items(HWND box) {
@@ -330,18 +349,23 @@ std::vector<FormCase> Forms() {
             {"Form2", Form2, srs::layout::WaitControls}};
 }
 
-// The table's place of a row, group boxes added, at 96 dpi.
-POINT TablePlace(std::span<const Control> table, const Control& row) {
-    POINT p{row.left, row.top};
-    for (std::string_view parent = row.parent;;) {
-        const Control* box = nullptr;
-        for (const auto& c : table)
-            if (c.name == parent) box = &c;
-        if (box == nullptr) return p;
-        p.x += box->left;
-        p.y += box->top;
-        parent = box->parent;
-    }
+// Where each control stands in its window's client area at 96 dpi, its
+// group boxes' places added: worked out by hand from the layout, so that a
+// fault in the window's own sums shows.
+POINT LaidOutPlace(std::string_view form, std::string_view name) {
+    static const std::map<std::string, POINT> mainPlaces = {
+        {"langas", {0, 48}},       {"mfaults", {440, 48}},   {"GroupBox1", {392, 232}},
+        {"GroupBox2", {408, 248}}, {"unitid", {453, 260}},   {"mgetid", {448, 288}},
+        {"romfile", {424, 328}},   {"mopen", {448, 360}},    {"flashprogress", {408, 400}},
+        {"mflash", {448, 432}},    {"GroupBox3", {392, 96}}, {"Label1", {416, 128}},
+        {"Label2", {416, 168}},    {"metai", {456, 124}},    {"model", {456, 164}},
+        {"GroupBox4", {24, 0}},    {"errcnt", {160, 12}},
+    };
+    static const std::map<std::string, POINT> wait = {{"Label1", {40, 16}},
+                                                      {"ProgressBar1", {40, 48}}};
+    const auto& places = form == "Form1" ? mainPlaces : wait;
+    const auto it = places.find(std::string(name));
+    return it == places.end() ? POINT{-1000, -1000} : it->second;
 }
 
 TEST_F(Layout, EveryRowOfTheTablesIsItsNativeControl) {
@@ -382,7 +406,7 @@ TEST_F(Layout, EveryRowOfTheTablesIsItsNativeControl) {
             EXPECT_TRUE(style & WS_VISIBLE);
 
             // Place and size, scaled; labels are as big as their text.
-            const POINT at = TablePlace(f.table, row);
+            const POINT at = LaidOutPlace(f.name, row.name);
             const RECT r = ClientRectOf(w);
             EXPECT_NEAR(r.left, AtDpi(at.x), 1);
             EXPECT_NEAR(r.top, AtDpi(at.y), 1);
@@ -411,9 +435,13 @@ TEST_F(Layout, EveryRowOfTheTablesIsItsNativeControl) {
             const bool bold = row.face == srs::layout::Face::WindowBold ||
                               row.face == srs::layout::Face::TahomaBold;
             EXPECT_EQ(lf.lfWeight, bold ? FW_BOLD : FW_NORMAL);
-            EXPECT_EQ(lf.lfHeight, -AtDpi(srs::layout::FontPixels));
-            EXPECT_NEAR(CharacterHeight(font), AtDpi(srs::layout::FontPixels), 1)
-                << "drawn at its size, not a smaller bitmap";
+            EXPECT_EQ(lf.lfHeight, -AtDpi(11));
+            // The capital of an 11 pixel face stands 8 pixels high (7 to 9 as
+            // the face and its hinting go); a bitmap of a smaller size would
+            // stand lower.
+            const int h = InkHeightOfH(font);
+            EXPECT_GE(h, AtDpi(11) * 7 / 11) << "drawn at its size, not a smaller bitmap";
+            EXPECT_LE(h, AtDpi(11) * 9 / 11 + 1);
             if (ExpectedDpi() == 96) {
                 const bool tahoma = row.face == srs::layout::Face::Tahoma ||
                                     row.face == srs::layout::Face::TahomaBold;
@@ -1537,7 +1565,8 @@ TEST_F(ReportToKeep, SavedAsTextOrJsonThroughTheDialog) {
          1,
          L"kept.json",
          "{\n",
-         {"\"program\": \"srsdiag\"", "\"year\": 1998", "\"count\": \"5 errors\""}},
+         {"\"program\": \"srsdiag\"", "\"year\": 1998", "\"count\": 5,",
+          "\"caption\": \"5 errors\""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(srs::win32::Utf8(c.typed));
@@ -1875,19 +1904,45 @@ TEST_F(OnCom1, AnUpdateOfTwoBlocks) {
     ASSERT_TRUE(seen.found);
     ASSERT_EQ(srs::win32::Utf8(TextOf(Form1->romfile)), srs::text::FileNamePart(file));
 
-    // The bar moves and the buttons are off while it runs.
+    // The taskbar button as the window tells it, through a stand-in.
+    struct Taskbar final : srs::win32::TaskbarProgress {
+        std::vector<std::string>* told;
+        explicit Taskbar(std::vector<std::string>& t) : told(&t) {}
+        void Show(HWND window, srs::OutsideProgress state, int percent) override {
+            EXPECT_EQ(window, Form1->Handle());
+            std::string e = state == srs::OutsideProgress::Normal
+                                ? "normal " + std::to_string(percent)
+                            : state == srs::OutsideProgress::Error ? "error"
+                                                                   : "none";
+            if (told->empty() || told->back() != e) told->push_back(e);
+        }
+    };
+    std::vector<std::string> taskbar;
+    Form1->setTaskbar(std::make_unique<Taskbar>(taskbar));
+    const std::wstring caption = TextOf(Form1->Handle());
+
+    // The bar moves, the buttons are off and the caption tells how far it is
+    // while it runs.
     int positions = 0;
     bool buttonsOff = false;
+    std::wstring updatingCaption;
     WhileWaiting([&] {
         const auto pos = SendMessageW(Form1->flashprogress, PBM_GETPOS, 0, 0);
         positions = std::max(positions, static_cast<int>(pos));
         if (!IsWindowEnabled(Form1->mflash) && !IsWindowEnabled(Form1->mopen) &&
             !IsWindowEnabled(Form1->mgetid))
             buttonsOff = true;
+        if (const std::wstring now = TextOf(Form1->Handle()); now != caption) updatingCaption = now;
         return !Form1->controller().Busy();
     });
     SendMessageW(Form1->mflash, BM_CLICK, 0, 0);
     StopWaiting();
+    Form1->setTaskbar(srs::win32::SystemTaskbar());
+    EXPECT_EQ(updatingCaption.rfind(caption + L" - updating, ", 0), 0u)
+        << srs::win32::Utf8(updatingCaption);
+    EXPECT_NE(updatingCaption.find(L", do not close"), std::wstring::npos);
+    EXPECT_EQ(TextOf(Form1->Handle()), caption);
+    EXPECT_EQ(taskbar, (std::vector<std::string>{"normal 0", "normal 50", "normal 100", "none"}));
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Update completed successfully !");
