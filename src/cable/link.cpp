@@ -15,20 +15,25 @@ void CableLink::SendDataFrame(std::uint8_t command, const Bytes& data) {
     const Bytes frame = BuildFrame(command, data);
     ui_.Trace("> " + HexBytes(frame));
     for (std::size_t i = 0; i < frame.size(); ++i) {
-        line_.WriteByte(frame[i]);
+        line_.WriteByte(frame[i]); // a failed write shows as a missing reply
         if (i + 1 < frame.size()) ui_.Pause(BytePauseMs);
     }
 }
 
-Received CableLink::GetDataFrame() {
-    ui_.KeepAlive();
+Received CableLink::ReceiveFrame() {
     FrameParser p;
+    ByteRead read;
     bool done = false;
     while (!done) {
-        const std::uint8_t b = line_.ReadByte(p.NextTimeout());
-        done = p.Push(b, rs232::ComError == 1);
+        read = line_.ReadByte(p.NextTimeout());
+        done = p.Push(read.byte, read.ComError);
     }
-    Received r{p.Status(), p.Text()};
+    return {p.Status(), p.Text(), read.ComError};
+}
+
+Received CableLink::GetDataFrame() {
+    ui_.KeepAlive();
+    const Received r = ReceiveFrame();
     ui_.Trace("< " + HexBytes(r.frame) + "  [status " +
               std::to_string(static_cast<unsigned>(r.status)) + "]");
     return r;

@@ -49,6 +49,8 @@ public:
     UserIO& ui() { return ui_; }
 
 private:
+    Received ReceiveFrame();
+
     Line& line_;
     UserIO& ui_;
 };

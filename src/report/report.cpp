@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "cable/hex.h"
 #include "faults/catalogue.h"
+#include "rs232/rs232.h"
 
 namespace srs::report {
 
@@ -39,7 +40,7 @@ std::string Hex(const std::vector<std::uint8_t>& bytes) {
 } // namespace
 
 std::string PortName(const CablePort& port) {
-    return port.IsInProcess() ? "built-in demo cable" : port.device;
+    return port.IsInProcess() ? "built-in demo cable" : rs232::DeviceLabel(port.device);
 }
 
 Report Build(const MainState& state, const ReadContext& read) {

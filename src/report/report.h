@@ -45,7 +45,8 @@ struct ReadContext {
 // and count come from FaultData as the decoder reads it.
 Report Build(const MainState& state, const ReadContext& read);
 
-// The port as a reader should see it: the device, or the built-in demo cable.
+// The port as a reader should see it: the device as messages name it, or the
+// built-in demo cable.
 std::string PortName(const CablePort& port);
 
 // Plain text, lines ending in '\n'.

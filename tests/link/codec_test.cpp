@@ -49,6 +49,7 @@ struct RxCase {
     Bytes stream;
     RxStatus status;
     std::size_t textLength;
+    bool ComError = false; // the last read failed: silence, not a bad length
 };
 
 Bytes Spoil(Bytes f, std::size_t at, std::uint8_t value) {
@@ -71,13 +72,13 @@ TEST(FrameReceive, StatusOfEveryKindOfReply) {
     const RxCase cases[] = {
         {"21 data bytes", good, RxStatus::Good, 31},
         {"no data", BuildFrame(0x06, {}), RxStatus::Good, 10},
-        {"nothing at all", {}, RxStatus::LinkOrLength, 1},
-        {"cut after the preamble", Bytes(good.begin(), good.begin() + 6), RxStatus::LinkOrLength,
-         7},
-        {"cut before the checksum", Bytes(good.begin(), good.end() - 1), RxStatus::LinkOrLength,
-         31},
+        {"nothing at all", {}, RxStatus::LinkOrLength, 1, true},
+        {"cut after the preamble", Bytes(good.begin(), good.begin() + 6), RxStatus::LinkOrLength, 7,
+         true},
+        {"cut before the checksum", Bytes(good.begin(), good.end() - 1), RxStatus::LinkOrLength, 31,
+         true},
         {"length 31", WithLength(31, 22), RxStatus::LinkOrLength, 8},
-        {"length 8 reads 255 data bytes", WithLength(8, 0), RxStatus::LinkOrLength, 11},
+        {"length 8 reads 255 data bytes", WithLength(8, 0), RxStatus::LinkOrLength, 11, true},
         {"third preamble byte wrong", Spoil(good, 2, 0x48), RxStatus::Preamble, 3},
         {"first byte noise", Spoil(good, 0, 0x00), RxStatus::Preamble, 1},
         {"data XOR wrong", Spoil(good, 6, 0x99), RxStatus::DataXor, 31},
@@ -90,8 +91,9 @@ TEST(FrameReceive, StatusOfEveryKindOfReply) {
         test::ReplayLine line(c.stream);
         test::RecordingIO io({.realTime = false});
         CableLink link(line, io);
-        const auto [status, text] = link.GetDataFrame();
+        const auto [status, text, timedOut] = link.GetDataFrame();
         EXPECT_EQ(status, c.status);
+        EXPECT_EQ(timedOut, c.ComError);
         EXPECT_EQ(text.size(), c.textLength);
         // The received bytes stand in the text as they came.
         const std::size_t kept = std::min(text.size(), c.stream.size());

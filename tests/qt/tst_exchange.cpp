@@ -8,8 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "qt/fixture.h"
 #include "rs232/rs232.h"
 #include "support/rom_file.h"
 #include "support/sim_process.h"
-#include "qt/fixture.h"
 
 namespace {
 
@@ -240,9 +240,7 @@ void ExchangeTest::faultRoads() {
     QCOMPARE(Form1->errcnt->text(), count);
     QVERIFY(!Form2->isVisible());
     QVERIFY(!Form1->busy());
-    const rs232::Handle h = rs232::OpenComDevice(sim.link());
-    QVERIFY2(h != rs232::InvalidHandle, "COM1 still held");
-    rs232::CloseComPort(h);
+    QVERIFY2(rs232::OpenComDevice(sim.link()), "COM1 still held");
 }
 
 // Text typed into a box and confirmed with Enter, or left by moving the

@@ -24,9 +24,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "qt/fixture.h"
 #include "rs232/rs232.h"
 #include "support/sim_process.h"
-#include "qt/fixture.h"
 
 namespace {
 
@@ -343,12 +343,12 @@ void ReportTest::supportLog() {
     QCOMPARE(messages.size(), std::size_t{1});
 
     // Someone else holds the port while the log is saved.
-    const rs232::Handle held = rs232::OpenComDevice(sim->link());
-    QVERIFY(held != rs232::InvalidHandle);
+    rs232::OpenResult held = rs232::OpenComDevice(sim->link());
+    QVERIFY(held);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("support.txt"));
     QVERIFY(Form1->SaveLogTo(path));
-    rs232::CloseComPort(held);
+    rs232::CloseComPort(held.port);
     QCOMPARE(messages.size(), std::size_t{1});
 
     const QString text = FileText(path);
