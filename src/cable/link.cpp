@@ -12,11 +12,11 @@ constexpr unsigned BytePauseMs = 3;
 } // namespace
 
 void CableLink::SendDataFrame(std::uint8_t command, const Bytes& data) {
-    const Bytes frame = BuildFrame(command, data);
-    ui_.Trace("> " + HexBytes(frame));
-    for (std::size_t i = 0; i < frame.size(); ++i) {
-        line_.WriteByte(frame[i]); // a failed write shows as a missing reply
-        if (i + 1 < frame.size()) ui_.Pause(BytePauseMs);
+    sent_ = BuildFrame(command, data);
+    ui_.Trace("> " + HexBytes(sent_));
+    for (std::size_t i = 0; i < sent_.size(); ++i) {
+        line_.WriteByte(sent_[i]); // a failed write shows as a missing reply
+        if (i + 1 < sent_.size()) ui_.Pause(BytePauseMs);
     }
 }
 
@@ -33,7 +33,12 @@ Received CableLink::ReceiveFrame() {
 
 Received CableLink::GetDataFrame() {
     ui_.KeepAlive();
-    const Received r = ReceiveFrame();
+    Received r = ReceiveFrame();
+    if (r.good() && r.frame == sent_) {
+        ui_.Trace("< " + HexBytes(r.frame) + "  [echo]");
+        sent_.clear();
+        r = ReceiveFrame();
+    }
     ui_.Trace("< " + HexBytes(r.frame) + "  [status " +
               std::to_string(static_cast<unsigned>(r.status)) + "]");
     return r;

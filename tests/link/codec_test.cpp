@@ -113,6 +113,48 @@ TEST(FrameReceive, PreambleWaitsLongerThanTheRest) {
     EXPECT_EQ(line.timeouts, expected);
 }
 
+// A line that echoes hands back the frame just sent ahead of the reply: the
+// echo is dropped and the reply gets its own 300 ms to begin. Only a whole,
+// exact copy is an echo, and only one per frame sent.
+TEST(FrameReceive, EchoOfTheFrameJustSent) {
+    const Bytes sent = BuildFrame(CmdUnitId, {0x10});
+    const Bytes answer = BuildFrame(0x10, {'I', 'D'});
+    const Bytes head(sent.begin(), sent.begin() + 5);
+    const auto cat = [](Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const struct {
+        const char* name;
+        Bytes stream;
+        RxStatus status;
+        Bytes frame;       // the frame received, as far as it is known
+        std::size_t reads; // 11 for the echo, 12 for the answer
+    } cases[] = {
+        {"echo, then the answer", cat(sent, answer), RxStatus::Good, answer, 11 + 12},
+        {"echo only", sent, RxStatus::LinkOrLength, {0}, 11 + 1},
+        {"the frame sent twice: the second is the answer", cat(sent, sent), RxStatus::Good, sent,
+         2 * 11},
+        {"part of an echo is noise", cat(head, answer), RxStatus::Preamble, cat(head, {0x2F}), 6},
+        {"no echo", answer, RxStatus::Good, answer, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ReplayLine line(c.stream);
+        test::RecordingIO io({.realTime = false});
+        CableLink link(line, io);
+        link.SendDataFrame(CmdUnitId, {0x10});
+        const Received r = link.GetDataFrame();
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(HexBytes(r.frame), HexBytes(c.frame));
+        ASSERT_EQ(line.timeouts.size(), c.reads);
+        // After a dropped echo the reply's first byte may take 300 ms.
+        if (r.good() && c.stream.size() > 12) {
+            EXPECT_EQ(line.timeouts[11], 300u);
+        }
+    }
+}
+
 TEST(FrameSend, PacesEveryByteButTheLast) {
     test::ReplayLine line({});
     test::RecordingIO io({.realTime = false});

@@ -292,6 +292,9 @@ TEST(PosixLine, IdentityRead) {
          {"-e", "inject reply 1 silent", "-e", "inject reply 2 silent"},
          "(unchanged)",
          noComm},
+        // A frame that comes back as it was sent is no answer.
+        {"a line that only echoes", {"-e", "echo only"}, "(unchanged)", noComm},
+        {"an answer behind the echo", {"--id", "BEHIND", "-e", "echo"}, "BEHIND", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
