@@ -196,8 +196,7 @@ int main(int argc, char** argv) {
         std::vector<std::pair<const char*, Result>> results;
         for (std::size_t i = 0; i < all.size(); ++i) {
             SimProcess sim(all[i].cable);
-            sim.useAsCom1();
-            results.emplace_back("Linux", srs::bench::Measure(all[i]));
+            results.emplace_back("Linux", srs::bench::Measure(all[i], sim.port()));
             if (wine) {
                 SimProcess wineSim(all[i].cable);
                 UseAsWineCom1(wineSim, wineCom1);

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: srsdiag-bench.exe --road 0..%zu [--long]\n", roads.size() - 1);
         return 2;
     }
-    const auto r = srs::bench::Measure(roads[static_cast<std::size_t>(road)]);
+    // COM1 is the cable that the Linux side mapped it to.
+    const auto r = srs::bench::Measure(roads[static_cast<std::size_t>(road)], srs::Com1Port());
     std::printf("%s\n", srs::bench::ToLine(r).c_str());
     return r.Failed() ? 1 : 0;
 }

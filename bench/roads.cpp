@@ -64,8 +64,9 @@ Road UpdateRoad(int blocks, const std::string& dir) {
             UpdateMin(blocks),
             {},
             1,
-            [file](BenchIO& io) {
+            [file](BenchIO& io, const CablePort& port) {
                 MainState s;
+                s.Port = port;
                 s.Rom.RomFileName = file;
                 StartUpdate(s.Port, s.ComHandle, s.Rom, io, text::FileNamePart(file));
                 return std::string("completed");
@@ -80,8 +81,9 @@ std::vector<Road> Roads(bool longRun, const std::string& dir) {
          IdentityMin,
          {"--id", "BENCH"},
          9,
-         [](BenchIO& io) {
+         [](BenchIO& io, const CablePort& port) {
              MainState s;
+             s.Port = port;
              ReadUnitId(s.Port, s.ComHandle, io);
              return "id " + io.unitId;
          }},
@@ -89,8 +91,9 @@ std::vector<Road> Roads(bool longRun, const std::string& dir) {
          FaultReadMin(30, 10),
          {"-e", "vehicle 1", "-e", "stream 30 10", "-e", "data 1 09 00 00 15 C8 59 00"},
          5,
-         [](BenchIO& io) {
+         [](BenchIO& io, const CablePort& port) {
              MainState s;
+             s.Port = port;
              ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, true, "Astra-F");
              return io.count;
          }},
@@ -102,13 +105,13 @@ std::vector<Road> Roads(bool longRun, const std::string& dir) {
 
 // Runs a road `runs` times against one cable and keeps the median run, so
 // that a short road is not judged by one stray scheduling hiccup.
-Result Measure(const Road& road) {
+Result Measure(const Road& road, const CablePort& port) {
     std::vector<Result> all;
     for (int i = 0; i < road.runs; ++i) {
         BenchIO io;
         const double cpu0 = CpuMs();
         const auto t0 = std::chrono::steady_clock::now();
-        std::string outcome = road.body(io);
+        std::string outcome = road.body(io, port);
         const double wall =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cable/port.h"
 #include "cable/userio.h"
 #include "rs232/timing.h"
 
@@ -31,7 +32,7 @@ struct Road {
     double minMs;                   // the protocol's least time
     std::vector<std::string> cable; // srsdiag-sim's arguments
     int runs;                       // the median of this many runs is kept
-    std::function<std::string(BenchIO&)> body;
+    std::function<std::string(BenchIO&, const CablePort&)> body;
 };
 
 struct Result {
@@ -47,8 +48,8 @@ struct Result {
 // The roads; the update's firmware files are written into dir.
 std::vector<Road> Roads(bool longRun, const std::string& dir);
 
-// Runs a road on the cable of COM1 and keeps the median run.
-Result Measure(const Road& road);
+// Runs a road on the cable at port and keeps the median run.
+Result Measure(const Road& road, const CablePort& port);
 
 // User and system time of this process so far.
 double CpuMs();

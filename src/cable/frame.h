@@ -31,11 +31,13 @@ enum class RxStatus : std::uint8_t {
     Checksum = 4,     // checksum byte does not match
 };
 
-// What one receive gives: its status and the frame as received, preamble and
-// checksum included.
+// What one receive gives: its status, the frame as received, preamble and
+// checksum included, and whether the last read for it failed (ComError), which
+// tells a silent line from a length byte above 30 within status 1.
 struct Received {
     RxStatus status = RxStatus::Good;
     Bytes frame;
+    bool ComError = false;
     bool good() const { return status == RxStatus::Good; }
 };
 

@@ -9,13 +9,15 @@
 
 namespace srs {
 
+using rs232::ByteRead;
+
 class Line {
 public:
     virtual ~Line() = default;
-    // ReadComByte's contract: rs232::ComError tells the outcome.
-    virtual std::uint8_t ReadByte(std::uint32_t timeoutMs) = 0;
-    // WriteComByte's contract: sets rs232::ComError on failure only.
-    virtual void WriteByte(std::uint8_t b) = 0;
+    // ReadComByte's contract: the byte, or ComError when none came in time.
+    virtual ByteRead ReadByte(std::uint32_t timeoutMs) = 0;
+    // WriteComByte's contract: false when the byte could not be handed over.
+    virtual bool WriteByte(std::uint8_t b) = 0;
     virtual void Purge() = 0;
 };
 
@@ -23,10 +25,10 @@ public:
 class ComLine final : public Line {
 public:
     explicit ComLine(rs232::Handle h) : handle_(h) {}
-    std::uint8_t ReadByte(std::uint32_t timeoutMs) override {
+    ByteRead ReadByte(std::uint32_t timeoutMs) override {
         return rs232::ReadComByte(handle_, timeoutMs);
     }
-    void WriteByte(std::uint8_t b) override { rs232::WriteComByte(handle_, b); }
+    bool WriteByte(std::uint8_t b) override { return rs232::WriteComByte(handle_, b); }
     void Purge() override { rs232::PurgeComPort(handle_); }
 
 private:

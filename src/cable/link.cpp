@@ -12,23 +12,33 @@ constexpr unsigned BytePauseMs = 3;
 } // namespace
 
 void CableLink::SendDataFrame(std::uint8_t command, const Bytes& data) {
-    const Bytes frame = BuildFrame(command, data);
-    ui_.Trace("> " + HexBytes(frame));
-    for (std::size_t i = 0; i < frame.size(); ++i) {
-        line_.WriteByte(frame[i]);
-        if (i + 1 < frame.size()) ui_.Pause(BytePauseMs);
+    sent_ = BuildFrame(command, data);
+    ui_.Trace("> " + HexBytes(sent_));
+    for (std::size_t i = 0; i < sent_.size(); ++i) {
+        line_.WriteByte(sent_[i]); // a failed write shows as a missing reply
+        if (i + 1 < sent_.size()) ui_.Pause(BytePauseMs);
     }
+}
+
+Received CableLink::ReceiveFrame() {
+    FrameParser p;
+    ByteRead read;
+    bool done = false;
+    while (!done) {
+        read = line_.ReadByte(p.NextTimeout());
+        done = p.Push(read.byte, read.ComError);
+    }
+    return {p.Status(), p.Text(), read.ComError};
 }
 
 Received CableLink::GetDataFrame() {
     ui_.KeepAlive();
-    FrameParser p;
-    bool done = false;
-    while (!done) {
-        const std::uint8_t b = line_.ReadByte(p.NextTimeout());
-        done = p.Push(b, rs232::ComError == 1);
+    Received r = ReceiveFrame();
+    if (r.good() && r.frame == sent_) {
+        ui_.Trace("< " + HexBytes(r.frame) + "  [echo]");
+        sent_.clear();
+        r = ReceiveFrame();
     }
-    Received r{p.Status(), p.Text()};
     ui_.Trace("< " + HexBytes(r.frame) + "  [status " +
               std::to_string(static_cast<unsigned>(r.status)) + "]");
     return r;

@@ -33,7 +33,10 @@ public:
     // Sends one frame, every byte but the last followed by a 3 ms pause.
     void SendDataFrame(std::uint8_t command, const Bytes& data);
 
-    // Receives one frame: its receive status and the bytes as received.
+    // Receives one frame: its receive status and the bytes as received. A
+    // frame that is byte for byte the one just sent is the line's echo, not
+    // an answer: it is dropped, once, and the reply then has the same
+    // 300 ms to begin as without an echo.
     Received GetDataFrame();
 
     // Wake-up exchange: 0xAA 0x10, 1 ms, purge, 10 ms, one reply. Returns the
@@ -49,8 +52,11 @@ public:
     UserIO& ui() { return ui_; }
 
 private:
+    Received ReceiveFrame();
+
     Line& line_;
     UserIO& ui_;
+    Bytes sent_; // the frame just sent, until its echo was dropped
 };
 
 } // namespace srs

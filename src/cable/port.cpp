@@ -1,35 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cable/port.h"
 #include "cable/messages.h"
+#include "rs232/ports.h"
 
 namespace srs {
 
 CablePort Com1Port() {
-    return {rs232::ComDevicePath(1), {}};
+    return {rs232::Com1Value(), {}};
 }
 
 void PrimePort(const CablePort& port) {
     if (!port.IsInProcess()) rs232::PrimeComPort(port.device);
 }
 
-rs232::Handle OpenStandardPort(const std::string& device) {
-    const rs232::Handle h = rs232::OpenComDevice(device);
-    if (h == rs232::InvalidHandle) return h;
+rs232::OpenResult OpenStandardPort(const std::string& device) {
+    rs232::OpenResult opened = rs232::OpenComDevice(device);
+    if (!opened) return opened;
+    const rs232::Handle h = opened.port.handle();
     rs232::SetupComPort(h, 256, 256);
     rs232::SetComParity(h, 0);
     rs232::SetComSpeed(h, 9600);
     rs232::PurgeComPort(h);
-    return h;
+    return opened;
 }
 
-std::string OpenFailureDetail() {
+std::string OpenFailureDetail(const rs232::OpenError& error) {
 #ifdef _WIN32
     const char* const example = "COM7";
 #else
     const char* const example = "/dev/ttyUSB0";
 #endif
-    std::string d = "Device: " + rs232::LastOpenPath() + "\nReason: " + rs232::LastOpenReason();
-    switch (rs232::LastOpenFailure()) {
+    std::string d = "Device: " + rs232::DeviceLabel(error.device) + "\nReason: " + error.reason;
+    switch (error.kind) {
     case rs232::OpenFailure::Denied:
         d += "\nYour user may not use serial ports. Add it to the dialout group "
              "(sudo adduser $USER dialout), then log out and in again.";
@@ -38,7 +40,6 @@ std::string OpenFailureDetail() {
         d += "\nAnother program holds the port. Close it and try again.";
         break;
     case rs232::OpenFailure::Missing:
-    case rs232::OpenFailure::None:
     case rs232::OpenFailure::Other:
         break;
     }
@@ -52,8 +53,8 @@ std::string OpenFailureDetail() {
     return d;
 }
 
-void ShowOpenFailure(UserIO& ui) {
-    ui.ShowMessage(msg::CantOpenCom1, msg::Error, Icon::Error, OpenFailureDetail());
+void ShowOpenFailure(UserIO& ui, const rs232::OpenError& error) {
+    ui.ShowMessage(msg::CantOpenCom1, msg::Error, Icon::Error, OpenFailureDetail(error));
 }
 
 } // namespace srs

@@ -18,14 +18,13 @@ namespace srs {
 // that lives inside the program (the demo). Each procedure opens it at its
 // start and closes it at its end.
 struct CablePort {
-    std::string device;                               // a path, or \\.\COMn on Windows
+    std::string device;                               // as a user names it: a path, or COMn
     std::function<std::unique_ptr<Line>()> inProcess; // set for a cable inside the program
 
     bool IsInProcess() const { return static_cast<bool>(inProcess); }
 };
 
-// COM1: $SRSDIAG_COM1 when set, else the platform's
-// first serial port.
+// COM1, the platform's first serial port: /dev/ttyS0, or COM1 on Windows.
 CablePort Com1Port();
 
 // The start-up priming of the cable's port, which the main window runs once
@@ -33,16 +32,16 @@ CablePort Com1Port();
 void PrimePort(const CablePort& port);
 
 // Opens a serial device and sets it up: queues of 256, no parity and one stop
-// bit, 9600 baud 8 bits without flow control, then a purge. InvalidHandle
-// when the open failed.
-rs232::Handle OpenStandardPort(const std::string& device);
+// bit, 9600 baud 8 bits without flow control, then a purge. The outcomes of
+// the set-up's steps are not looked at; only the open's is.
+rs232::OpenResult OpenStandardPort(const std::string& device);
 
 // "Can`t open COM1 port !", with the device and the system's reason as detail.
-void ShowOpenFailure(UserIO& ui);
+void ShowOpenFailure(UserIO& ui, const rs232::OpenError& error);
 
 // The detail text alone: the device tried, the system's reason, a hint for
 // the kind of failure, and how to choose another port.
-std::string OpenFailureDetail();
+std::string OpenFailureDetail(const rs232::OpenError& error);
 
 // Runs an exchange the way every handler does: the standard set-up, the
 // exchange, then the close of exactly the port this call opened. ComHandle
@@ -58,16 +57,16 @@ void WithPort(const CablePort& port, rs232::Handle& ComHandle, UserIO& ui, Excha
         exchange(link);
         return;
     }
-    const rs232::Handle h = OpenStandardPort(port.device);
-    ComHandle = h;
-    if (h == rs232::InvalidHandle) {
-        ShowOpenFailure(ui);
+    rs232::OpenResult opened = OpenStandardPort(port.device);
+    ComHandle = opened.port.handle();
+    if (!opened) {
+        ShowOpenFailure(ui, opened.error);
         return;
     }
-    ComLine line(h);
+    ComLine line(opened.port.handle());
     CableLink link(line, ui);
     exchange(link);
-    rs232::CloseComPort(h); // ours, whatever ComHandle holds by now
+    rs232::CloseComPort(opened.port); // ours, whatever ComHandle holds by now
 }
 
 } // namespace srs

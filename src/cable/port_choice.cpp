@@ -70,7 +70,7 @@ AutoView SeeAutomatic(const std::vector<rs232::SerialPortInfo>& ports, const std
 
 CablePort PortOfValue(const std::string& value, const std::function<CablePort()>& demoCable) {
     if (IsDemoValue(value) && demoCable) return demoCable();
-    return {rs232::DevicePathOf(value), {}};
+    return {value, {}};
 }
 
 } // namespace srs

@@ -70,8 +70,8 @@ AutoView SeeAutomatic(const std::vector<rs232::SerialPortInfo>& ports,
                       const std::string& com1 = rs232::Com1Value());
 
 // The port the procedures open for a chosen value: the demo comes from
-// demoCable, anything else is a device, with COMn made into \\.\COMn on
-// Windows.
+// demoCable, anything else is a device as the value names it (the serial
+// line's open maps COMn to its device).
 CablePort PortOfValue(const std::string& value, const std::function<CablePort()>& demoCable);
 
 } // namespace srs

@@ -36,15 +36,15 @@ void FaultExchange(CableLink& link, FaultBuffer& FaultData, std::uint8_t type) {
     bool ready = false;
     while (!ready) {
         ui.KeepAlive();
-        const std::uint8_t b = line.ReadByte(ByteTimeoutMs);
+        const ByteRead read = line.ReadByte(ByteTimeoutMs);
         ++polls;
-        ready = b == LoneReady;
+        ready = read.byte == LoneReady;
         if (polls == PollsPerStep) {
             position = std::min(position + 1, WaitBarMax);
             ui.SetWaitPosition(position);
             polls = 0;
         }
-        if (rs232::ComError == 1) {
+        if (read.ComError) {
             ui.ShowMessage(msg::NoModule, msg::Error, Icon::Error);
             return;
         }
@@ -58,7 +58,7 @@ void FaultExchange(CableLink& link, FaultBuffer& FaultData, std::uint8_t type) {
 
     ui.SetWaitPosition(WaitBarMax);
     const Received ack = link.GetDataFrame();
-    if (rs232::ComError == 1 || (ack.good() && ReplyCode(ack.frame) != ReplyOk)) {
+    if (ack.ComError || (ack.good() && ReplyCode(ack.frame) != ReplyOk)) {
         ui.ShowMessage(msg::NoCommunication, msg::Error, Icon::Error);
         return;
     }
@@ -72,7 +72,7 @@ void FaultExchange(CableLink& link, FaultBuffer& FaultData, std::uint8_t type) {
         const Received reply = link.GetDataFrame();
         // Only a whole, good frame is fault data: a damaged one would show
         // faults the module never reported, or silently drop some.
-        if (rs232::ComError == 1 || !reply.good() || ReplyCode(reply.frame) != CmdFaultData) {
+        if (reply.ComError || !reply.good() || ReplyCode(reply.frame) != CmdFaultData) {
             ui.ShowMessage(msg::NoCommunication, msg::Error, Icon::Error);
             return;
         }

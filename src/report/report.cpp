@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "cable/hex.h"
 #include "faults/catalogue.h"
+#include "rs232/rs232.h"
 
 namespace srs::report {
 
@@ -64,7 +65,7 @@ std::string Dump(const Object& j, int indent) {
 } // namespace
 
 std::string PortName(const CablePort& port) {
-    return port.IsInProcess() ? "built-in demo cable" : port.device;
+    return port.IsInProcess() ? "built-in demo cable" : rs232::DeviceLabel(port.device);
 }
 
 Report Build(const FaultBuffer& FaultData, const CablePort& port, const ReadContext& read) {

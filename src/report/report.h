@@ -47,7 +47,8 @@ struct ReadContext {
 // read went through.
 Report Build(const FaultBuffer& FaultData, const CablePort& port, const ReadContext& read);
 
-// The port as a reader should see it: the device, or the built-in demo cable.
+// The port as a reader should see it: the device as messages name it, or the
+// built-in demo cable.
 std::string PortName(const CablePort& port);
 
 // Plain text, lines ending in '\n'.

@@ -2,23 +2,23 @@
 // Serial line: thin routines over one serial device, on POSIX termios
 // (rs232_posix.cpp) or on the Win32 communications API (rs232_win32.cpp).
 //
-// Every routine works on a handle from OpenComPort or OpenComDevice. Reads
-// and writes report failure through the one flag ComError; everything else
-// reports nothing unless its contract says so.
+// Every routine hands back its own outcome: a read its byte or its time-out,
+// a write whether the byte went, an open the port or the reason it could
+// not be had. No outcome is kept for a later call to look up.
 //
-// Threads: the routines keep no locks. One thread at a time uses the line:
+// Threads: the routines keep no locks. One thread at a time uses a port:
 // the thread that runs the exchange, which in the windows is the UI thread.
-// ComError and the last open's failure are plain globals of the process, so
-// two exchanges on two threads at once would mix up their outcomes.
+// Two threads may each use a port of their own.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace rs232 {
 
 // A port handle is a file descriptor on POSIX and a HANDLE's value on
-// Windows; an open that fails yields InvalidHandle (INVALID_HANDLE_VALUE there).
+// Windows; InvalidHandle (INVALID_HANDLE_VALUE there) stands for no port.
 #ifdef _WIN32
 using Handle = std::intptr_t;
 #else
@@ -26,48 +26,72 @@ using Handle = int;
 #endif
 inline constexpr Handle InvalidHandle = -1;
 
-// 1 after a failed read or write, 0 otherwise. Cleared on entry of every
-// ReadComByte, set by a failed ReadComByte or WriteComByte, so after a read
-// it tells that read's outcome. Callers compare it with 1.
-extern int ComError;
-
-// The device that port n (1 to 4) stands for: $SRSDIAG_COMn when set and not
-// empty, otherwise /dev/ttyS(n-1), or \\.\COMn on Windows. There a value
-// such as COM7 becomes \\.\COM7 (the only form that reaches COM10 and up);
-// any other value is used as it is. Any other n gives "" (no device).
-std::string ComDevicePath(int port);
-
-// The device to open for a name a user gives: on Windows a bare "COM7" (any
-// case) becomes \\.\COM7; anything else is used as it is.
+// The device to open for a port as a user names it. COMn (any case, also
+// written \\.\COMn) is the n-th serial port: \\.\COMn on Windows, the only
+// form that reaches COM10 and up, and /dev/ttyS(n-1) on Linux. Anything else
+// is used as it is.
 std::string DevicePathOf(const std::string& name);
 
-// Opens a serial device by its path (\\.\COMn on Windows) for reading and
-// writing, exclusively, as OpenComPort does. An empty path fails like a
-// missing device.
-Handle OpenComDevice(const std::string& device);
+// How messages name a port: "COM3 (/dev/ttyS2)" when the name stands for a
+// device of another name; the device alone when the two are one, or the
+// same COMn written two ways (COM7 and \\.\COM7 give \\.\COM7).
+std::string DeviceLabel(const std::string& name);
 
-// Opens port 1..4 for reading and writing, exclusively. On POSIX (flock plus
-// TIOCEXCL) without becoming its controlling terminal and close-on-exec; the
-// open itself is non-blocking so that a missing carrier cannot hang it, the
-// handle then does blocking I/O. On Windows with no sharing and synchronous
-// I/O; a number outside 1..4 opens the empty name. Returns InvalidHandle when
-// the device is missing, held by another open, or the number is outside 1..4;
-// then LastOpenError() tells why. Does not touch ComError.
-Handle OpenComPort(int port);
+// Why an open failed, sorted into the kinds a hint can be given for.
+enum class OpenFailure { Missing, Busy, Denied, Other };
 
-// errno (GetLastError() on Windows) of the last failed OpenComPort, 0 after a
-// good one, and the path it tried.
-int LastOpenError();
-const std::string& LastOpenPath();
+struct OpenError {
+    std::string device; // as the caller named it: COM3, /dev/ttyUSB0
+    std::string path;   // what was opened for it: /dev/ttyS2, \\.\COM3
+    int code = 0;       // errno, or GetLastError() on Windows
+    std::string reason; // the system's words for code
+    OpenFailure kind = OpenFailure::Other;
+};
 
-// The same failure in words, for the user, and sorted into the kinds a hint
-// can be given for.
-std::string LastOpenReason();
-enum class OpenFailure { None, Missing, Busy, Denied, Other };
-OpenFailure LastOpenFailure();
+// The line settings a port had before this program opened it.
+struct SavedSettings;
+struct OpenResult;
 
-// Releases the exclusive hold and closes. Failures are ignored.
-void CloseComPort(Handle h);
+// An open port. It is closed by CloseComPort or, failing that, when it goes.
+class ComPort {
+public:
+    ComPort() noexcept;
+    ComPort(ComPort&& other) noexcept;
+    ComPort& operator=(ComPort&& other) noexcept;
+    ~ComPort();
+
+    Handle handle() const { return handle_; }
+    bool IsOpen() const { return handle_ != InvalidHandle; }
+
+private:
+    friend OpenResult OpenComDevice(const std::string& name);
+    friend void CloseComPort(ComPort& port);
+    Handle handle_ = InvalidHandle;
+    std::unique_ptr<SavedSettings> saved_; // what the close puts back, if anything
+};
+
+// What an open gives: the port, or why there is none.
+struct OpenResult {
+    ComPort port;
+    OpenError error; // meaningful only when the port is not open
+
+    explicit operator bool() const { return port.IsOpen(); }
+};
+
+// Opens a serial device for reading and writing, exclusively; name is taken
+// through DevicePathOf. On POSIX (flock plus TIOCEXCL) without becoming its
+// controlling terminal and close-on-exec; the open itself is non-blocking so
+// that a missing carrier cannot hang it, the handle then does blocking I/O.
+// A file that is no terminal is refused. On Windows with no sharing and
+// synchronous I/O. An empty name fails like a missing device.
+OpenResult OpenComDevice(const std::string& name);
+
+// Closes the port; afterwards it is no longer open. On POSIX the terminal
+// settings the device had before the open are put back first and the
+// exclusive hold is released, so that a terminal given as the port is left
+// as it was found. On Windows the port keeps the settings this program gave
+// it, as the next open of it expects. Failures are ignored.
+void CloseComPort(ComPort& port);
 
 // Asks the driver for its queue sizes; on POSIX they are the driver's
 // business, and the sizes are accepted and ignored.
@@ -79,23 +103,32 @@ bool SetupComPort(Handle h, std::uint32_t rxQueue, std::uint32_t txQueue);
 bool PurgeComPort(Handle h);
 
 // Raw mode at the given speed, 8 data bits, no flow control of any kind,
-// DTR and RTS inactive. A device without modem lines is fine.
-void SetComSpeed(Handle h, std::uint16_t baud);
+// DTR and RTS inactive. A device without modem lines is fine. Parity and
+// stop bits stay as SetComParity left them. False, with the line left as it
+// was, when the line cannot run at that speed or refuses the settings.
+bool SetComSpeed(Handle h, std::uint16_t baud);
 
 // Parity code: 0 none, 1 odd, 2 even, 3 mark, 4 space; always one stop bit.
-void SetComParity(Handle h, std::uint8_t parity);
+// False when the line refuses it.
+bool SetComParity(Handle h, std::uint8_t parity);
 
-// Waits at most timeoutMs for one byte. Clears ComError on entry; sets it when
-// no byte came, when the measured wait reached timeoutMs, or on a hang-up,
-// which fails at once. The returned value means nothing after a failure.
-std::uint8_t ReadComByte(Handle h, std::uint32_t timeoutMs);
+// What a timed read gives. ComError is set when no byte came, when the
+// measured wait reached the time-out (the byte that came then is lost), or on
+// a hang-up, which fails at once; byte then means nothing.
+struct ByteRead {
+    std::uint8_t byte = 0;
+    bool ComError = false;
+};
 
-// Writes one byte. Sets ComError on failure, never clears it.
-void WriteComByte(Handle h, std::uint8_t b);
+// Waits at most timeoutMs for one byte.
+ByteRead ReadComByte(Handle h, std::uint32_t timeoutMs);
+
+// Writes one byte. False when it could not be handed over.
+bool WriteComByte(Handle h, std::uint8_t b);
 
 // Start-up priming of a port: open, apply 9600 8N1 with DTR on, discard both
 // directions (on Windows also set queues of 2048 and short read time-outs),
 // wait 10 ms, close. Reports nothing, whatever happens.
-void PrimeComPort(const std::string& device);
+void PrimeComPort(const std::string& name);
 
 } // namespace rs232

@@ -2,8 +2,35 @@
 // The parts of the serial line that are the same on every platform.
 #include "rs232/rs232.h"
 
+#include <utility>
+
+#include "rs232/ports.h"
+#include "rs232/saved_settings.h"
+
 namespace rs232 {
 
-int ComError = 0;
+std::string DeviceLabel(const std::string& name) {
+    const std::string path = DevicePathOf(name);
+    if (SamePort(name, path)) return path;
+    return name + " (" + path + ")";
+}
+
+ComPort::ComPort() noexcept = default;
+
+ComPort::ComPort(ComPort&& other) noexcept
+    : handle_(std::exchange(other.handle_, InvalidHandle)), saved_(std::move(other.saved_)) {}
+
+ComPort& ComPort::operator=(ComPort&& other) noexcept {
+    if (this != &other) {
+        CloseComPort(*this);
+        handle_ = std::exchange(other.handle_, InvalidHandle);
+        saved_ = std::move(other.saved_);
+    }
+    return *this;
+}
+
+ComPort::~ComPort() {
+    CloseComPort(*this);
+}
 
 } // namespace rs232

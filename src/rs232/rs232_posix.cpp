@@ -3,46 +3,40 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "rs232/ports.h"
+#include "rs232/saved_settings.h"
 
 namespace rs232 {
 
 namespace {
 
-int lastOpenError = 0;
-std::string lastOpenPath;
-
 using Clock = std::chrono::steady_clock;
 
-speed_t SpeedCode(unsigned baud) {
-    switch (baud) {
-    case 1200:
-        return B1200;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    default:
-        return B9600;
-    }
+// The speeds a termios line names; any other is refused rather than
+// rounded. (The routine's rate is 16 bits wide, so nothing above 57600.)
+std::optional<speed_t> SpeedCode(unsigned baud) {
+    static const std::pair<unsigned, speed_t> codes[] = {
+        {50, B50},     {75, B75},       {110, B110},     {134, B134},
+        {150, B150},   {200, B200},     {300, B300},     {600, B600},
+        {1200, B1200}, {1800, B1800},   {2400, B2400},   {4800, B4800},
+        {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600},
+    };
+    for (const auto& [rate, code] : codes)
+        if (rate == baud) return code;
+    return std::nullopt;
 }
 
 // Drops or raises modem lines. Devices without them (pseudo-terminals) answer
@@ -51,72 +45,8 @@ void ModemLines(Handle h, int lines, bool raise) {
     (void)ioctl(h, raise ? TIOCMBIS : TIOCMBIC, &lines);
 }
 
-// Opens a device exclusively. Shared by the handlers' open and the priming.
-Handle OpenExclusive(const std::string& path) {
-    lastOpenPath = path;
-    if (path.empty()) {
-        lastOpenError = ENOENT;
-        return InvalidHandle;
-    }
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        lastOpenError = errno;
-        return InvalidHandle;
-    }
-    if (!isatty(fd)) {
-        lastOpenError = ENOTTY;
-        ::close(fd);
-        return InvalidHandle;
-    }
-    // flock catches a second open by root, which TIOCEXCL lets through.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        lastOpenError = errno == EWOULDBLOCK ? EBUSY : errno;
-        ::close(fd);
-        return InvalidHandle;
-    }
-    (void)ioctl(fd, TIOCEXCL);
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    lastOpenError = 0;
-    return fd;
-}
-
-} // namespace
-
-std::string ComDevicePath(int port) {
-    if (port < 1 || port > 4) return {};
-    const std::string var = "SRSDIAG_COM" + std::to_string(port);
-    if (const char* v = std::getenv(var.c_str()); v != nullptr && *v != '\0') return v;
-    return "/dev/ttyS" + std::to_string(port - 1);
-}
-
-std::string DevicePathOf(const std::string& name) {
-    return name;
-}
-
-Handle OpenComDevice(const std::string& device) {
-    return OpenExclusive(device);
-}
-
-Handle OpenComPort(int port) {
-    return OpenExclusive(ComDevicePath(port));
-}
-
-int LastOpenError() {
-    return lastOpenError;
-}
-const std::string& LastOpenPath() {
-    return lastOpenPath;
-}
-
-std::string LastOpenReason() {
-    return std::strerror(lastOpenError);
-}
-
-OpenFailure LastOpenFailure() {
-    switch (lastOpenError) {
-    case 0:
-        return OpenFailure::None;
+OpenFailure KindOf(int error) {
+    switch (error) {
     case ENOENT:
     case ENODEV:
     case ENXIO:
@@ -131,8 +61,52 @@ OpenFailure LastOpenFailure() {
     }
 }
 
-void CloseComPort(Handle h) {
+} // namespace
+
+std::string DevicePathOf(const std::string& name) {
+    const int n = ComNumberOf(name);
+    return n > 0 ? "/dev/ttyS" + std::to_string(n - 1) : name;
+}
+
+OpenResult OpenComDevice(const std::string& name) {
+    OpenResult r;
+    r.error.device = name;
+    r.error.path = DevicePathOf(name);
+    auto fail = [&r](int error) {
+        r.error.code = error;
+        r.error.reason = std::strerror(error);
+        r.error.kind = KindOf(error);
+        return std::move(r);
+    };
+    if (r.error.path.empty()) return fail(ENOENT);
+    const int fd = ::open(r.error.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    termios before{};
+    if (tcgetattr(fd, &before) != 0) {
+        ::close(fd);
+        return fail(ENOTTY);
+    }
+    // flock catches a second open by root, which TIOCEXCL lets through.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+        ::close(fd);
+        return fail(error);
+    }
+    (void)ioctl(fd, TIOCEXCL);
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    r.port.handle_ = fd;
+    r.port.saved_ = std::make_unique<SavedSettings>(SavedSettings{before});
+    return r;
+}
+
+void CloseComPort(ComPort& port) {
+    const Handle h = std::exchange(port.handle_, InvalidHandle);
+    const std::unique_ptr<SavedSettings> saved = std::move(port.saved_);
     if (h < 0) return;
+    // Once what was written has gone out, the device gets back what it had,
+    // be it a terminal or another program's port.
+    if (saved) (void)tcsetattr(h, TCSADRAIN, &saved->before);
     // The exclusive flag lives on the tty, not on our descriptor: drop it so
     // that the next open is not refused when someone else keeps the tty alive.
     (void)ioctl(h, TIOCNXCL);
@@ -150,24 +124,28 @@ bool PurgeComPort(Handle h) {
     return tcflush(h, TCIFLUSH) == 0;
 }
 
-void SetComSpeed(Handle h, std::uint16_t baud) {
+bool SetComSpeed(Handle h, std::uint16_t baud) {
+    const std::optional<speed_t> speed = SpeedCode(baud);
     termios t{};
-    if (tcgetattr(h, &t) != 0) return;
+    if (!speed || tcgetattr(h, &t) != 0) return false;
+    // cfmakeraw clears parity: keep what SetComParity chose.
+    constexpr auto Framing = static_cast<tcflag_t>(PARENB | PARODD | CMSPAR | CSTOPB);
+    const tcflag_t framing = t.c_cflag & Framing;
     cfmakeraw(&t);
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | PARMRK | IGNPAR);
-    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CRTSCTS);
-    t.c_cflag |= CS8 | CLOCAL | CREAD;
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CRTSCTS | Framing);
+    t.c_cflag |= CS8 | CLOCAL | CREAD | framing;
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    cfsetispeed(&t, SpeedCode(baud));
-    cfsetospeed(&t, SpeedCode(baud));
-    (void)tcsetattr(h, TCSANOW, &t);
+    if (cfsetispeed(&t, *speed) != 0 || cfsetospeed(&t, *speed) != 0) return false;
+    if (tcsetattr(h, TCSANOW, &t) != 0) return false;
     ModemLines(h, TIOCM_DTR | TIOCM_RTS, false);
+    return true;
 }
 
-void SetComParity(Handle h, std::uint8_t parity) {
+bool SetComParity(Handle h, std::uint8_t parity) {
     termios t{};
-    if (tcgetattr(h, &t) != 0) return;
+    if (tcgetattr(h, &t) != 0) return false;
     t.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD | CMSPAR | CSTOPB);
     switch (parity) {
     case 1:
@@ -185,11 +163,10 @@ void SetComParity(Handle h, std::uint8_t parity) {
     default:
         break;
     }
-    (void)tcsetattr(h, TCSANOW, &t);
+    return tcsetattr(h, TCSANOW, &t) == 0;
 }
 
-std::uint8_t ReadComByte(Handle h, std::uint32_t timeoutMs) {
-    ComError = 0;
+ByteRead ReadComByte(Handle h, std::uint32_t timeoutMs) {
     const auto start = Clock::now();
     const auto limit = std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -208,37 +185,36 @@ std::uint8_t ReadComByte(Handle h, std::uint32_t timeoutMs) {
             std::uint8_t b = 0;
             const ssize_t n = ::read(h, &b, 1);
             if (n == 1) {
-                if (Clock::now() - start < limit) return b;
-                break; // arrived, but too late: lost like the original's
+                if (Clock::now() - start < limit) return {b, false};
+                break; // it came, but only once the time was up: the read failed
             }
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             break; // 0 is end of file, EIO a hang-up
         }
         break; // POLLHUP, POLLERR or POLLNVAL without data
     }
-    ComError = 1;
-    return 0;
+    return {0, true};
 }
 
-void WriteComByte(Handle h, std::uint8_t b) {
+bool WriteComByte(Handle h, std::uint8_t b) {
     for (;;) {
         const ssize_t n = ::write(h, &b, 1);
-        if (n == 1) return;
+        if (n == 1) return true;
         if (n < 0 && errno == EINTR) continue;
-        ComError = 1;
-        return;
+        return false;
     }
 }
 
-void PrimeComPort(const std::string& device) {
-    const Handle h = OpenExclusive(device);
-    if (h == InvalidHandle) return;
+void PrimeComPort(const std::string& name) {
+    OpenResult opened = OpenComDevice(name);
+    if (!opened) return;
+    const Handle h = opened.port.handle();
     SetComParity(h, 0);
     SetComSpeed(h, 9600);
     ModemLines(h, TIOCM_DTR, true);
     (void)tcflush(h, TCIOFLUSH);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    CloseComPort(h);
+    CloseComPort(opened.port);
 }
 
 } // namespace rs232

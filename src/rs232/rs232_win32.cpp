@@ -5,12 +5,13 @@
 
 #include <cctype>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "base/win32.h"
 
 #include "base/text.h"
+#include "rs232/saved_settings.h"
 
 namespace rs232 {
 
@@ -29,24 +30,12 @@ constexpr DWORD PlainFlags = 0x01;
 // Binary mode with DTR on, as the priming leaves the line.
 constexpr DWORD PrimeFlags = 0x11;
 
-DWORD lastOpenError = 0;
-std::string lastOpenPath;
-
 HANDLE Native(Handle h) {
     return reinterpret_cast<HANDLE>(h);
 }
 
 void SetFlags(DCB& dcb, DWORD flags) {
     std::memcpy(reinterpret_cast<unsigned char*>(&dcb) + FlagsOffset, &flags, sizeof flags);
-}
-
-Handle OpenDevice(const std::string& name) {
-    lastOpenPath = name;
-    const HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    const auto value = reinterpret_cast<Handle>(h);
-    lastOpenError = value == InvalidHandle ? GetLastError() : 0;
-    return value;
 }
 
 // "COM7" in any case, the name a user reads in the device manager.
@@ -58,52 +47,19 @@ bool IsBareComName(const std::string& s) {
     return s[3] != '0';
 }
 
-} // namespace
-
-std::string ComDevicePath(int port) {
-    if (port < 1 || port > 4) return {};
-    const std::string var = "SRSDIAG_COM" + std::to_string(port);
-    if (const char* v = std::getenv(var.c_str()); v != nullptr && *v != '\0')
-        return DevicePathOf(v);
-    return "\\\\.\\COM" + std::to_string(port);
-}
-
-std::string DevicePathOf(const std::string& name) {
-    return IsBareComName(name) ? "\\\\.\\COM" + name.substr(3) : name;
-}
-
-Handle OpenComDevice(const std::string& device) {
-    return OpenDevice(device);
-}
-
-Handle OpenComPort(int port) {
-    return OpenDevice(ComDevicePath(port));
-}
-
-int LastOpenError() {
-    return static_cast<int>(lastOpenError);
-}
-
-const std::string& LastOpenPath() {
-    return lastOpenPath;
-}
-
-std::string LastOpenReason() {
-    if (lastOpenError == 0) return "The operation completed successfully.";
+std::string ReasonOf(DWORD error) {
     char text[256] = {};
     const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, lastOpenError, 0, text, sizeof text, nullptr);
+                                   nullptr, error, 0, text, sizeof text, nullptr);
     std::string reason(text, n);
     while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back())) != 0)
         reason.pop_back();
     if (reason.empty()) reason = "Windows error";
-    return reason + " (error " + std::to_string(lastOpenError) + ")";
+    return reason + " (error " + std::to_string(error) + ")";
 }
 
-OpenFailure LastOpenFailure() {
-    switch (lastOpenError) {
-    case 0:
-        return OpenFailure::None;
+OpenFailure KindOf(DWORD error) {
+    switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
@@ -118,7 +74,32 @@ OpenFailure LastOpenFailure() {
     }
 }
 
-void CloseComPort(Handle h) {
+} // namespace
+
+std::string DevicePathOf(const std::string& name) {
+    return IsBareComName(name) ? "\\\\.\\COM" + name.substr(3) : name;
+}
+
+OpenResult OpenComDevice(const std::string& name) {
+    OpenResult r;
+    r.error.device = name;
+    r.error.path = DevicePathOf(name);
+    const HANDLE h = CreateFileA(r.error.path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        r.port.handle_ = reinterpret_cast<Handle>(h);
+        return r;
+    }
+    const DWORD error = GetLastError();
+    r.error.code = static_cast<int>(error);
+    r.error.reason = ReasonOf(error);
+    r.error.kind = KindOf(error);
+    return r;
+}
+
+void CloseComPort(ComPort& port) {
+    const Handle h = std::exchange(port.handle_, InvalidHandle);
+    port.saved_.reset();
     if (h == InvalidHandle) return;
     (void)CloseHandle(Native(h));
 }
@@ -135,57 +116,52 @@ bool PurgeComPort(Handle h) {
     return PurgeComm(Native(h), PURGE_RXCLEAR) != FALSE;
 }
 
-void SetComSpeed(Handle h, std::uint16_t baud) {
+// The driver refuses a rate its port cannot do.
+bool SetComSpeed(Handle h, std::uint16_t baud) {
     DCB dcb{};
-    (void)GetCommState(Native(h), &dcb);
+    const BOOL read = GetCommState(Native(h), &dcb);
     dcb.DCBlength = DcbLength;
     SetFlags(dcb, PlainFlags);
     dcb.BaudRate = baud;
     dcb.ByteSize = 8;
-    (void)SetCommState(Native(h), &dcb);
+    return SetCommState(Native(h), &dcb) != FALSE && read != FALSE;
 }
 
-void SetComParity(Handle h, std::uint8_t parity) {
+bool SetComParity(Handle h, std::uint8_t parity) {
     DCB dcb{};
-    (void)GetCommState(Native(h), &dcb);
+    const BOOL read = GetCommState(Native(h), &dcb);
     dcb.DCBlength = DcbLength;
     dcb.Parity = parity;
     dcb.StopBits = ONESTOPBIT;
-    (void)SetCommState(Native(h), &dcb);
+    return SetCommState(Native(h), &dcb) != FALSE && read != FALSE;
 }
 
-std::uint8_t ReadComByte(Handle h, std::uint32_t timeoutMs) {
-    ComError = 0;
+ByteRead ReadComByte(Handle h, std::uint32_t timeoutMs) {
     // With both of these at MAXDWORD a read returns a byte that is waiting at
     // once, else the first that arrives, else nothing after the constant.
     COMMTIMEOUTS t{};
     t.ReadIntervalTimeout = MAXDWORD;
     t.ReadTotalTimeoutMultiplier = MAXDWORD;
     t.ReadTotalTimeoutConstant = timeoutMs;
-    if (SetCommTimeouts(Native(h), &t) == FALSE) {
-        ComError = 1;
-        return 0;
-    }
+    if (SetCommTimeouts(Native(h), &t) == FALSE) return {0, true};
     BYTE b = 0;
     DWORD got = 0;
     const DWORD start = GetTickCount();
     const BOOL ok = ReadFile(Native(h), &b, 1, &got, nullptr);
     const DWORD waited = GetTickCount() - start; // unsigned: right across the wrap
-    if (ok == FALSE || got != 1 || waited >= timeoutMs) {
-        ComError = 1; // a byte that came too late is lost with the read
-        return 0;
-    }
-    return b;
+    // A byte that came too late is lost with the read.
+    if (ok == FALSE || got != 1 || waited >= timeoutMs) return {0, true};
+    return {b, false};
 }
 
-void WriteComByte(Handle h, std::uint8_t b) {
-    if (TransmitCommChar(Native(h), static_cast<char>(b)) == FALSE) ComError = 1;
+bool WriteComByte(Handle h, std::uint8_t b) {
+    return TransmitCommChar(Native(h), static_cast<char>(b)) != FALSE;
 }
 
-void PrimeComPort(const std::string& device) {
-    const Handle h = OpenDevice(device);
-    if (h == InvalidHandle) return;
-    const HANDLE port = Native(h);
+void PrimeComPort(const std::string& name) {
+    OpenResult opened = OpenComDevice(name);
+    if (!opened) return;
+    const HANDLE port = Native(opened.port.handle());
 
     DCB dcb{};
     (void)GetCommState(port, &dcb);
@@ -213,7 +189,7 @@ void PrimeComPort(const std::string& device) {
     t.WriteTotalTimeoutConstant = 0;
     (void)SetCommTimeouts(port, &t);
     Sleep(10);
-    CloseComPort(h);
+    CloseComPort(opened.port);
 }
 
 } // namespace rs232

@@ -23,7 +23,7 @@ struct Environment {
     std::filesystem::path traceFile;
 };
 
-// A variable's value, or nullptr when it is not set: std::getenv, or a
+// A variable's value, or nullptr when it is not set: the C library's, or a
 // table in a test.
 using GetVariable = std::function<const char*(const char*)>;
 

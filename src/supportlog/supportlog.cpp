@@ -13,6 +13,8 @@
 #include <sys/utsname.h>
 #endif
 
+#include "rs232/rs232.h"
+
 namespace srs {
 
 namespace {
@@ -67,7 +69,7 @@ std::string OperatingSystem() {
 
 std::string PortSettings(const CablePort& port) {
     if (port.IsInProcess()) return "built-in demo cable, no serial port";
-    return port.device + ", 9600 baud 8N1, no flow control";
+    return rs232::DeviceLabel(port.device) + ", 9600 baud 8N1, no flow control";
 }
 
 std::string SupportLogName(WallClock::time_point when) {

@@ -77,6 +77,12 @@ void CableModel::Receive(Time t, std::uint8_t byte) {
     AdvanceTo(t);
     if (!plugged_) return;
     ++bytesReceived_;
+    // On the wire the echo of a byte comes before the program's purge that
+    // follows it; so when that purge overtook the frame here, the echo of its
+    // remaining bytes is one the purge dropped.
+    if (sc_.echo && !(purgedInFrame_ && !parser_.Text().empty()))
+        out_.push_back({now_, Output::Kind::Byte, byte});
+    if (sc_.echoOnly) return;
     OnByte(byte);
 }
 

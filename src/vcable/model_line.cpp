@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "rs232/rs232.h"
-
 namespace srs::vcable {
 
 ModelLine::ModelLine(CableModel& model, Clock& clock)
@@ -29,8 +27,7 @@ void ModelLine::Pump(Time now) {
     }
 }
 
-std::uint8_t ModelLine::ReadByte(std::uint32_t timeoutMs) {
-    rs232::ComError = 0;
+ByteRead ModelLine::ReadByte(std::uint32_t timeoutMs) {
     const Time start = clock_.Now();
     const Time deadline = start + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -43,7 +40,7 @@ std::uint8_t ModelLine::ReadByte(std::uint32_t timeoutMs) {
             // next read.
             if (o.due > start && o.due >= deadline) break;
             rx_.pop_front();
-            return o.byte;
+            return {o.byte, false};
         }
         if (now >= deadline) break;
         // Nothing on the line: the cable's next move may put something there.
@@ -51,19 +48,16 @@ std::uint8_t ModelLine::ReadByte(std::uint32_t timeoutMs) {
         if (const auto wake = model_.NextWake()) next = std::min(next, *wake);
         clock_.SleepUntil(next);
     }
-    rs232::ComError = 1;
-    return 0;
+    return {0, true};
 }
 
-void ModelLine::WriteByte(std::uint8_t b) {
+bool ModelLine::WriteByte(std::uint8_t b) {
     const Time now = clock_.Now();
     Pump(now);
-    if (!alive_) {
-        rs232::ComError = 1;
-        return;
-    }
+    if (!alive_) return false;
     model_.Receive(now, b);
     Pump(now);
+    return true;
 }
 
 void ModelLine::Purge() {

@@ -22,12 +22,12 @@ public:
 
     // ReadComByte's contract: a byte already on the line comes at once;
     // otherwise the read waits for the next one if it comes strictly before
-    // the time-out, and fails (ComError 1) once the time-out has passed.
+    // the time-out, and fails (ComError) once the time-out has passed.
     // A dead line fails at once.
-    std::uint8_t ReadByte(std::uint32_t timeoutMs) override;
-    // Hands the byte to the cable at the clock's time; on a dead line it sets
-    // ComError instead.
-    void WriteByte(std::uint8_t b) override;
+    ByteRead ReadByte(std::uint32_t timeoutMs) override;
+    // Hands the byte to the cable at the clock's time; on a dead line it
+    // fails instead.
+    bool WriteByte(std::uint8_t b) override;
     // Drops what has come in and not been read, and tells the cable.
     void Purge() override;
 

@@ -140,6 +140,12 @@ std::optional<std::string> ApplyLine(Scenario& s, const std::string& raw) {
         s.commitCodes[n] = codes;
     } else if (key == "inject") {
         return ParseInject(s, in);
+    } else if (key == "echo") {
+        s.echo = true;
+        if (in >> w) {
+            if (w != "only") return "expected nothing or 'only'";
+            s.echoOnly = true;
+        }
     } else {
         return "unknown keyword '" + key + "'";
     }

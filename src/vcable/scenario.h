@@ -25,6 +25,9 @@
 //   inject block B WHICH KIND  spoil the reply to a frame of block B, the first time:
 //                              WHICH is open, commit or data K (K = 1..16)
 //   replug MS                  an unplugged cable comes back after MS (default 300, -1 never)
+//   echo                       every byte the program sends also comes back to it at once,
+//                              ahead of any answer, as on a line with echo (a K-line adapter)
+//   echo only                  the bytes come back and nothing answers (a loopback plug)
 // KIND is silent, badsum, badxor, preamble, cut, stall, unplug or refuse (code 15
 // instead of the frame's own: a commit so answered rejects its block).
 //
@@ -81,6 +84,8 @@ struct Scenario {
     std::map<int, std::vector<std::uint8_t>> commitCodes;
     std::vector<Injection> injections;
     int replugMs = 300;
+    bool echo = false;
+    bool echoOnly = false;
 };
 
 // Applies one scenario line; returns an error text, or nothing when it took.

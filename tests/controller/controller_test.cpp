@@ -150,9 +150,7 @@ TEST_F(ControllerTest, Roads) {
         EXPECT_FALSE(c.Busy());
         // The port was given back whatever happened.
         if (sim) {
-            const rs232::Handle h = rs232::OpenComDevice(sim->link());
-            EXPECT_NE(h, rs232::InvalidHandle);
-            rs232::CloseComPort(h);
+            EXPECT_TRUE(rs232::OpenComDevice(sim->link()));
         }
     }
 }

@@ -71,16 +71,16 @@ public:
     Watched(Line& inner, const vcable::CableModel& cable, const Bytes& image, Script script)
         : inner_(inner), cable_(cable), image_(image), script_(script) {}
 
-    std::uint8_t ReadByte(std::uint32_t timeoutMs) override { return inner_.ReadByte(timeoutMs); }
+    ByteRead ReadByte(std::uint32_t timeoutMs) override { return inner_.ReadByte(timeoutMs); }
     void Purge() override { inner_.Purge(); }
-    void WriteByte(std::uint8_t b) override {
+    bool WriteByte(std::uint8_t b) override {
         ++written;
         if (parser_.Push(b, false)) {
             FUZZ_REQUIRE(parser_.Status() == RxStatus::Good); // the program sends good frames only
             Check(parser_.Text());
             parser_ = FrameParser{};
         }
-        inner_.WriteByte(b);
+        return inner_.WriteByte(b);
     }
 
     std::size_t written = 0;

@@ -53,11 +53,26 @@ TEST(CliId, OptionsBeforeOrAfterTheCommand) {
     }
 }
 
+// The message names the port as it was given and, where that is another
+// name, the device opened for it.
 TEST(CliId, PortThatCannotBeOpened) {
-    const auto r = test::Run({SimProcess::CliBinary(), "--device", "/nonexistent/tty", "id"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err.rfind("Can`t open COM1 port !\n", 0), 0u) << r.err;
-    EXPECT_EQ(r.out, "");
+    const struct {
+        const char* device;
+        const char* shown;
+    } cases[] = {
+        {"/nonexistent/tty", "/nonexistent/tty"},
+        {"COM999", "COM999 (/dev/ttyS998)"},
+    };
+    for (const auto& c : cases) {
+        const auto r = test::Run({SimProcess::CliBinary(), "--device", c.device, "id"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.rfind("Can`t open COM1 port !\nDevice: " + std::string(c.shown) +
+                                  "\nReason: No such file or directory\n",
+                              0),
+                  0u)
+            << r.err;
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 // A mistake on the command line: one line that says what, one that says
@@ -250,9 +265,9 @@ TEST(CliDemo, ReportToKeep) {
         head.resize(static_cast<std::size_t>(f.gcount()));
         EXPECT_NE(head.find(c.has), std::string::npos) << head;
     }
-    const auto r = test::Run({SimProcess::CliBinary(), "--device", "demo", "faults", "--year",
-                              "1998", "--model", "Astra-F", "--report",
-                              dir.path() + "/no/such/folder/report.txt"});
+    const auto r =
+        test::Run({SimProcess::CliBinary(), "--device", "demo", "faults", "--year", "1998",
+                   "--model", "Astra-F", "--report", dir.path() + "/no/such/folder/report.txt"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.rfind("srsdiag-cli: the report was not written: ", 0), 0u) << r.err;
 }

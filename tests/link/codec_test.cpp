@@ -49,6 +49,7 @@ struct RxCase {
     Bytes stream;
     RxStatus status;
     std::size_t textLength;
+    bool ComError = false; // the last read failed: silence, not a bad length
 };
 
 Bytes Spoil(Bytes f, std::size_t at, std::uint8_t value) {
@@ -71,13 +72,13 @@ TEST(FrameReceive, StatusOfEveryKindOfReply) {
     const RxCase cases[] = {
         {"21 data bytes", good, RxStatus::Good, 31},
         {"no data", BuildFrame(0x06, {}), RxStatus::Good, 10},
-        {"nothing at all", {}, RxStatus::LinkOrLength, 1},
-        {"cut after the preamble", Bytes(good.begin(), good.begin() + 6), RxStatus::LinkOrLength,
-         7},
-        {"cut before the checksum", Bytes(good.begin(), good.end() - 1), RxStatus::LinkOrLength,
-         31},
+        {"nothing at all", {}, RxStatus::LinkOrLength, 1, true},
+        {"cut after the preamble", Bytes(good.begin(), good.begin() + 6), RxStatus::LinkOrLength, 7,
+         true},
+        {"cut before the checksum", Bytes(good.begin(), good.end() - 1), RxStatus::LinkOrLength, 31,
+         true},
         {"length 31", WithLength(31, 22), RxStatus::LinkOrLength, 8},
-        {"length 8 reads 255 data bytes", WithLength(8, 0), RxStatus::LinkOrLength, 11},
+        {"length 8 reads 255 data bytes", WithLength(8, 0), RxStatus::LinkOrLength, 11, true},
         {"third preamble byte wrong", Spoil(good, 2, 0x48), RxStatus::Preamble, 3},
         {"first byte noise", Spoil(good, 0, 0x00), RxStatus::Preamble, 1},
         {"data XOR wrong", Spoil(good, 6, 0x99), RxStatus::DataXor, 31},
@@ -90,8 +91,9 @@ TEST(FrameReceive, StatusOfEveryKindOfReply) {
         test::ReplayLine line(c.stream);
         test::RecordingIO io({.realTime = false});
         CableLink link(line, io);
-        const auto [status, text] = link.GetDataFrame();
+        const auto [status, text, timedOut] = link.GetDataFrame();
         EXPECT_EQ(status, c.status);
+        EXPECT_EQ(timedOut, c.ComError);
         EXPECT_EQ(text.size(), c.textLength);
         // The received bytes stand in the text as they came.
         const std::size_t kept = std::min(text.size(), c.stream.size());
@@ -109,6 +111,48 @@ TEST(FrameReceive, PreambleWaitsLongerThanTheRest) {
     const std::vector<std::uint32_t> expected{300, 300, 300, 300, 300, 300,
                                               100, 100, 100, 100, 100, 100};
     EXPECT_EQ(line.timeouts, expected);
+}
+
+// A line that echoes hands back the frame just sent ahead of the reply: the
+// echo is dropped and the reply gets its own 300 ms to begin. Only a whole,
+// exact copy is an echo, and only one per frame sent.
+TEST(FrameReceive, EchoOfTheFrameJustSent) {
+    const Bytes sent = BuildFrame(CmdUnitId, {0x10});
+    const Bytes answer = BuildFrame(0x10, {'I', 'D'});
+    const Bytes head(sent.begin(), sent.begin() + 5);
+    const auto cat = [](Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const struct {
+        const char* name;
+        Bytes stream;
+        RxStatus status;
+        Bytes frame;       // the frame received, as far as it is known
+        std::size_t reads; // 11 for the echo, 12 for the answer
+    } cases[] = {
+        {"echo, then the answer", cat(sent, answer), RxStatus::Good, answer, 11 + 12},
+        {"echo only", sent, RxStatus::LinkOrLength, {0}, 11 + 1},
+        {"the frame sent twice: the second is the answer", cat(sent, sent), RxStatus::Good, sent,
+         2 * 11},
+        {"part of an echo is noise", cat(head, answer), RxStatus::Preamble, cat(head, {0x2F}), 6},
+        {"no echo", answer, RxStatus::Good, answer, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ReplayLine line(c.stream);
+        test::RecordingIO io({.realTime = false});
+        CableLink link(line, io);
+        link.SendDataFrame(CmdUnitId, {0x10});
+        const Received r = link.GetDataFrame();
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(HexBytes(r.frame), HexBytes(c.frame));
+        ASSERT_EQ(line.timeouts.size(), c.reads);
+        // After a dropped echo the reply's first byte may take 300 ms.
+        if (r.good() && c.stream.size() > 12) {
+            EXPECT_EQ(line.timeouts[11], 300u);
+        }
+    }
 }
 
 TEST(FrameSend, PacesEveryByteButTheLast) {

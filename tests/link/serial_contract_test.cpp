@@ -17,13 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "controller/state.h"
 #include "cable/identity.h"
 #include "cable/link.h"
 #include "cable/port.h"
+#include "controller/state.h"
 #include "support/protocol_timing.h"
 #include "support/recording_io.h"
-#include "support/set_env.h"
 #include "support/timed_line.h"
 
 #ifndef _WIN32
@@ -45,98 +44,94 @@ double MsSince(Clock::time_point t) {
 // What the cable on COM1 answers to the identity query.
 const char* const CableId = "AB";
 
-// A port that is not there, as SRSDIAG_COM1 names it and as it is opened; what
-// the system gives as the reason; the device the hint suggests; COM3's device
-// when SRSDIAG_COM3 names none.
+// A port that is not there, as a user names it and as it is opened; what the
+// system gives as the reason; the device the hint suggests.
 #ifdef _WIN32
 const char* const MissingName = "COM9";
 const char* const MissingDevice = "\\\\.\\COM9";
 const char* const MissingReason = " (error 2)"; // after the system's text, in its language
 const char* const HintedDevice = "COM7";
-const char* const Com3Default = "\\\\.\\COM3";
+const char* const Com1Device = "\\\\.\\COM1"; // the first serial port
 #else
 const char* const MissingName = "/nonexistent/ttyX";
 const char* const MissingDevice = "/nonexistent/ttyX";
 const char* const MissingReason = "No such file or directory";
 const char* const HintedDevice = "/dev/ttyUSB0";
-const char* const Com3Default = "/dev/ttyS2";
+const char* const Com1Device = "/dev/ttyS0";
 #endif
 
-// Each test leaves the port variables as it found them: unset.
-class SerialPorts : public ::testing::Test {
-protected:
-    void TearDown() override {
-        test::UnsetEnv("SRSDIAG_COM1");
-        test::UnsetEnv("SRSDIAG_COM3");
-    }
-};
-
-// COM1 leads to a cable that answers CableId: on POSIX a srsdiag-sim of the
-// test's own, under Wine the one that tools/wine-check mapped COM1 to.
-class SerialLine : public SerialPorts {
+// port_ leads to a cable that answers CableId: on POSIX a srsdiag-sim of the
+// test's own, under Wine COM1, which tools/wine-check mapped to one.
+class SerialLine : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifndef _WIN32
+#ifdef _WIN32
+        port_ = Com1Port();
+#else
         sim_ = std::make_unique<test::SimProcess>(std::vector<std::string>{"--id", CableId});
-        sim_->useAsCom1();
+        port_ = sim_->port();
 #endif
     }
 
 #ifndef _WIN32
     std::unique_ptr<test::SimProcess> sim_;
 #endif
+    CablePort port_;
 };
 
 TEST_F(SerialLine, TimedReadOutcomes) {
-    const rs232::Handle h = OpenStandardPort(Com1Port().device);
-    ASSERT_NE(h, rs232::InvalidHandle) << OpenFailureDetail();
+    rs232::OpenResult opened = OpenStandardPort(port_.device);
+    ASSERT_TRUE(opened) << OpenFailureDetail(opened.error);
+    const rs232::Handle h = opened.port.handle();
 
-    // Nothing comes: the whole time-out, and the flag set.
+    // Nothing comes: the whole time-out, and the read failed.
     for (const std::uint32_t t : {100u, 300u}) {
         const auto t0 = Clock::now();
-        rs232::ReadComByte(h, t);
+        const rs232::ByteRead read = rs232::ReadComByte(h, t);
         const double silent = MsSince(t0);
         std::printf("measured: silent read of %u ms took %.2f ms\n", t, silent);
-        EXPECT_EQ(rs232::ComError, 1) << t;
+        EXPECT_TRUE(read.ComError) << t;
         EXPECT_GE(silent, t) << t;
         EXPECT_LT(silent, t + 1000.0) << t;
     }
 
-    // A byte already waiting comes at once, and clears a write's failure
-    // flag. The reply came in one piece: once its first byte is read, the
-    // second is waiting.
+    // A byte already waiting comes at once. The reply came in one piece: once
+    // its first byte is read, the second is waiting.
     ComLine line(h);
     test::RecordingIO io;
     CableLink link(line, io);
     link.SendDataFrame(CmdUnitId, {0x10});
-    ASSERT_EQ(rs232::ReadComByte(h, 1000), FrameHeader[0]);
-    rs232::ComError = 1;
+    const rs232::ByteRead first = rs232::ReadComByte(h, 1000);
+    ASSERT_FALSE(first.ComError);
+    ASSERT_EQ(first.byte, FrameHeader[0]);
     const auto t0 = Clock::now();
-    EXPECT_EQ(rs232::ReadComByte(h, 1000), FrameHeader[1]);
+    const rs232::ByteRead second = rs232::ReadComByte(h, 1000);
     const double waiting = MsSince(t0);
     std::printf("measured: read of a waiting byte took %.2f ms\n", waiting);
-    EXPECT_EQ(rs232::ComError, 0);
+    EXPECT_FALSE(second.ComError);
+    EXPECT_EQ(second.byte, FrameHeader[1]);
     EXPECT_LT(waiting, 500.0); // not the time-out
-    rs232::CloseComPort(h);
+    rs232::CloseComPort(opened.port);
+    EXPECT_FALSE(opened.port.IsOpen());
 }
 
 TEST_F(SerialLine, PurgeDropsWhatCameBeforeIt) {
-    const rs232::Handle h = OpenStandardPort(Com1Port().device);
-    ASSERT_NE(h, rs232::InvalidHandle) << OpenFailureDetail();
+    rs232::OpenResult opened = OpenStandardPort(port_.device);
+    ASSERT_TRUE(opened) << OpenFailureDetail(opened.error);
+    const rs232::Handle h = opened.port.handle();
     ComLine line(h);
     test::RecordingIO io;
     CableLink link(line, io);
 
     // The reply's first byte says it has come, the rest with it.
     link.SendDataFrame(CmdUnitId, {0x10});
-    ASSERT_EQ(rs232::ReadComByte(h, 1000), FrameHeader[0]);
+    ASSERT_EQ(rs232::ReadComByte(h, 1000).byte, FrameHeader[0]);
     EXPECT_TRUE(rs232::PurgeComPort(h));
-    rs232::ReadComByte(h, 100);
-    EXPECT_EQ(rs232::ComError, 1) << "the rest of the reply outlived the purge";
+    EXPECT_TRUE(rs232::ReadComByte(h, 100).ComError) << "the rest of the reply outlived the purge";
 
     link.SendDataFrame(CmdUnitId, {0x10});
     EXPECT_EQ(link.GetDataFrame().status, RxStatus::Good);
-    rs232::CloseComPort(h);
+    rs232::CloseComPort(opened.port);
 }
 
 #ifndef _WIN32
@@ -155,13 +150,13 @@ std::vector<std::string> ReceivedFrames(const std::string& log) {
 #endif
 
 TEST_F(SerialLine, FramesArePacedAndTheIdentityComesBack) {
-    const rs232::Handle h = OpenStandardPort(Com1Port().device);
-    ASSERT_NE(h, rs232::InvalidHandle) << OpenFailureDetail();
-    test::TimedLine line(h);
+    rs232::OpenResult opened = OpenStandardPort(port_.device);
+    ASSERT_TRUE(opened) << OpenFailureDetail(opened.error);
+    test::TimedLine line(opened.port.handle());
     test::RecordingIO io;
     CableLink link(line, io);
     UnitIdExchange(link);
-    rs232::CloseComPort(h);
+    rs232::CloseComPort(opened.port);
 
     EXPECT_EQ(io.unitId, CableId);
     // Two frames of 11 bytes, each byte but a frame's last followed by the
@@ -190,6 +185,7 @@ TEST_F(SerialLine, TwoReadsInARowShowTheSameText) {
     for (int i = 0; i < 2; ++i) {
         test::RecordingIO io;
         MainState s;
+        s.Port = port_;
         ReadUnitId(s.Port, s.ComHandle, io);
         EXPECT_TRUE(io.messages.empty()) << i;
         EXPECT_EQ(io.unitId, CableId) << i;
@@ -198,71 +194,82 @@ TEST_F(SerialLine, TwoReadsInARowShowTheSameText) {
 
 TEST_F(SerialLine, PrimingWaitsAndLeavesThePortFree) {
     const auto t0 = Clock::now();
-    rs232::PrimeComPort(rs232::ComDevicePath(1));
+    rs232::PrimeComPort(port_.device);
     EXPECT_GE(MsSince(t0), 10.0);
-    const rs232::Handle h = rs232::OpenComPort(1);
-    EXPECT_NE(h, rs232::InvalidHandle) << OpenFailureDetail();
-    rs232::CloseComPort(h);
+    rs232::OpenResult opened = rs232::OpenComDevice(port_.device);
+    EXPECT_TRUE(opened) << OpenFailureDetail(opened.error);
+    rs232::CloseComPort(opened.port);
 
-    // With COM1 missing it returns without a word.
-    test::SetEnv("SRSDIAG_COM1", MissingName);
-    rs232::PrimeComPort(rs232::ComDevicePath(1));
+    // With the port missing it returns without a word.
+    rs232::PrimeComPort(MissingName);
 }
 
-TEST_F(SerialPorts, MissingPortsAndNumbersOutsideOneToFour) {
-    test::SetEnv("SRSDIAG_COM1", MissingName);
-    rs232::ComError = 0;
-    EXPECT_EQ(rs232::OpenComPort(1), rs232::InvalidHandle);
-    EXPECT_EQ(rs232::LastOpenPath(), MissingDevice);
-    EXPECT_EQ(rs232::LastOpenFailure(), rs232::OpenFailure::Missing);
-    for (const int n : {0, 5, -1}) {
-        EXPECT_EQ(rs232::OpenComPort(n), rs232::InvalidHandle) << n;
-        EXPECT_EQ(rs232::LastOpenPath(), "") << n;
-        EXPECT_EQ(rs232::LastOpenFailure(), rs232::OpenFailure::Missing) << n;
+// A missing device, and the empty name, which stands for none.
+TEST(SerialPorts, MissingPortsAndTheEmptyName) {
+    const struct {
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {MissingName, MissingDevice},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const rs232::OpenResult opened = rs232::OpenComDevice(c.name);
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(opened.port.handle(), rs232::InvalidHandle);
+        EXPECT_EQ(opened.error.device, c.name);
+        EXPECT_EQ(opened.error.path, c.path);
+        EXPECT_EQ(opened.error.kind, rs232::OpenFailure::Missing);
+        EXPECT_NE(opened.error.code, 0);
+        EXPECT_FALSE(opened.error.reason.empty());
 #ifndef _WIN32
-        EXPECT_EQ(rs232::LastOpenError(), ENOENT) << n;
+        EXPECT_EQ(opened.error.code, ENOENT);
+        EXPECT_EQ(opened.error.reason, MissingReason);
 #endif
     }
-    EXPECT_EQ(rs232::ComError, 0) << "an open leaves the flag alone";
 }
 
-TEST_F(SerialPorts, WhatSrsdiagComNamesLeadTo) {
+// COMn is the n-th serial port on every system; other names are taken as
+// they are, and a message shows both names where they differ.
+TEST(SerialPorts, WhatPortNamesLeadTo) {
     const struct {
-        int port;
-        const char* value; // of SRSDIAG_COMn; nullptr: unset
-        const char* device;
+        std::string name;
+        std::string path;
+        std::string label;
     } cases[] = {
-        {3, nullptr, Com3Default},
-        {3, "", Com3Default},
+        {Com1Port().device, Com1Device, Com1Device},
 #ifdef _WIN32
-        {1, nullptr, "\\\\.\\COM1"},
-        {3, "COM7", "\\\\.\\COM7"},
-        {3, "com12", "\\\\.\\COM12"},
-        {3, "\\\\.\\COM7", "\\\\.\\COM7"},
-        {3, "\\\\.\\CNCA0", "\\\\.\\CNCA0"},
+        {"COM7", "\\\\.\\COM7", "\\\\.\\COM7"},
+        {"com12", "\\\\.\\COM12", "\\\\.\\COM12"},
+        {"\\\\.\\COM7", "\\\\.\\COM7", "\\\\.\\COM7"},
+        {"\\\\.\\CNCA0", "\\\\.\\CNCA0", "\\\\.\\CNCA0"},
         // Not a port name: used as it is, and the open tells.
-        {3, "COM", "COM"},
-        {3, "COM1X", "COM1X"},
+        {"COM", "COM", "COM"},
+        {"COM1X", "COM1X", "COM1X"},
 #else
-        {1, nullptr, "/dev/ttyS0"}, {3, "/dev/ttyUSB1", "/dev/ttyUSB1"},
-        {3, "COM7", "COM7"}, // no Windows names here
+        {"COM1", "/dev/ttyS0", "COM1 (/dev/ttyS0)"},
+        {"com3", "/dev/ttyS2", "com3 (/dev/ttyS2)"},
+        {"COM10", "/dev/ttyS9", "COM10 (/dev/ttyS9)"},
+        {"\\\\.\\COM7", "/dev/ttyS6", "\\\\.\\COM7 (/dev/ttyS6)"},
+        {"/dev/ttyUSB1", "/dev/ttyUSB1", "/dev/ttyUSB1"},
+        // Not a port name: used as it is, and the open tells.
+        {"COM", "COM", "COM"},
+        {"COM0", "COM0", "COM0"},
+        {"COM1X", "COM1X", "COM1X"},
+        {"/dev/COM1", "/dev/COM1", "/dev/COM1"},
 #endif
     };
     for (const auto& c : cases) {
-        const std::string name = "SRSDIAG_COM" + std::to_string(c.port);
-        if (c.value == nullptr)
-            test::UnsetEnv(name);
-        else
-            test::SetEnv(name, c.value);
-        EXPECT_EQ(rs232::ComDevicePath(c.port), c.device)
-            << name << "=" << (c.value != nullptr ? c.value : "(unset)");
+        EXPECT_EQ(rs232::DevicePathOf(c.name), c.path) << c.name;
+        EXPECT_EQ(rs232::DeviceLabel(c.name), c.label) << c.name;
     }
 }
 
-TEST_F(SerialPorts, IdentityReadOfAMissingPortSendsNothing) {
-    test::SetEnv("SRSDIAG_COM1", MissingName);
+TEST(SerialPorts, IdentityReadOfAMissingPortSendsNothing) {
     test::RecordingIO io;
     MainState s;
+    s.Port = CablePort{MissingName, {}};
     ReadUnitId(s.Port, s.ComHandle, io);
     ASSERT_EQ(io.messages.size(), 1u);
     EXPECT_EQ(io.messages[0].text, "Can`t open COM1 port !");
@@ -276,6 +283,7 @@ TEST_F(SerialPorts, IdentityReadOfAMissingPortSendsNothing) {
     EXPECT_EQ(d.find("SRSDIAG_COM1"), std::string::npos) << "no variable to set: " << d;
     EXPECT_EQ(io.unitId, "(unchanged)");
     EXPECT_TRUE(io.trace.empty());
+    EXPECT_EQ(s.ComHandle, rs232::InvalidHandle);
 }
 
 } // namespace

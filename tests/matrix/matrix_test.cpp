@@ -266,7 +266,7 @@ struct Case {
     std::string firmware;
     Bytes file;
     RoadSetup road;
-    rs232::Handle holder = rs232::InvalidHandle;
+    rs232::ComPort holder; // held by "another program"
     RunResult result;
     bool portFree = false;
 };
@@ -294,22 +294,11 @@ std::unique_ptr<Case> Prepare(const Row& row, int n) {
     return c;
 }
 
-// OpenComPort reads SRSDIAG_COM1; only the main thread calls this, while no
-// other thread runs.
-rs232::Handle OpenAsCom1(const std::string& device) {
-    setenv("SRSDIAG_COM1", device.c_str(), 1);
-    return rs232::OpenComPort(1);
-}
-
 // The link of an unplugged cable comes back after its replug delay.
 bool PortFreeAfterwards(const std::string& link) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
-        const rs232::Handle h = OpenAsCom1(link);
-        if (h != rs232::InvalidHandle) {
-            rs232::CloseComPort(h);
-            return true;
-        }
+        if (rs232::OpenComDevice(link)) return true;
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -340,10 +329,10 @@ TEST(Matrix, EveryRoadAgainstEveryFault) {
     // Held for the whole run, exclusively, as another program would.
     for (auto& c : cases) {
         if (c->row->inject != Inject::Held) continue;
-        c->holder = OpenAsCom1(c->device);
-        ASSERT_NE(c->holder, rs232::InvalidHandle) << std::strerror(rs232::LastOpenError());
+        rs232::OpenResult held = rs232::OpenComDevice(c->device);
+        ASSERT_TRUE(held) << held.error.reason;
+        c->holder = std::move(held.port);
     }
-    unsetenv("SRSDIAG_COM1");
 
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
@@ -357,7 +346,7 @@ TEST(Matrix, EveryRoadAgainstEveryFault) {
         t.join();
 
     for (auto& c : cases) {
-        if (c->holder != rs232::InvalidHandle) rs232::CloseComPort(c->holder);
+        rs232::CloseComPort(c->holder);
         for (int again = 0; again < 2 && Inconclusive(*c); ++again) {
             std::printf("rerun %s / %s: the cable answered before the purge\n", Name(c->row->road),
                         Name(c->row->inject));
@@ -366,7 +355,6 @@ TEST(Matrix, EveryRoadAgainstEveryFault) {
         }
         if (c->row->inject != Inject::Gone) c->portFree = PortFreeAfterwards(c->sim->link());
     }
-    unsetenv("SRSDIAG_COM1");
 
     std::printf("| road | injection | exit | stderr | seconds | least | bound | allowed |\n"
                 "|---|---|---|---|---|---|---|---|\n");

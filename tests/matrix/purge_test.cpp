@@ -54,8 +54,7 @@ TEST(Purge, DropsWhatCameInAndSendsWhatWasWritten) {
     ASSERT_EQ(write(cable, stale, sizeof stale), static_cast<ssize_t>(sizeof stale));
     usleep(20000);
     rs232::PurgeComPort(port);
-    rs232::ReadComByte(port, 100);
-    EXPECT_EQ(rs232::ComError, 1);
+    EXPECT_TRUE(rs232::ReadComByte(port, 100).ComError);
 
     close(port);
     close(cable);

@@ -65,10 +65,10 @@ TEST(OpenFailure, DetailNamesTheDeviceAndHowToChooseAnother) {
 #endif
     for (const std::string& device : devices) {
         SCOPED_TRACE(device);
-        ASSERT_EQ(rs232::OpenComDevice(device), rs232::InvalidHandle);
-        const std::string d = OpenFailureDetail();
-        EXPECT_EQ(d.rfind("Device: " + device + "\nReason: " + rs232::LastOpenReason() + "\n", 0),
-                  0u)
+        const rs232::OpenResult opened = rs232::OpenComDevice(device);
+        ASSERT_FALSE(opened);
+        const std::string d = OpenFailureDetail(opened.error);
+        EXPECT_EQ(d.rfind("Device: " + device + "\nReason: " + opened.error.reason + "\n", 0), 0u)
             << d;
         EXPECT_NE(d.find("\nChoose the cable's port with a right click on the window: Cable port."),
                   std::string::npos)
@@ -76,6 +76,47 @@ TEST(OpenFailure, DetailNamesTheDeviceAndHowToChooseAnother) {
         EXPECT_NE(d.find("srsdiag-cli port set " + example), std::string::npos) << d;
         EXPECT_NE(d.find("--device " + example), std::string::npos) << d;
         EXPECT_EQ(d.find("SRSDIAG_COM1"), std::string::npos) << d;
+    }
+}
+
+// The device as the user gave it and as it was opened, and a hint where the
+// kind of failure has one.
+TEST(OpenFailure, DetailByNameAndKind) {
+    using rs232::OpenFailure;
+#ifdef _WIN32
+    const std::string com3 = "\\\\.\\COM3";
+    const std::string com3Shown = com3;
+#else
+    const std::string com3 = "/dev/ttyS2";
+    const std::string com3Shown = "COM3 (/dev/ttyS2)";
+#endif
+    const std::string dialout = "Add it to the dialout group";
+    const std::string held = "Another program holds the port.";
+    const struct {
+        rs232::OpenError error;
+        std::string starts;
+        std::string hint; // "" for none
+    } cases[] = {
+        {{"COM3", com3, 2, "gone", OpenFailure::Missing},
+         "Device: " + com3Shown + "\nReason: gone\n",
+         ""},
+        {{"/dev/ttyUSB0", "/dev/ttyUSB0", 13, "denied", OpenFailure::Denied},
+         "Device: /dev/ttyUSB0\nReason: denied\n",
+         dialout},
+        {{"/dev/ttyUSB0", "/dev/ttyUSB0", 16, "busy", OpenFailure::Busy},
+         "Device: /dev/ttyUSB0\nReason: busy\n",
+         held},
+        {{"/dev/ttyUSB0", "/dev/ttyUSB0", 5, "odd", OpenFailure::Other},
+         "Device: /dev/ttyUSB0\nReason: odd\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error.reason);
+        const std::string d = OpenFailureDetail(c.error);
+        EXPECT_EQ(d.rfind(c.starts, 0), 0u) << d;
+        for (const std::string& hint : {dialout, held}) {
+            EXPECT_EQ(d.find(hint) != std::string::npos, hint == c.hint) << hint << "\n" << d;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cable/port_choice.h"
+#include "rs232/rs232.h"
 
 namespace srs {
 
@@ -122,12 +123,12 @@ TEST(PortRule, ValueToThePortOpened) {
 #ifdef _WIN32
     const std::string com7 = "\\\\.\\COM7";
 #else
-    const std::string com7 = "COM7";
+    const std::string com7 = "/dev/ttyS6";
 #endif
     const struct {
         std::string value;
         bool withDemo;
-        std::string device;
+        std::string device; // the device opened for it
         bool inProcess;
     } cases[] = {
         {"demo", true, "demo", true},
@@ -140,7 +141,7 @@ TEST(PortRule, ValueToThePortOpened) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         const CablePort p = PortOfValue(c.value, c.withDemo ? demo : std::function<CablePort()>());
-        EXPECT_EQ(p.device, c.device);
+        EXPECT_EQ(rs232::DevicePathOf(p.device), c.device);
         EXPECT_EQ(p.IsInProcess(), c.inProcess);
     }
 }

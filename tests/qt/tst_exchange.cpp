@@ -241,9 +241,7 @@ void ExchangeTest::faultRoads() {
     QCOMPARE(Form1->errcnt->text(), count);
     QVERIFY(!Form2->isVisible());
     QVERIFY(!Form1->controller().Busy());
-    const rs232::Handle h = rs232::OpenComDevice(sim.link());
-    QVERIFY2(h != rs232::InvalidHandle, "COM1 still held");
-    rs232::CloseComPort(h);
+    QVERIFY2(rs232::OpenComDevice(sim.link()), "COM1 still held");
 }
 
 // Text typed into a box and confirmed with Enter, or left by moving the

@@ -367,12 +367,12 @@ void ReportTest::supportLog() {
     QCOMPARE(messages.size(), std::size_t{1});
 
     // Someone else holds the port while the log is saved.
-    const rs232::Handle held = rs232::OpenComDevice(sim->link());
-    QVERIFY(held != rs232::InvalidHandle);
+    rs232::OpenResult held = rs232::OpenComDevice(sim->link());
+    QVERIFY(held);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("support.txt"));
     QVERIFY(SaveLog(path));
-    rs232::CloseComPort(held);
+    rs232::CloseComPort(held.port);
     QCOMPARE(messages.size(), std::size_t{1});
 
     const QString text = FileText(path);

@@ -36,12 +36,7 @@ std::string FirstFrame(const std::string& log) {
     return "";
 }
 
-class FaultRead : public ::testing::Test {
-protected:
-    void TearDown() override { unsetenv("SRSDIAG_COM1"); }
-};
-
-TEST_F(FaultRead, Roads) {
+TEST(FaultRead, Roads) {
     const std::string o = "2F 5A 47 D1 E4 7E 4F 4F 0A 4F B5";
     const std::string k = "2F 5A 47 D1 E4 7E 4B 4B 0A 4B A5";
     const std::string cleared = ""; // no count beside an emptied report
@@ -131,10 +126,10 @@ TEST_F(FaultRead, Roads) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SimProcess sim(SimProcess::ScenarioArgs(c.scenario));
-        sim.useAsCom1();
         test::RecordingIO io;
         io.report = {"old line"};
         MainState s;
+        s.Port = sim.port();
         ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, !c.model.empty(), c.model);
 
         if (c.message.empty()) {
@@ -150,18 +145,17 @@ TEST_F(FaultRead, Roads) {
         EXPECT_EQ(FirstFrame(sim.log()), c.opening);
         EXPECT_FALSE(io.waitShown);
         // An unplugged cable comes back after a moment; a held port never would.
-        rs232::Handle h = rs232::InvalidHandle;
-        for (int i = 0; i < 40 && h == rs232::InvalidHandle; ++i) {
-            h = rs232::OpenComPort(1);
-            if (h == rs232::InvalidHandle && rs232::LastOpenError() != ENOENT) break;
-            if (h == rs232::InvalidHandle) rs232::SleepMs(50);
+        rs232::OpenResult opened;
+        for (int i = 0; i < 40 && !opened; ++i) {
+            opened = rs232::OpenComDevice(sim.link());
+            if (!opened && opened.error.code != ENOENT) break;
+            if (!opened) rs232::SleepMs(50);
         }
-        EXPECT_NE(h, rs232::InvalidHandle) << "COM1 still held";
-        rs232::CloseComPort(h);
+        EXPECT_TRUE(opened) << "COM1 still held";
     }
 }
 
-TEST_F(FaultRead, RepliesFillTheBufferInOrder) {
+TEST(FaultRead, RepliesFillTheBufferInOrder) {
     struct Case {
         std::vector<std::string> scenario;
         std::size_t filled;
@@ -176,9 +170,9 @@ TEST_F(FaultRead, RepliesFillTheBufferInOrder) {
     };
     for (const auto& c : cases) {
         SimProcess sim(SimProcess::ScenarioArgs(c.scenario));
-        sim.useAsCom1();
         test::RecordingIO io;
         MainState s;
+        s.Port = sim.port();
         s.FaultData.fill(0xEE);
         ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, true, "Movano");
         ASSERT_TRUE(io.messages.empty());
@@ -195,7 +189,7 @@ TEST_F(FaultRead, RepliesFillTheBufferInOrder) {
     }
 }
 
-TEST_F(FaultRead, WaitWindowProgress) {
+TEST(FaultRead, WaitWindowProgress) {
     struct Case {
         std::string stream;
         std::vector<int> positions;
@@ -207,9 +201,9 @@ TEST_F(FaultRead, WaitWindowProgress) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stream);
         SimProcess sim({"-e", c.stream});
-        sim.useAsCom1();
         test::RecordingIO io;
         MainState s;
+        s.Port = sim.port();
         ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, true, "Tigra");
         EXPECT_EQ(io.waitPositions, c.positions);
         EXPECT_TRUE(io.messages.empty());
@@ -237,8 +231,7 @@ TEST(FaultReadWait, GivesUpWhenTheBarIsFull) {
     EXPECT_EQ(io.messages[0].text, "No communication, power OFF/ON !");
 }
 
-TEST_F(FaultRead, RefusalsBeforeThePort) {
-    setenv("SRSDIAG_COM1", "/nonexistent/tty", 1);
+TEST(FaultRead, RefusalsBeforeThePort) {
     struct Case {
         bool selected;
         std::string model;
@@ -253,6 +246,7 @@ TEST_F(FaultRead, RefusalsBeforeThePort) {
         test::RecordingIO io;
         io.report = {"old"};
         MainState s;
+        s.Port = CablePort{"/nonexistent/tty", {}};
         ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, c.selected, c.model);
         EXPECT_TRUE(io.report.empty());
         EXPECT_EQ(io.count, "");

@@ -14,16 +14,15 @@ class ReplayLine final : public Line {
 public:
     explicit ReplayLine(std::vector<std::uint8_t> input) : input_(std::move(input)) {}
 
-    std::uint8_t ReadByte(std::uint32_t timeoutMs) override {
+    ByteRead ReadByte(std::uint32_t timeoutMs) override {
         timeouts.push_back(timeoutMs);
-        if (pos_ < input_.size()) {
-            rs232::ComError = 0;
-            return input_[pos_++];
-        }
-        rs232::ComError = 1;
-        return 0;
+        if (pos_ < input_.size()) return {input_[pos_++], false};
+        return {0, true};
     }
-    void WriteByte(std::uint8_t b) override { written.push_back(b); }
+    bool WriteByte(std::uint8_t b) override {
+        written.push_back(b);
+        return true;
+    }
     void Purge() override { ++purges; }
 
     std::size_t consumed() const { return pos_; }

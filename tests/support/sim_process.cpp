@@ -100,10 +100,6 @@ std::string SimProcess::log() const {
     return ss.str();
 }
 
-void SimProcess::useAsCom1() const {
-    setenv("SRSDIAG_COM1", link_.c_str(), 1);
-}
-
 std::string SimProcess::WriteFile(const std::string& dir, const std::string& name,
                                   const std::string& text) {
     const std::string path = dir + "/" + name;

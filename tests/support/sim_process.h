@@ -29,9 +29,6 @@ public:
     // This sim as the port a front end hands to the procedures.
     CablePort port() const { return {link_, {}}; }
 
-    // Points SRSDIAG_COM1 at this sim, for in-process users of COM1.
-    void useAsCom1() const;
-
     // The arguments that give the sim these scenario lines: "-e LINE" each.
     static std::vector<std::string> ScenarioArgs(const std::vector<std::string>& lines);
 

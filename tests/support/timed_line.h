@@ -15,10 +15,10 @@ public:
     using Clock = std::chrono::steady_clock;
 
     explicit TimedLine(rs232::Handle h) : inner_(h) {}
-    std::uint8_t ReadByte(std::uint32_t t) override { return inner_.ReadByte(t); }
-    void WriteByte(std::uint8_t b) override {
+    ByteRead ReadByte(std::uint32_t t) override { return inner_.ReadByte(t); }
+    bool WriteByte(std::uint8_t b) override {
         writes.push_back(Clock::now());
-        inner_.WriteByte(b);
+        return inner_.WriteByte(b);
     }
     void Purge() override { inner_.Purge(); }
 

@@ -10,7 +10,6 @@
 #include "controller/state.h"
 #include "support/recording_io.h"
 #include "support/rom_file.h"
-#include "support/set_env.h"
 #include "support/temp_dir.h"
 #include "update/flash.h"
 #ifndef _WIN32
@@ -91,13 +90,12 @@ class Load : public testing::TestWithParam<LoadCase> {};
 TEST_P(Load, RefusesOrReachesThePort) {
     const LoadCase& c = GetParam();
     test::TempDir dir;
-    // Every file that passes ends at a port that is not there.
-    test::SetEnv("SRSDIAG_COM1", dir.path() + "/no-port");
-
 #ifndef _WIN32
     std::unique_ptr<test::Fifo> fifo;
 #endif
     MainState s;
+    // Every file that passes ends at a port that is not there.
+    s.Port = CablePort{dir.path() + "/no-port", {}};
     const Bytes earlier{0xEE};
     s.Rom.RomImage = earlier;
     switch (c.source) {

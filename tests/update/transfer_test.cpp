@@ -144,9 +144,9 @@ class Transfer : public testing::TestWithParam<TransferCase> {};
 TEST_P(Transfer, Scenario) {
     const TransferCase& c = GetParam();
     test::SimProcess sim(test::SimProcess::ScenarioArgs(c.cable));
-    sim.useAsCom1();
     const Bytes rom = test::RomOf(c.blocks);
     MainState s;
+    s.Port = sim.port();
     s.Rom.RomFileName = test::WriteBytes(sim.dir() + "/fw.bin", rom);
 
     test::RecordingIO ui;

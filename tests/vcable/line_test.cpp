@@ -62,19 +62,18 @@ TEST_P(Read, KeepsTheContract) {
     Query(line);
     clock.Advance(milliseconds(c.waitMs));
 
-    rs232::ComError = c.got ? 1 : 0; // the read sets it either way
-    const std::uint8_t b = line.ReadByte(c.timeoutMs);
-    EXPECT_EQ(rs232::ComError, c.got ? 0 : 1);
+    const ByteRead read = line.ReadByte(c.timeoutMs);
+    EXPECT_EQ(read.ComError, !c.got);
     if (c.got) {
-        EXPECT_EQ(b, FrameHeader[0]);
+        EXPECT_EQ(read.byte, FrameHeader[0]);
     }
     EXPECT_EQ(clock.Now() - query, milliseconds(c.endsAtMs));
 
     // Nothing was lost: the next read gets the next byte, when it is due.
     if (c.nextAtMs) {
-        const std::uint8_t next = line.ReadByte(c.timeoutMs);
-        EXPECT_EQ(rs232::ComError, 0);
-        EXPECT_EQ(next, FrameHeader[c.got ? 1 : 0]);
+        const ByteRead next = line.ReadByte(c.timeoutMs);
+        EXPECT_FALSE(next.ComError);
+        EXPECT_EQ(next.byte, FrameHeader[c.got ? 1 : 0]);
         EXPECT_EQ(clock.Now() - query, milliseconds(*c.nextAtMs));
     }
 }
@@ -114,9 +113,9 @@ TEST(ReadRealClock, KeepsTheContract) {
         Query(line);
         clock.SleepUntil(clock.Now() + milliseconds(c.waitMs));
         const auto start = std::chrono::steady_clock::now();
-        line.ReadByte(c.timeoutMs);
+        const ByteRead read = line.ReadByte(c.timeoutMs);
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(rs232::ComError, c.got ? 0 : 1);
+        EXPECT_EQ(read.ComError, !c.got);
         EXPECT_GE(took, milliseconds(c.leastMs));
         EXPECT_LT(took, milliseconds(c.mostMs));
     }
@@ -193,22 +192,17 @@ TEST(Unplug, KillsTheLineForGood) {
     EXPECT_FALSE(model.Plugged());
 
     const Time before = clock.Now();
-    line.ReadByte(300);
-    EXPECT_EQ(rs232::ComError, 1);
+    EXPECT_TRUE(line.ReadByte(300).ComError);
     EXPECT_EQ(clock.Now(), before);
-    rs232::ComError = 0;
-    line.WriteByte(0x2F);
-    EXPECT_EQ(rs232::ComError, 1);
+    EXPECT_FALSE(line.WriteByte(0x2F));
 
     clock.Advance(milliseconds(60));
-    line.ReadByte(100);
-    EXPECT_EQ(rs232::ComError, 1);
+    EXPECT_TRUE(line.ReadByte(100).ComError);
     EXPECT_TRUE(model.Plugged());
 
     ModelLine again(model, clock);
     Query(again);
-    again.ReadByte(100);
-    EXPECT_EQ(rs232::ComError, 0);
+    EXPECT_FALSE(again.ReadByte(100).ComError);
     EXPECT_EQ(model.FramesReceived(), 2);
 }
 

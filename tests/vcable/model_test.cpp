@@ -179,6 +179,9 @@ const LineCase LineCases[] = {
     {"inject frame x silent", false},
     {"inject reply 2 refuse", true},
     {"inject frame 2 refused", false},
+    {"echo", true},
+    {"echo only", true},
+    {"echo twice", false},
 };
 
 TEST(Scenario, NewLines) {

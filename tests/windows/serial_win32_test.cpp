@@ -37,22 +37,18 @@ void SetFlags(DCB& dcb, DWORD flags) {
 }
 
 TEST(Win32Line, CallsOnABadHandleFailAtOnce) {
-    // A write only sets the flag; the next read clears it first and then
-    // fails at once, because its time-outs cannot be set.
-    rs232::ComError = 0;
-    rs232::WriteComByte(rs232::InvalidHandle, 0x55);
-    EXPECT_EQ(rs232::ComError, 1);
-    rs232::WriteComByte(rs232::InvalidHandle, 0x55);
-    EXPECT_EQ(rs232::ComError, 1);
+    // Writes fail; a read fails at once, because its time-outs cannot be set.
+    EXPECT_FALSE(rs232::WriteComByte(rs232::InvalidHandle, 0x55));
+    EXPECT_FALSE(rs232::WriteComByte(rs232::InvalidHandle, 0x55));
     const auto t0 = Clock::now();
-    rs232::ReadComByte(rs232::InvalidHandle, 300);
-    EXPECT_EQ(rs232::ComError, 1);
+    EXPECT_TRUE(rs232::ReadComByte(rs232::InvalidHandle, 300).ComError);
     EXPECT_LT(MsSince(t0), 100.0);
 }
 
 TEST(Win32Line, StandardSetUpOverridesEarlierLineSettings) {
-    rs232::Handle h = rs232::OpenComPort(1);
-    ASSERT_NE(h, rs232::InvalidHandle) << OpenFailureDetail();
+    rs232::OpenResult opened = rs232::OpenComDevice(Com1Port().device);
+    ASSERT_TRUE(opened) << OpenFailureDetail(opened.error);
+    rs232::Handle h = opened.port.handle();
     DCB odd{};
     ASSERT_TRUE(GetCommState(Native(h), &odd));
     odd.BaudRate = 1200;
@@ -61,13 +57,14 @@ TEST(Win32Line, StandardSetUpOverridesEarlierLineSettings) {
     odd.StopBits = TWOSTOPBITS;
     SetFlags(odd, 0x03); // binary, with parity checking
     ASSERT_TRUE(SetCommState(Native(h), &odd));
-    rs232::CloseComPort(h);
+    rs232::CloseComPort(opened.port);
 
-    h = OpenStandardPort(Com1Port().device);
-    ASSERT_NE(h, rs232::InvalidHandle) << OpenFailureDetail();
+    opened = OpenStandardPort(Com1Port().device);
+    ASSERT_TRUE(opened) << OpenFailureDetail(opened.error);
+    h = opened.port.handle();
     DCB dcb{};
     ASSERT_TRUE(GetCommState(Native(h), &dcb));
-    rs232::CloseComPort(h);
+    rs232::CloseComPort(opened.port);
     EXPECT_EQ(dcb.BaudRate, 9600u);
     EXPECT_EQ(dcb.ByteSize, 8);
     EXPECT_EQ(dcb.Parity, NOPARITY);
