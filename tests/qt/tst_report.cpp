@@ -233,7 +233,11 @@ void ReportTest::savedThroughTheDialog() {
         d->setDirectory(dir.path());
         d->selectNameFilter(filter);
         emit d->filterSelected(filter);
-        d->selectFile(QStringLiteral("for the customer"));
+        QCoreApplication::processEvents(); // the dialog puts the filter's suffix on its name
+        // Typed over the name offered, as a user does.
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name != nullptr);
+        name->setText(QStringLiteral("for the customer"));
         static_cast<QDialog*>(d)->accept(); // as the Save button does
     });
     Form1->activateWindow();
@@ -247,7 +251,9 @@ void ReportTest::savedThroughTheDialog() {
     QCOMPARE(filters,
              QStringList({"PDF files (*.pdf)", "JSON files (*.json)", "Text files (*.txt)"}));
     const QString saved = dir.filePath(file);
-    QVERIFY2(FileText(saved).startsWith(starts), qPrintable(FileText(saved)));
+    QVERIFY2(FileText(saved).startsWith(starts),
+             qPrintable(QDir(dir.path()).entryList(QDir::Files).join(QLatin1Char(' ')) + " " +
+                        FileText(saved)));
     QVERIFY(messages.empty());
 }
 
