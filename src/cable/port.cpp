@@ -22,7 +22,7 @@ rs232::Handle OpenStandardPort(const std::string& device) {
     return h;
 }
 
-std::string OpenFailureDetail() {
+std::string OpenFailureDetail(FrontEnd where) {
 #ifdef _WIN32
     const char* const example = "COM7";
 #else
@@ -43,17 +43,14 @@ std::string OpenFailureDetail() {
         break;
     }
     // Whatever went wrong, the cable may simply be on another port.
-    d += "\nChoose the cable's port with a right click on the window: Cable port."
-         "\nFrom a terminal: srsdiag-cli ports lists the ports; srsdiag-cli port set ";
-    d += example;
-    d += " keeps a choice; srsdiag-cli --device ";
-    d += example;
-    d += " uses a port once.";
-    return d;
+    if (where == FrontEnd::Window)
+        return d + "\nChoose the cable's port with a right click on the window: Cable port.";
+    return d + "\nsrsdiag-cli ports lists the ports; --device " + example +
+           " uses a port once; srsdiag-cli port set " + example + " keeps a choice.";
 }
 
 void ShowOpenFailure(UserIO& ui) {
-    ui.ShowMessage(msg::CantOpenCom1, msg::Error, Icon::Error, OpenFailureDetail());
+    ui.ShowMessage(msg::CantOpenCom1, msg::Error, Icon::Error, OpenFailureDetail(ui.Face()));
 }
 
 } // namespace srs

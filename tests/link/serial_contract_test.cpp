@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "controller/state.h"
 #include "cable/identity.h"
 #include "cable/link.h"
 #include "cable/port.h"
+#include "controller/state.h"
 #include "support/protocol_timing.h"
 #include "support/recording_io.h"
 #include "support/set_env.h"
@@ -46,19 +46,16 @@ double MsSince(Clock::time_point t) {
 const char* const CableId = "AB";
 
 // A port that is not there, as SRSDIAG_COM1 names it and as it is opened; what
-// the system gives as the reason; the device the hint suggests; COM3's device
-// when SRSDIAG_COM3 names none.
+// the system gives as the reason; COM3's device when SRSDIAG_COM3 names none.
 #ifdef _WIN32
 const char* const MissingName = "COM9";
 const char* const MissingDevice = "\\\\.\\COM9";
 const char* const MissingReason = " (error 2)"; // after the system's text, in its language
-const char* const HintedDevice = "COM7";
 const char* const Com3Default = "\\\\.\\COM3";
 #else
 const char* const MissingName = "/nonexistent/ttyX";
 const char* const MissingDevice = "/nonexistent/ttyX";
 const char* const MissingReason = "No such file or directory";
-const char* const HintedDevice = "/dev/ttyUSB0";
 const char* const Com3Default = "/dev/ttyS2";
 #endif
 
@@ -270,7 +267,7 @@ TEST_F(SerialPorts, IdentityReadOfAMissingPortSendsNothing) {
     const std::string& d = io.messages[0].detail;
     EXPECT_EQ(d.rfind(std::string("Device: ") + MissingDevice + "\nReason: ", 0), 0u) << d;
     EXPECT_NE(d.find(std::string(MissingReason) + "\n"), std::string::npos) << d;
-    EXPECT_NE(d.find(std::string("port set ") + HintedDevice + " keeps a choice"),
+    EXPECT_NE(d.find("\nChoose the cable's port with a right click on the window: Cable port."),
               std::string::npos)
         << d;
     EXPECT_EQ(d.find("SRSDIAG_COM1"), std::string::npos) << "no variable to set: " << d;

@@ -10,10 +10,10 @@
 //   SRSDIAG_TEST_FIRMWARE  the firmware file of the update road
 #include <gtest/gtest.h>
 
-#include "win32/wait_window.h"
 #include "win32/dpi.h"
 #include "win32/main_window.h"
 #include "win32/text.h"
+#include "win32/wait_window.h"
 
 #include <commctrl.h>
 #include <dlgs.h>
@@ -30,10 +30,10 @@
 #include <string>
 #include <vector>
 
+#include "cable/port.h"
 #include "controller/layout.h"
 #include "settings/port_in_use.h"
 #include "supportlog/supportlog.h"
-#include "cable/port.h"
 #include "win32/report_menu.h"
 
 namespace {
@@ -813,7 +813,7 @@ TEST_F(Exchange, MessagesAreNativeBoxes) {
     } cases[] = {
         {"Read without COM1", true, "", "Error", srs::Icon::Error, "", ErrorIcon,
          L"Can`t open COM1 port !\r\n\r\nDevice: \\\\.\\COM9\r\nReason: ",
-         L"srsdiag-cli --device COM7 uses a port once."},
+         L"Choose the cable's port with a right click on the window: Cable port."},
         {"two lines", false, "  Block CRC error !\r  File is corrupted.", "Error", srs::Icon::Error,
          "", ErrorIcon, L"  Block CRC error !\r\n  File is corrupted.", L""},
         {"warning", false, "Select vehicle type !", "Opel", srs::Icon::Warning, "", WarningIcon,
