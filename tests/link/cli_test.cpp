@@ -53,10 +53,15 @@ TEST(CliId, OptionsBeforeOrAfterTheCommand) {
     }
 }
 
+// The details name the device and the ways to another port that a command
+// line has, never a window's menu.
 TEST(CliId, PortThatCannotBeOpened) {
     const auto r = test::Run({SimProcess::CliBinary(), "--device", "/nonexistent/tty", "id"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err.rfind("Can`t open COM1 port !\n", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("Can`t open COM1 port !\nDevice: /nonexistent/tty\n", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("--device /dev/ttyUSB0"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("srsdiag-cli port set /dev/ttyUSB0"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("click"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
 }
 
@@ -78,7 +83,10 @@ TEST(CliArgs, UsageErrors) {
         {{"faults", "--year", "1998", "--model", "Corsa-C"},
          "faults: no model 'Corsa-C' in 1998; 'srsdiag-cli models --year 1998' lists them"},
         {{"decode", "01"}, "decode: --type is required"},
-        {{"decode", "--type", "256"}, "decode: --type: '256' is no module type (0 to 255)"},
+        // Only types 1 to 6 exist; another is a mistake, not an undecoded read.
+        {{"decode", "--type", "0"}, "decode: --type: '0' is no module type (1 to 6)"},
+        {{"decode", "--type", "7", "01"}, "decode: --type: '7' is no module type (1 to 6)"},
+        {{"decode", "--type", "256"}, "decode: --type: '256' is no module type (1 to 6)"},
         {{"decode", "--type", "1", "0G"}, "decode: HEX: '0G' is not a hex byte"},
         {{"decode", "--type", "1", "100"}, "decode: HEX: '100' is not a hex byte"},
         {{"models", "--year", "2004"}, "models: --year: '2004' is no model year (1993 to 2003)"},
@@ -250,9 +258,9 @@ TEST(CliDemo, ReportToKeep) {
         head.resize(static_cast<std::size_t>(f.gcount()));
         EXPECT_NE(head.find(c.has), std::string::npos) << head;
     }
-    const auto r = test::Run({SimProcess::CliBinary(), "--device", "demo", "faults", "--year",
-                              "1998", "--model", "Astra-F", "--report",
-                              dir.path() + "/no/such/folder/report.txt"});
+    const auto r =
+        test::Run({SimProcess::CliBinary(), "--device", "demo", "faults", "--year", "1998",
+                   "--model", "Astra-F", "--report", dir.path() + "/no/such/folder/report.txt"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.rfind("srsdiag-cli: the report was not written: ", 0), 0u) << r.err;
 }

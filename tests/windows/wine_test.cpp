@@ -314,9 +314,8 @@ TEST_F(UnderWine, CliPortNamesAndFailures) {
     const std::string cli = Exe("src/cli/srsdiag-cli.exe");
     const std::string missing = "Can`t open COM1 port !\nDevice: \\\\.\\COM9\nReason: ";
     const std::string hint =
-        " (error 2)\nChoose the cable's port with a right click on the window: Cable port.\n"
-        "From a terminal: srsdiag-cli ports lists the ports; srsdiag-cli port set COM7 keeps a "
-        "choice; srsdiag-cli --device COM7 uses a port once.\n";
+        " (error 2)\nsrsdiag-cli ports lists the ports; --device COM7 uses a port once; "
+        "srsdiag-cli port set COM7 keeps a choice.\n";
     const struct {
         const char* name;
         std::vector<std::string> args;
