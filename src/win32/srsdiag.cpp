@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Program entry of the Windows program. It reads no command line.
+// Program entry of the Windows program. Of its command line it reads only
+// --help and --version.
+#include "controller/command_line.h"
 #include "win32/main_window.h"
 #include "win32/wait_window.h"
 
@@ -8,8 +10,36 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// A window program gets no console. Its text goes where its output is
+// redirected, or else to the console of the command prompt it was started
+// from, if there is one.
+void PrintText(const char* text) {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    const bool redirected =
+        out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN;
+    if (!redirected && AttachConsole(ATTACH_PARENT_PROCESS))
+        (void)std::freopen("CONOUT$", "w", stdout);
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
 int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
                    int /*show*/) {
+    switch (srs::ReadWindowArguments(__argc, __argv)) {
+    case srs::WindowStart::Help:
+        PrintText(srs::WindowHelpText);
+        return 0;
+    case srs::WindowStart::Version:
+        PrintText(srs::WindowVersionText().c_str());
+        return 0;
+    case srs::WindowStart::Window:
+        break;
+    }
+
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
 

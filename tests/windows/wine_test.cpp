@@ -308,6 +308,25 @@ TEST_F(UnderWine, CliRoadsAgreeWithLinux) {
     }
 }
 
+// The window program is a GUI program without a console: its --version and
+// --help still reach a pipe, and leave before any window.
+TEST_F(UnderWine, WindowProgramPrintsVersionAndHelp) {
+    const struct {
+        const char* arg;
+        std::string outStarts;
+    } cases[] = {
+        {"--version", std::string("srsdiag ") + SRSDIAG_VERSION + "\n"},
+        {"--help", "Usage: srsdiag [--help | --version]\n"},
+        {"-h", "Usage: srsdiag [--help | --version]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg);
+        const RunResult r = RunWine({Exe("src/win32/srsdiag.exe"), c.arg}, {"DISPLAY"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(c.outStarts, 0), 0u) << r.out;
+    }
+}
+
 TEST_F(UnderWine, CliPortNamesAndFailures) {
     SimProcess sim;
     UseAsWineCom1(sim);
