@@ -26,6 +26,11 @@ double CpuMs() {
     return ms(kernel) + ms(user);
 }
 
+// Windows keeps no count of a thread's time in the ready queue.
+double WaitMs() {
+    return 0;
+}
+
 } // namespace srs::bench
 
 int main(int argc, char** argv) {

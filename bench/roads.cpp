@@ -109,15 +109,15 @@ Result Measure(const Road& road, const CablePort& port) {
     std::vector<Result> all;
     for (int i = 0; i < road.runs; ++i) {
         BenchIO io;
-        const double cpu0 = CpuMs();
+        const double cpu0 = CpuMs(), wait0 = WaitMs();
         const auto t0 = std::chrono::steady_clock::now();
         std::string outcome = road.body(io, port);
         const double wall =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count();
-        const double cpu = CpuMs() - cpu0;
+        const double cpu = CpuMs() - cpu0, wait = WaitMs() - wait0;
         if (!io.failure.empty()) outcome = "FAILED: " + io.failure;
-        all.push_back({road.name, wall, road.minMs, cpu, outcome});
+        all.push_back({road.name, wall, road.minMs, cpu, wait, outcome});
     }
     std::sort(all.begin(), all.end(),
               [](const Result& a, const Result& b) { return a.wallMs < b.wallMs; });
@@ -129,15 +129,17 @@ Result Measure(const Road& road, const CablePort& port) {
 }
 
 std::string ToLine(const Result& r) {
-    char figures[96];
-    std::snprintf(figures, sizeof figures, "%.3f %.3f %.3f", r.wallMs, r.minMs, r.cpuMs);
+    char figures[128];
+    std::snprintf(figures, sizeof figures, "%.3f %.3f %.3f %.3f", r.wallMs, r.minMs, r.cpuMs,
+                  r.waitMs);
     return std::string("result ") + figures + " " + r.road + "|" + r.outcome;
 }
 
 bool FromLine(const std::string& line, Result& r) {
     std::istringstream in(line);
     std::string word;
-    if (!(in >> word) || word != "result" || !(in >> r.wallMs >> r.minMs >> r.cpuMs)) return false;
+    if (!(in >> word) || word != "result" || !(in >> r.wallMs >> r.minMs >> r.cpuMs >> r.waitMs))
+        return false;
     std::string rest;
     std::getline(in >> std::ws, rest);
     const auto bar = rest.find('|');

@@ -38,9 +38,13 @@ struct Road {
 struct Result {
     std::string road;
     double wallMs = 0, minMs = 0, cpuMs = 0;
+    double waitMs = 0; // runnable, but kept from a processor by other work
     std::string outcome;
 
     double Ratio() const { return wallMs / minMs; }
+    // What the program made of the time it got: the wait for a processor,
+    // which no program can avoid on a busy machine, added to the minimum.
+    double NetRatio() const { return wallMs / (minMs + waitMs); }
     double CpuPercent() const { return 100 * cpuMs / wallMs; }
     bool Failed() const { return outcome.rfind("FAILED", 0) == 0; }
 };
@@ -53,6 +57,11 @@ Result Measure(const Road& road, const CablePort& port);
 
 // User and system time of this process so far.
 double CpuMs();
+
+// How long this thread has been runnable but not running so far: the time
+// the system kept it waiting for a processor. 0 where the system does not
+// tell.
+double WaitMs();
 
 // A result as one line of text and back, for the run under Wine.
 std::string ToLine(const Result& r);

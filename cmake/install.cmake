@@ -5,12 +5,17 @@
 # readme next to the programs, as the zip carries them.
 include(GNUInstallDirs)
 
-# There is no web site yet: the address, the AppStream id derived from it and
-# the maintainer's mail are placeholders under example.org, kept here only.
-set(SRSDIAG_HOMEPAGE "https://srsdiag.example.org/")
+# There is no web site and no mail address yet, so the metainfo, the
+# copyright file and the package name no home page, screenshot address or
+# contact. The AppStream id is no address; it waits for a domain to be built
+# from. A .deb must name its maintainer with a mail address: whoever
+# publishes the package names themselves (tools/package passes DEBFULLNAME
+# and DEBEMAIL, as Debian's own tools take them). Without them the package
+# names the srsdiag developers with an address under example.org (RFC 2606),
+# which plainly reaches nobody, rather than one that looks real.
 set(SRSDIAG_APP_ID "org.example.srsdiag")
-set(SRSDIAG_MAINTAINER_MAIL "srsdiag@example.org")
-set(SRSDIAG_MAINTAINER "srsdiag developers <${SRSDIAG_MAINTAINER_MAIL}>")
+set(SRSDIAG_MAINTAINER "srsdiag developers <srsdiag@example.org>"
+    CACHE STRING "The .deb's maintainer: Name <mail>")
 
 # Packages want 755 folders whatever the umask of whoever builds them.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -75,9 +80,11 @@ endif()
 
 install(TARGETS ${_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The demo's scenario for srsdiag-sim --scenario: the file itself, as
+# install(FILES) would copy a symbolic link such as sim/demo.scenario as a link.
 set(SRSDIAG_DEMO_SCENARIO ${CMAKE_INSTALL_FULL_DATADIR}/srsdiag/demo.scenario)
-if(TARGET srsdiag-sim AND EXISTS ${PROJECT_SOURCE_DIR}/sim/demo.scenario)
-    install(FILES ${PROJECT_SOURCE_DIR}/sim/demo.scenario
+if(TARGET srsdiag-sim)
+    install(FILES ${PROJECT_SOURCE_DIR}/src/vcable/demo.scenario
             DESTINATION ${CMAKE_INSTALL_DATADIR}/srsdiag)
 endif()
 

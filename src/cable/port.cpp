@@ -24,7 +24,7 @@ rs232::OpenResult OpenStandardPort(const std::string& device) {
     return opened;
 }
 
-std::string OpenFailureDetail(const rs232::OpenError& error) {
+std::string OpenFailureDetail(const rs232::OpenError& error, FrontEnd where) {
 #ifdef _WIN32
     const char* const example = "COM7";
 #else
@@ -44,17 +44,14 @@ std::string OpenFailureDetail(const rs232::OpenError& error) {
         break;
     }
     // Whatever went wrong, the cable may simply be on another port.
-    d += "\nChoose the cable's port with a right click on the window: Cable port."
-         "\nFrom a terminal: srsdiag-cli ports lists the ports; srsdiag-cli port set ";
-    d += example;
-    d += " keeps a choice; srsdiag-cli --device ";
-    d += example;
-    d += " uses a port once.";
-    return d;
+    if (where == FrontEnd::Window)
+        return d + "\nChoose the cable's port with a right click on the window: Cable port.";
+    return d + "\nsrsdiag-cli ports lists the ports; --device " + example +
+           " uses a port once; srsdiag-cli port set " + example + " keeps a choice.";
 }
 
 void ShowOpenFailure(UserIO& ui, const rs232::OpenError& error) {
-    ui.ShowMessage(msg::CantOpenCom1, msg::Error, Icon::Error, OpenFailureDetail(error));
+    ui.ShowMessage(msg::CantOpenCom1, msg::Error, Icon::Error, OpenFailureDetail(error, ui.Face()));
 }
 
 } // namespace srs

@@ -40,8 +40,8 @@ rs232::OpenResult OpenStandardPort(const std::string& device);
 void ShowOpenFailure(UserIO& ui, const rs232::OpenError& error);
 
 // The detail text alone: the device tried, the system's reason, a hint for
-// the kind of failure, and how to choose another port.
-std::string OpenFailureDetail(const rs232::OpenError& error);
+// the kind of failure, and how to choose another port where the user is.
+std::string OpenFailureDetail(const rs232::OpenError& error, FrontEnd where = FrontEnd::Window);
 
 // Runs an exchange the way every handler does: the standard set-up, the
 // exchange, then the close of exactly the port this call opened. ComHandle

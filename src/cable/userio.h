@@ -21,6 +21,10 @@ struct Message {
     bool operator==(const Message&) const = default;
 };
 
+// Where the user reads what the core says: advice names what that place
+// offers (a window's menus, a command line's options).
+enum class FrontEnd { Window, Terminal };
+
 // Pauses shorter than this only sleep, in every window: they are the gaps
 // between a frame's bytes and the 1 ms before a purge, which a slow repaint
 // must never stretch past the cable's reply.
@@ -29,6 +33,9 @@ inline constexpr unsigned ShortPauseMs = 10;
 class UserIO {
 public:
     virtual ~UserIO() = default;
+
+    // Which front end this is, for advice that differs between them.
+    virtual FrontEnd Face() const { return FrontEnd::Window; }
 
     // A modal box with an OK button; returns once it was confirmed. A '\r' in
     // the text breaks it into two lines. The detail, when not empty, is extra

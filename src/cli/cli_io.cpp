@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_io.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "supportlog/supportlog.h"
@@ -34,10 +35,10 @@ void CliIO::ShowMessage(const std::string& text, const std::string& title, Icon 
     if (!detail.empty()) std::fprintf(stderr, "%s\n", detail.c_str());
 }
 
-CliIO::CliIO(bool trace, const CablePort& port, const std::string& command) : trace_(trace) {
+CliIO::CliIO(bool trace, const CablePort& port, const std::string& what) : trace_(trace) {
     if (!trace_) return;
     std::fputs(logline::Header(MakeLogHeader("none", port)).c_str(), stderr);
-    std::fputs(logline::Exchange(WallClock::now(), command).c_str(), stderr);
+    std::fputs(logline::Exchange(WallClock::now(), exchange::OnPort(what, port)).c_str(), stderr);
 }
 
 void CliIO::Trace(const std::string& line) {
@@ -47,6 +48,7 @@ void CliIO::Trace(const std::string& line) {
 void CliIO::SetFlashRange(int maximum) {
     flashMax_ = maximum;
     flashPos_ = 0;
+    blocksLogged_ = 0;
     flashStart_ = std::chrono::steady_clock::now();
     DrawProgress(false);
 }
@@ -54,6 +56,22 @@ void CliIO::SetFlashRange(int maximum) {
 void CliIO::SetFlashPosition(int position) {
     flashPos_ = position;
     DrawProgress(false);
+    LogBlocks();
+}
+
+// Where no line can be redrawn (a log, a pipe) or a trace runs, each block
+// the cable took is a line of its own, so that the log shows where an update
+// stopped.
+void CliIO::LogBlocks() {
+    if (isatty(STDERR_FILENO) != 0 && !trace_) return;
+    while (blocksLogged_ < std::min(flashPos_, flashMax_)) {
+        const std::string line =
+            "block " + std::to_string(++blocksLogged_) + " of " + std::to_string(flashMax_);
+        if (trace_)
+            Trace(line);
+        else
+            std::fprintf(stderr, "%s\n", line.c_str());
+    }
 }
 
 void CliIO::DrawProgress(bool) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line face of the core: messages to stderr (success to stdout),
-// pauses as plain sleeps, and a progress line for long updates.
+// pauses as plain sleeps, and an update's progress: a line redrawn on a
+// terminal, one line per block anywhere else.
 #pragma once
 
 #include <chrono>
@@ -16,8 +17,11 @@ namespace srs::cli {
 class CliIO final : public UserIO {
 public:
     // With trace, every frame goes to stderr as it comes, in the support
-    // log's format, under its header and a line naming the command.
-    CliIO(bool trace, const CablePort& port, const std::string& command);
+    // log's format, under its header and a line naming the exchange
+    // (exchange::*) and the port.
+    CliIO(bool trace, const CablePort& port, const std::string& what);
+
+    FrontEnd Face() const override { return FrontEnd::Terminal; }
 
     void ShowMessage(const std::string& text, const std::string& title, Icon icon,
                      const std::string& detail) override;
@@ -40,10 +44,12 @@ public:
 
 private:
     void DrawProgress(bool final);
+    void LogBlocks();
 
     bool trace_;
     bool progressShown_ = false;
     int flashMax_ = 0, flashPos_ = 0;
+    int blocksLogged_ = 0;
     std::chrono::steady_clock::time_point flashStart_{};
 };
 

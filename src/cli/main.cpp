@@ -19,6 +19,7 @@
 #include "settings/environment.h"
 #include "settings/port_in_use.h"
 #include "settings/settings.h"
+#include "supportlog/supportlog.h"
 #ifdef SRSDIAG_CLI_PDF
 #include <QtGlobal>
 
@@ -88,9 +89,9 @@ CLI::Validator ModuleType() {
     return {[](std::string& s) -> std::string {
                 char* end = nullptr;
                 const long v = std::strtol(s.c_str(), &end, 10);
-                return !s.empty() && *end == '\0' && v >= 0 && v <= 255
+                return !s.empty() && *end == '\0' && v >= 1 && v <= 6
                            ? ""
-                           : "'" + s + "' is no module type (0 to 255)";
+                           : "'" + s + "' is no module type (1 to 6)";
             },
             ""};
 }
@@ -158,7 +159,7 @@ struct Args {
 };
 
 int CmdId(const Args& a) {
-    srs::cli::CliIO io(a.trace, a.port, "id");
+    srs::cli::CliIO io(a.trace, a.port, std::string(srs::exchange::ReadUnitId));
     rs232::Handle handle = rs232::InvalidHandle;
     srs::ReadUnitId(a.port, handle, io);
     if (io.failed) return ExitFailed;
@@ -173,7 +174,7 @@ int CmdFaults(const Args& a) {
                                         "; 'srsdiag-cli models --year " + std::to_string(a.year) +
                                         "' lists them");
 
-    srs::cli::CliIO io(a.trace, a.port, "faults");
+    srs::cli::CliIO io(a.trace, a.port, srs::exchange::ReadFaults(true, a.year, a.model));
     rs232::Handle handle = rs232::InvalidHandle;
     srs::FaultBuffer data{};
     srs::ReadFaultCodes(a.port, handle, data, io, true, a.model);
@@ -222,7 +223,7 @@ int CmdModels(const Args& a) {
 }
 
 int CmdFlash(const Args& a) {
-    srs::cli::CliIO io(a.trace, a.port, "flash");
+    srs::cli::CliIO io(a.trace, a.port, srs::exchange::Update(srs::text::FileNamePart(a.file)));
     rs232::Handle handle = rs232::InvalidHandle;
     srs::UpdateState s;
     s.RomFileName = a.file;
@@ -344,7 +345,7 @@ int main(int argc, char** argv) {
     commands.emplace_back(faults, CmdFaults);
 
     auto* decode = app.add_subcommand("decode", "decode fault bytes offline (zero-padded to 64)");
-    decode->add_option("--type", a.type, "the module type")
+    decode->add_option("--type", a.type, "the module type, 1 to 6")
         ->required()
         ->type_name("T")
         ->check(ModuleType());

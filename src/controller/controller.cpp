@@ -93,7 +93,7 @@ void Controller::YearChosen(int yearIndex) {
 
 bool Controller::ReadUnitId() {
     return Exclusive([this] {
-        log_.BeginExchange(exchange::ReadUnitId);
+        log_.BeginExchange(exchange::OnPort(exchange::ReadUnitId, state_.Port));
         srs::ReadUnitId(state_.Port, state_.ComHandle, io_);
     });
 }
@@ -105,7 +105,8 @@ bool Controller::ReadFaults(int modelIndex) {
         const std::string name = chosen ? models_[static_cast<std::size_t>(modelIndex)] : "";
         lastRead_.reset();
         view_.SetReportActionsEnabled(false);
-        log_.BeginExchange(exchange::ReadFaults(chosen, modelsYear_, name));
+        log_.BeginExchange(
+            exchange::OnPort(exchange::ReadFaults(chosen, modelsYear_, name), state_.Port));
         const auto when = WallClock::now();
         ReadFaultCodes(state_.Port, state_.ComHandle, state_.FaultData, io_, chosen, name);
         // The read sets the count only once it has decoded its data.
@@ -125,7 +126,7 @@ bool Controller::ChooseFirmwareFile(const std::function<std::optional<ChosenFile
 
 bool Controller::StartUpdate(const std::string& fileBoxText) {
     return Exclusive([&] {
-        log_.BeginExchange(exchange::Update(fileBoxText));
+        log_.BeginExchange(exchange::OnPort(exchange::Update(fileBoxText), state_.Port));
         updating_ = true;
         updateStart_ = Clock::now();
         srs::StartUpdate(state_.Port, state_.ComHandle, state_.Rom, io_, fileBoxText);

@@ -1,20 +1,83 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Program entry of the desktop program. It reads no command line; what it
-// takes from the environment it reads here, once.
+// Program entry of the desktop program. Of its command line it reads only
+// --help and --version; what it takes from the environment it reads here,
+// once.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QEvent>
 
+#include "controller/command_line.h"
 #include "qt/look.h"
 #include "qt/main_window.h"
 #include "qt/wait_window.h"
 #include "report/report_pdf.h"
 
 namespace {
+
+// Why the window could not be opened, naming where Qt was asked to open it.
+std::string NoWindowReason() {
+    const auto env = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v != nullptr && *v != '\0' ? std::string(name) + "=" + v : std::string();
+    };
+    if (const std::string p = env("QT_QPA_PLATFORM"); !p.empty())
+        return "cannot open the window with the Qt platform " + p;
+    std::string displays;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const std::string d = env(name); !d.empty())
+            displays += (displays.empty() ? "" : " or ") + d;
+    return displays.empty() ? "no display to open the window on: neither DISPLAY nor "
+                              "WAYLAND_DISPLAY is set"
+                            : "cannot open the window on the display " + displays;
+}
+
+// Qt aborts the program when no platform plugin can open a window: no
+// display, or one it cannot reach. While the application starts, such an end
+// says what is wrong and what works without a display, and exits with 1; Qt's
+// notes from the start are held back until it has succeeded.
+struct StartWatch {
+    QtMessageHandler previous = nullptr;
+    bool starting = true;
+    struct Held {
+        QtMsgType type;
+        std::string category;
+        QString text;
+    };
+    std::vector<Held> held;
+} watch;
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (!watch.starting) {
+        watch.previous(type, context, text);
+        return;
+    }
+    if (type != QtFatalMsg) {
+        watch.held.push_back({type, context.category != nullptr ? context.category : "", text});
+        return;
+    }
+    std::fprintf(stderr,
+                 "srsdiag: %s.\n"
+                 "srsdiag needs a graphical desktop; srsdiag-cli does the same from a "
+                 "terminal, without one (srsdiag-cli --help).\n",
+                 NoWindowReason().c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+void StartDone() {
+    watch.starting = false;
+    for (const auto& h : watch.held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, h.category.c_str());
+        watch.previous(h.type, context, h.text);
+    }
+    watch.held.clear();
+}
 
 // For the start-up benchmark: report the main window's first paint on
 // stdout (monotonic seconds) and leave.
@@ -40,7 +103,17 @@ private:
 
 } // namespace
 
-int main(int /*argc*/, char** argv) {
+int main(int argc, char** argv) {
+    switch (srs::ReadWindowArguments(argc, argv)) {
+    case srs::WindowStart::Help:
+        std::fputs(srs::WindowHelpText, stdout);
+        return 0;
+    case srs::WindowStart::Version:
+        std::fputs(srs::WindowVersionText().c_str(), stdout);
+        return 0;
+    case srs::WindowStart::Window:
+        break;
+    }
     srs::ControllerOptions options;
     options.environment = srs::ReadEnvironment(std::getenv);
     options.toolkit = "Qt " + std::string(qVersion());
@@ -48,8 +121,10 @@ int main(int /*argc*/, char** argv) {
     const bool userChoseStyle = qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE");
     const bool firstPaintExit = qEnvironmentVariableIsSet("SRSDIAG_FIRST_PAINT_EXIT");
 
-    int qtArgc = 1; // the program name only: arguments are not read, not even Qt's
+    watch.previous = qInstallMessageHandler(OnQtMessage);
+    int qtArgc = 1; // the program name only: other arguments are not read, not even Qt's
     QApplication app(qtArgc, argv);
+    StartDone();
     QApplication::setApplicationName(QStringLiteral("srsdiag"));
     QApplication::setApplicationVersion(QStringLiteral(SRSDIAG_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("srsdiag"));

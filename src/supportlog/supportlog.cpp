@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "supportlog/supportlog.h"
+#include "report/report.h"
 
 #include <fstream>
 #include <memory>
@@ -191,6 +192,10 @@ std::string ReadFaults(bool chosen, int year, const std::string& model) {
 
 std::string Update(const std::string& file) {
     return "Update the cable's firmware: " + file;
+}
+
+std::string OnPort(std::string_view what, const CablePort& port) {
+    return std::string(what) + "  [port " + report::PortName(port) + "]";
 }
 
 } // namespace exchange

@@ -88,12 +88,15 @@ private:
 void TraceToFile(SupportLog& log, const std::filesystem::path& file,
                  std::function<LogHeader()> header);
 
-// What each button's run is called in the log, the same in every window.
+// What each button's run is called in the log, the same in every front end.
 namespace exchange {
 inline constexpr std::string_view ReadUnitId = "Read unit ID code";
 // chosen: whether a model was picked from the list.
 std::string ReadFaults(bool chosen, int year, const std::string& model);
 std::string Update(const std::string& file);
+// A run's name with the port it used, for BeginExchange():
+// "Read unit ID code  [port /dev/ttyUSB0]".
+std::string OnPort(std::string_view what, const CablePort& port);
 } // namespace exchange
 
 } // namespace srs

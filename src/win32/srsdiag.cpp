@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Program entry of the Windows program. It reads no command line; what it
-// takes from the environment it reads here, once.
+// Program entry of the Windows program. Of its command line it reads only
+// --help and --version; what it takes from the environment it reads here,
+// once.
+#include "controller/command_line.h"
 #include "win32/main_window.h"
 #include "win32/wait_window.h"
 
@@ -10,8 +12,35 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// A window program gets no console. Its text goes where its output is
+// redirected, or else to the console of the command prompt it was started
+// from, if there is one.
+void PrintText(const char* text) {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    const bool redirected =
+        out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN;
+    if (!redirected && AttachConsole(ATTACH_PARENT_PROCESS))
+        (void)std::freopen("CONOUT$", "w", stdout);
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
 int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
                    int /*show*/) {
+    switch (srs::ReadWindowArguments(__argc, __argv)) {
+    case srs::WindowStart::Help:
+        PrintText(srs::WindowHelpText);
+        return 0;
+    case srs::WindowStart::Version:
+        PrintText(srs::WindowVersionText().c_str());
+        return 0;
+    case srs::WindowStart::Window:
+        break;
+    }
     srs::ControllerOptions options =
         srs::win32::WindowOptions(srs::ReadEnvironment(std::getenv, _wgetenv));
     const char* firstPaintExit = std::getenv("SRSDIAG_FIRST_PAINT_EXIT");

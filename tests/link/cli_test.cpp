@@ -4,19 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 #include "support/sim_process.h"
 
 namespace srs::test {
 namespace {
-
-TEST(CliId, PrintsTheIdentity) {
-    SimProcess sim({"--id", "OPEL-SRS 1.0"});
-    const auto r = test::Run({SimProcess::CliBinary(), "--device", sim.link(), "id"});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "OPEL-SRS 1.0\n");
-    EXPECT_EQ(r.err, "");
-}
 
 TEST(CliId, TraceShowsEveryFrameWithItsStatus) {
     SimProcess sim({"--id", "A"});
@@ -53,25 +46,59 @@ TEST(CliId, OptionsBeforeOrAfterTheCommand) {
     }
 }
 
-// The message names the port as it was given and, where that is another
-// name, the device opened for it.
-TEST(CliId, PortThatCannotBeOpened) {
+// What the identity read prints, as it ends well and badly: the identity on
+// stdout, or the message on stderr; a failed open names the port as it was
+// given and, where that is another name, the device opened for it, and the
+// ways to another port that a command line has, never a window's menu.
+TEST(CliId, Outcomes) {
     const struct {
-        const char* device;
-        const char* shown;
+        const char* name;
+        std::vector<std::string> sim; // its arguments; none: no sim
+        const char* device;           // "{link}": the sim's
+        int exitCode;
+        std::string out, errStarts;
+        std::vector<std::string> errHas;
     } cases[] = {
-        {"/nonexistent/tty", "/nonexistent/tty"},
-        {"COM999", "COM999 (/dev/ttyS998)"},
+        {"the identity", {"--id", "OPEL-SRS 1.0"}, "{link}", 0, "OPEL-SRS 1.0\n", "", {}},
+        {"a silent cable",
+         {"-e", "inject reply 2 silent"},
+         "{link}",
+         1,
+         "",
+         "No communication. Turn power OFF/ON !\n",
+         {}},
+        {"a port that is not there",
+         {},
+         "/nonexistent/tty",
+         1,
+         "",
+         "Can`t open COM1 port !\nDevice: /nonexistent/tty\nReason: No such file or directory\n",
+         {"--device /dev/ttyUSB0", "srsdiag-cli port set /dev/ttyUSB0"}},
+        {"COMn on Linux",
+         {},
+         "COM999",
+         1,
+         "",
+         "Can`t open COM1 port !\nDevice: COM999 (/dev/ttyS998)\nReason: No such file or "
+         "directory\n",
+         {}},
     };
     for (const auto& c : cases) {
-        const auto r = test::Run({SimProcess::CliBinary(), "--device", c.device, "id"});
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err.rfind("Can`t open COM1 port !\nDevice: " + std::string(c.shown) +
-                                  "\nReason: No such file or directory\n",
-                              0),
-                  0u)
-            << r.err;
-        EXPECT_EQ(r.out, "");
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SimProcess> sim;
+        if (!c.sim.empty()) sim = std::make_unique<SimProcess>(c.sim);
+        const std::string device = sim ? sim->link() : c.device;
+        const auto r = test::Run({SimProcess::CliBinary(), "--device", device, "id"});
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.out, c.out);
+        if (c.errStarts.empty()) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(r.err.rfind(c.errStarts, 0), 0u) << r.err;
+        }
+        for (const auto& part : c.errHas)
+            EXPECT_NE(r.err.find(part), std::string::npos) << part << " in " << r.err;
+        EXPECT_EQ(r.err.find("click"), std::string::npos) << r.err;
     }
 }
 
@@ -93,7 +120,10 @@ TEST(CliArgs, UsageErrors) {
         {{"faults", "--year", "1998", "--model", "Corsa-C"},
          "faults: no model 'Corsa-C' in 1998; 'srsdiag-cli models --year 1998' lists them"},
         {{"decode", "01"}, "decode: --type is required"},
-        {{"decode", "--type", "256"}, "decode: --type: '256' is no module type (0 to 255)"},
+        // Only types 1 to 6 exist; another is a mistake, not an undecoded read.
+        {{"decode", "--type", "0"}, "decode: --type: '0' is no module type (1 to 6)"},
+        {{"decode", "--type", "7", "01"}, "decode: --type: '7' is no module type (1 to 6)"},
+        {{"decode", "--type", "256"}, "decode: --type: '256' is no module type (1 to 6)"},
         {{"decode", "--type", "1", "0G"}, "decode: HEX: '0G' is not a hex byte"},
         {{"decode", "--type", "1", "100"}, "decode: HEX: '100' is not a hex byte"},
         {{"models", "--year", "2004"}, "models: --year: '2004' is no model year (1993 to 2003)"},
@@ -147,13 +177,6 @@ TEST(CliArgs, HelpAndVersion) {
         for (const auto& s : c.outHas)
             EXPECT_NE(r.out.find(s), std::string::npos) << s << " in:\n" << r.out;
     }
-}
-
-TEST(CliId, SilentCableMessageOnStderr) {
-    SimProcess sim({"-e", "inject reply 2 silent"});
-    const auto r = test::Run({SimProcess::CliBinary(), "--device", sim.link(), "id"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "No communication. Turn power OFF/ON !\n");
 }
 
 } // namespace

@@ -45,18 +45,16 @@ double MsSince(Clock::time_point t) {
 const char* const CableId = "AB";
 
 // A port that is not there, as a user names it and as it is opened; what the
-// system gives as the reason; the device the hint suggests.
+// system gives as the reason.
 #ifdef _WIN32
 const char* const MissingName = "COM9";
 const char* const MissingDevice = "\\\\.\\COM9";
 const char* const MissingReason = " (error 2)"; // after the system's text, in its language
-const char* const HintedDevice = "COM7";
-const char* const Com1Device = "\\\\.\\COM1"; // the first serial port
+const char* const Com1Device = "\\\\.\\COM1";   // the first serial port
 #else
 const char* const MissingName = "/nonexistent/ttyX";
 const char* const MissingDevice = "/nonexistent/ttyX";
 const char* const MissingReason = "No such file or directory";
-const char* const HintedDevice = "/dev/ttyUSB0";
 const char* const Com1Device = "/dev/ttyS0";
 #endif
 
@@ -277,7 +275,7 @@ TEST(SerialPorts, IdentityReadOfAMissingPortSendsNothing) {
     const std::string& d = io.messages[0].detail;
     EXPECT_EQ(d.rfind(std::string("Device: ") + MissingDevice + "\nReason: ", 0), 0u) << d;
     EXPECT_NE(d.find(std::string(MissingReason) + "\n"), std::string::npos) << d;
-    EXPECT_NE(d.find(std::string("port set ") + HintedDevice + " keeps a choice"),
+    EXPECT_NE(d.find("\nChoose the cable's port with a right click on the window: Cable port."),
               std::string::npos)
         << d;
     EXPECT_EQ(d.find("SRSDIAG_COM1"), std::string::npos) << "no variable to set: " << d;

@@ -314,9 +314,24 @@ void RunCli(Case& c) {
 // program was kept off the processor longer than that between a frame and
 // its purge, the purge dropped the answer: the row tells nothing about the
 // program, and it runs again.
+// stderr without the update's "block N of M" lines, which a log of a flash
+// gets where stderr is no terminal: the matrix looks at the outcome.
+std::string WithoutProgress(const std::string& err) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < err.size()) {
+        std::size_t end = err.find('\n', at);
+        end = end == std::string::npos ? err.size() : end + 1;
+        const std::string line = err.substr(at, end - at);
+        if (line.rfind("block ", 0) != 0 || line.find(" of ") == std::string::npos) out += line;
+        at = end;
+    }
+    return out;
+}
+
 bool Inconclusive(const Case& c) {
     const bool asExpected =
-        c.result.exitCode == c.row->exitCode && c.result.err.rfind(c.row->err, 0) == 0;
+        c.result.exitCode == c.row->exitCode && WithoutProgress(c.result.err).rfind(c.row->err, 0) == 0;
     return !asExpected && c.sim->log().find("no purge seen") != std::string::npos;
 }
 
@@ -361,7 +376,8 @@ TEST(Matrix, EveryRoadAgainstEveryFault) {
     for (const auto& cp : cases) {
         const Case& c = *cp;
         const Row& row = *c.row;
-        const RunResult& r = c.result;
+        RunResult r = c.result;
+        r.err = WithoutProgress(r.err);
         const timing::Bounds b = Timing(row);
         const double allowed = b.Allowed();
         const std::string firstLine = r.err.substr(0, r.err.find('\n'));

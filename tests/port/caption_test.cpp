@@ -63,19 +63,34 @@ TEST(OpenFailure, DetailNamesTheDeviceAndHowToChooseAnother) {
     devices.push_back(tmp.path() + "/not-a-port");
     std::ofstream(devices.back()) << "x";
 #endif
+    // Each front end names its own ways to another port, and only those.
+    const struct {
+        FrontEnd where;
+        std::vector<std::string> has, lacks;
+    } fronts[] = {
+        {FrontEnd::Window,
+         {"\nChoose the cable's port with a right click on the window: Cable port."},
+         {"srsdiag-cli", "--device"}},
+        {FrontEnd::Terminal,
+         {"srsdiag-cli ports", "srsdiag-cli port set " + example, "--device " + example},
+         {"click", "window"}},
+    };
     for (const std::string& device : devices) {
-        SCOPED_TRACE(device);
-        const rs232::OpenResult opened = rs232::OpenComDevice(device);
-        ASSERT_FALSE(opened);
-        const std::string d = OpenFailureDetail(opened.error);
-        EXPECT_EQ(d.rfind("Device: " + device + "\nReason: " + opened.error.reason + "\n", 0), 0u)
-            << d;
-        EXPECT_NE(d.find("\nChoose the cable's port with a right click on the window: Cable port."),
-                  std::string::npos)
-            << d;
-        EXPECT_NE(d.find("srsdiag-cli port set " + example), std::string::npos) << d;
-        EXPECT_NE(d.find("--device " + example), std::string::npos) << d;
-        EXPECT_EQ(d.find("SRSDIAG_COM1"), std::string::npos) << d;
+        for (const auto& f : fronts) {
+            SCOPED_TRACE(device +
+                         (f.where == FrontEnd::Window ? " in a window" : " in a terminal"));
+            const rs232::OpenResult opened = rs232::OpenComDevice(device);
+            ASSERT_FALSE(opened);
+            const std::string d = OpenFailureDetail(opened.error, f.where);
+            EXPECT_EQ(d.rfind("Device: " + device + "\nReason: " + opened.error.reason + "\n", 0),
+                      0u)
+                << d;
+            for (const auto& s : f.has)
+                EXPECT_NE(d.find(s), std::string::npos) << s << " in " << d;
+            for (const auto& s : f.lacks)
+                EXPECT_EQ(d.find(s), std::string::npos) << s << " in " << d;
+            EXPECT_EQ(d.find("SRSDIAG_COM1"), std::string::npos) << d;
+        }
     }
 }
 

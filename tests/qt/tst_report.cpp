@@ -390,13 +390,13 @@ void ReportTest::supportLog() {
                                  .arg(QString::fromStdString(sim->link())));
 
     // This test's two runs come last, each line with its time.
-    const qsizetype id = text.lastIndexOf(QLatin1String("  Read unit ID code\n"));
+    const qsizetype id = text.lastIndexOf(QLatin1String("  Read unit ID code  [port "));
     QVERIFY(id > 0);
     const QString runs = text.mid(text.lastIndexOf(QLatin1Char('\n'), id) + 1);
     const QRegularExpression shape(QStringLiteral(
-        R"(^=== \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  Read unit ID code\n)"
+        R"(^=== \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  Read unit ID code  \[port [^\]]+\]\n)"
         R"((\d\d:\d\d:\d\d\.\d{3}  [<>] [0-9A-F ]+(  \[status \d\])?\n)+)"
-        R"(=== \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  Read fault codes: 1998 Tigra\n)"
+        R"(=== \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  Read fault codes: 1998 Tigra  \[port [^\]]+\]\n)"
         R"((\d\d:\d\d:\d\d\.\d{3}  [<>] [0-9A-F ]+(  \[status \d\])?\n)+)"
         R"(\d\d:\d\d:\d\d\.\d{3}  ! No communication !\n$)"));
     QVERIFY2(shape.match(runs).hasMatch(), qPrintable(runs));

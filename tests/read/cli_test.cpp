@@ -196,8 +196,7 @@ TEST(CliDecode, TellsWhetherItDecoded) {
     const struct {
         int type;
         bool decoded;
-    } cases[] = {{0, false}, {1, true}, {2, false}, {3, false},
-                 {4, true},  {5, true}, {6, false}, {7, false}};
+    } cases[] = {{1, true}, {2, false}, {3, false}, {4, true}, {5, true}, {6, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type));
         const std::vector<std::string> args =

@@ -44,6 +44,27 @@ TEST_F(Log, LinesCarryTheirTime) {
               "=== 2024-05-01 14:03:22.120  Read fault codes\n");
 }
 
+// A log may hold runs on several ports: each run's line names its own.
+TEST_F(Log, ExchangeLineNamesThePort) {
+    CablePort demo{"demo", [] { return std::unique_ptr<Line>(); }};
+    const struct {
+        CablePort port;
+        std::string what, line;
+    } cases[] = {
+        {{"/dev/ttyUSB0", {}},
+         std::string(exchange::ReadUnitId),
+         "=== 2024-05-01 14:03:22.120  Read unit ID code  [port /dev/ttyUSB0]\n"},
+        {demo, exchange::ReadFaults(true, 1998, "Astra-F"),
+         "=== 2024-05-01 14:03:22.120  Read fault codes: 1998 Astra-F  [port built-in demo "
+         "cable]\n"},
+    };
+    for (const auto& c : cases) {
+        SupportLog log;
+        log.BeginExchange(exchange::OnPort(c.what, c.port), At());
+        EXPECT_EQ(log.Text(header), logline::Header(header) + c.line);
+    }
+}
+
 TEST_F(Log, HeaderTellsProgramSystemToolkitAndPort) {
     EXPECT_EQ(logline::Header(header), "srsdiag 9.8.7 support log\n"
                                        "System:   TestOS 1\n"

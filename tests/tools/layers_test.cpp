@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 // Low to high; folders of one rank may not include each other.
 const std::map<std::string, int> Rank = {
     {"base", 0},   {"rs232", 1},    {"cable", 2},  {"vcable", 3},     {"faults", 3},
-    {"update", 3}, {"settings", 4}, {"report", 4}, {"supportlog", 4}, {"controller", 5},
-    {"qt", 6},     {"win32", 6},    {"cli", 6},    {"web", 6},        {"sim", 6},
+    {"update", 3}, {"settings", 4}, {"report", 4}, {"supportlog", 5}, {"controller", 6},
+    {"qt", 7},     {"win32", 7},    {"cli", 7},    {"web", 7},        {"sim", 7},
 };
 
 struct Include {

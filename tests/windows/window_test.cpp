@@ -862,7 +862,7 @@ TEST_F(Exchange, MessagesAreNativeBoxes) {
     } cases[] = {
         {"Read without COM1", true, "", "Error", srs::Icon::Error, "", ErrorIcon,
          L"Can`t open COM1 port !\r\n\r\nDevice: \\\\.\\COM9\r\nReason: ",
-         L"srsdiag-cli --device COM7 uses a port once."},
+         L"Choose the cable's port with a right click on the window: Cable port."},
         {"two lines", false, "  Block CRC error !\r  File is corrupted.", "Error", srs::Icon::Error,
          "", ErrorIcon, L"  Block CRC error !\r\n  File is corrupted.", L""},
         {"warning", false, "Select vehicle type !", "Opel", srs::Icon::Warning, "", WarningIcon,

@@ -308,15 +308,33 @@ TEST_F(UnderWine, CliRoadsAgreeWithLinux) {
     }
 }
 
+// The window program is a GUI program without a console: its --version and
+// --help still reach a pipe, and leave before any window.
+TEST_F(UnderWine, WindowProgramPrintsVersionAndHelp) {
+    const struct {
+        const char* arg;
+        std::string outStarts;
+    } cases[] = {
+        {"--version", std::string("srsdiag ") + SRSDIAG_VERSION + "\n"},
+        {"--help", "Usage: srsdiag [--help | --version]\n"},
+        {"-h", "Usage: srsdiag [--help | --version]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg);
+        const RunResult r = RunWine({Exe("src/win32/srsdiag.exe"), c.arg}, {"DISPLAY"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(c.outStarts, 0), 0u) << r.out;
+    }
+}
+
 TEST_F(UnderWine, CliPortNamesAndFailures) {
     SimProcess sim;
     UseAsWineCom1(sim);
     const std::string cli = Exe("src/cli/srsdiag-cli.exe");
     const std::string missing = "Can`t open COM1 port !\nDevice: \\\\.\\COM9\nReason: ";
     const std::string hint =
-        " (error 2)\nChoose the cable's port with a right click on the window: Cable port.\n"
-        "From a terminal: srsdiag-cli ports lists the ports; srsdiag-cli port set COM7 keeps a "
-        "choice; srsdiag-cli --device COM7 uses a port once.\n";
+        " (error 2)\nsrsdiag-cli ports lists the ports; --device COM7 uses a port once; "
+        "srsdiag-cli port set COM7 keeps a choice.\n";
     const struct {
         const char* name;
         std::vector<std::string> args;
