@@ -13,6 +13,8 @@
 #include <sys/utsname.h>
 #endif
 
+#include "base/file_kind.h"
+
 namespace srs {
 
 namespace {
@@ -161,24 +163,31 @@ std::string SupportLog::Text(const LogHeader& header) const {
     return s;
 }
 
-void TraceToEnvironmentFile(SupportLog& log, std::function<LogHeader()> header) {
+std::string TraceToEnvironmentFile(SupportLog& log, std::function<LogHeader()> header) {
+    const char* variable = std::getenv("SRSDIAG_TRACE");
+    if (variable == nullptr || *variable == '\0') return {};
+    const std::string path = variable;
+    // Appending to a device or a FIFO would lose the trace or hang the window.
+    if (const char* why = NotAFileText(KindOf(path))) {
+        std::string refusal = "The trace was not written to " + path + " (SRSDIAG_TRACE): " + why;
+        log.Add(refusal);
+        return refusal;
+    }
     struct Trace {
         bool opened = false;
         std::ofstream file;
     };
     auto trace = std::make_shared<Trace>();
-    log.SetSink([trace, header = std::move(header)](const std::string& line) {
+    log.SetSink([trace, path, header = std::move(header)](const std::string& line) {
         if (!trace->opened) {
             trace->opened = true;
-            const char* path = std::getenv("SRSDIAG_TRACE");
-            if (path != nullptr && *path != '\0') {
-                // Binary: the same bytes as a saved log, on Windows too.
-                trace->file.open(path, std::ios::app | std::ios::binary);
-                trace->file << logline::Header(header());
-            }
+            // Binary: the same bytes as a saved log, on Windows too.
+            trace->file.open(path, std::ios::app | std::ios::binary);
+            trace->file << logline::Header(header());
         }
         if (trace->file.is_open()) trace->file << line << std::flush;
     });
+    return {};
 }
 
 namespace exchange {

@@ -83,8 +83,10 @@ private:
 
 // Sends each line the log gets from now on also to the file SRSDIAG_TRACE
 // names, if it names one: opened for appending at the first line, which
-// header() heads.
-void TraceToEnvironmentFile(SupportLog& log, std::function<LogHeader()> header);
+// header() heads. Something there that is not a regular file (a device, a
+// FIFO, a folder) is refused: then the log gets a line that says so, and
+// that line is returned for the window to show; otherwise "".
+std::string TraceToEnvironmentFile(SupportLog& log, std::function<LogHeader()> header);
 
 // What each button's run is called in the log, the same in every window.
 namespace exchange {
