@@ -9,7 +9,7 @@ CablePort Com1Port() {
 }
 
 void PrimePort(const CablePort& port) {
-    if (!port.IsInProcess()) rs232::PrimeComPort(port.device);
+    if (!port.IsInProcess() && port.refusal.empty()) rs232::PrimeComPort(port.device);
 }
 
 rs232::Handle OpenStandardPort(const std::string& device) {
@@ -23,11 +23,6 @@ rs232::Handle OpenStandardPort(const std::string& device) {
 }
 
 std::string OpenFailureDetail() {
-#ifdef _WIN32
-    const char* const example = "COM7";
-#else
-    const char* const example = "/dev/ttyUSB0";
-#endif
     std::string d = "Device: " + rs232::LastOpenPath() + "\nReason: " + rs232::LastOpenReason();
     switch (rs232::LastOpenFailure()) {
     case rs232::OpenFailure::Denied:
@@ -43,17 +38,26 @@ std::string OpenFailureDetail() {
         break;
     }
     // Whatever went wrong, the cable may simply be on another port.
-    d += "\nChoose the cable's port with a right click on the window: Cable port."
-         "\nFrom a terminal: srsdiag-cli ports lists the ports; srsdiag-cli port set ";
-    d += example;
-    d += " keeps a choice; srsdiag-cli --device ";
-    d += example;
-    d += " uses a port once.";
-    return d;
+    return d + "\n" + ChoosePortHint();
+}
+
+std::string ChoosePortHint() {
+#ifdef _WIN32
+    const std::string example = "COM7";
+#else
+    const std::string example = "/dev/ttyUSB0";
+#endif
+    return "Choose the cable's port with a right click on the window: Cable port."
+           "\nFrom a terminal: srsdiag-cli ports lists the ports; srsdiag-cli port set " +
+           example + " keeps a choice; srsdiag-cli --device " + example + " uses a port once.";
 }
 
 void ShowOpenFailure(UserIO& ui) {
-    ui.ShowMessage(msg::CantOpenCom1, msg::Error, Icon::Error, OpenFailureDetail());
+    ShowOpenFailure(ui, OpenFailureDetail());
+}
+
+void ShowOpenFailure(UserIO& ui, const std::string& detail) {
+    ui.ShowMessage(msg::CantOpenCom1, msg::Error, Icon::Error, detail);
 }
 
 } // namespace srs

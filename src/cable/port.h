@@ -20,6 +20,9 @@ namespace srs {
 struct CablePort {
     std::string device;                               // a path, or \\.\COMn on Windows
     std::function<std::unique_ptr<Line>()> inProcess; // set for a cable inside the program
+    // Not empty: a port that is never opened (a saved value that is no port
+    // name). Each procedure refuses with the open failure and this detail.
+    std::string refusal = {};
 
     bool IsInProcess() const { return static_cast<bool>(inProcess); }
 };
@@ -37,12 +40,17 @@ void PrimePort(const CablePort& port);
 // when the open failed.
 rs232::Handle OpenStandardPort(const std::string& device);
 
-// "Can`t open COM1 port !", with the device and the system's reason as detail.
+// "Can`t open COM1 port !", with the device and the system's reason as
+// detail, or with the detail given.
 void ShowOpenFailure(UserIO& ui);
+void ShowOpenFailure(UserIO& ui, const std::string& detail);
 
 // The detail text alone: the device tried, the system's reason, a hint for
 // the kind of failure, and how to choose another port.
 std::string OpenFailureDetail();
+
+// Its last part, how to choose another port.
+std::string ChoosePortHint();
 
 // Runs an exchange the way every handler does: the standard set-up, the
 // exchange, then the close of exactly the port this call opened. ComHandle
@@ -51,6 +59,11 @@ std::string OpenFailureDetail();
 // runs nothing.
 template <typename Exchange>
 void WithPort(const CablePort& port, rs232::Handle& ComHandle, UserIO& ui, Exchange&& exchange) {
+    if (!port.refusal.empty()) {
+        ComHandle = rs232::InvalidHandle;
+        ShowOpenFailure(ui, port.refusal);
+        return;
+    }
     if (port.IsInProcess()) {
         ComHandle = rs232::InvalidHandle;
         const std::unique_ptr<Line> line = port.inProcess();

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "base/file_kind.h"
 #include "rs232/ports.h"
 #include "settings/settings.h"
 
@@ -23,6 +24,16 @@ PortInUse FindPortInUse(const std::optional<std::string>& deviceOption) {
     if (IsAutomatic(in.choice.source)) {
         sources.automatic = SeeAutomatic(rs232::ListSerialPorts());
         in.choice = ChoosePort(sources);
+    }
+    if (in.choice.source == PortSource::Saved && !saved.settings.portProblem.empty()) {
+        // As a saved port that has gone: refused by name, never swapped for another.
+        in.choice.value = ShownValue(in.choice.value);
+        in.port.device = in.choice.value;
+        in.port.refusal = "Device: " + in.choice.value + "\nReason: the port saved in " +
+                          PathText(in.settingsPath) +
+                          " is not a port name: " + saved.settings.portProblem + ".\n" +
+                          ChoosePortHint();
+        return in;
     }
     in.port = CablePortOf(in.choice.value);
     return in;

@@ -13,6 +13,7 @@
 #include "support/recording_io.h"
 #include "support/set_env.h"
 #include "support/temp_dir.h"
+#include "support/text_file.h"
 
 namespace srs {
 namespace {
@@ -114,6 +115,27 @@ TEST_F(PortChoiceFromMenu, SavedOrToldWhyNot) {
         << io.messages[0].text;
     EXPECT_EQ(io.messages[0].title, "Error");
     EXPECT_EQ(io.messages[0].icon, Icon::Error);
+}
+
+// The menu saves as srsdiag-cli port set does: the user's own lines stay,
+// and a file marked read-only stays as it is.
+TEST_F(PortChoiceFromMenu, KeepsTheUsersFileAsItIs) {
+    namespace fs = std::filesystem;
+    const fs::path file = SettingsPath();
+    fs::create_directories(file.parent_path());
+    test::WriteText(file, "# my notes\n[cable]\nport=COM3\n[mine]\nx y z\n");
+    PortInUse use = FindPortInUse();
+    EXPECT_TRUE(ChoosePortFromMenu("demo", use, io));
+    EXPECT_EQ(test::ReadText(file), "# my notes\n[cable]\nport=demo\n[mine]\nx y z\n");
+
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_FALSE(ChoosePortFromMenu("/dev/ttyUSB0", use, io));
+    EXPECT_EQ(use.choice, (PortChoice{"demo", PortSource::Saved}));
+    EXPECT_EQ(test::ReadText(file), "# my notes\n[cable]\nport=demo\n[mine]\nx y z\n");
+    ASSERT_EQ(io.messages.size(), 1u);
+    EXPECT_NE(io.messages[0].text.find(file.string()), std::string::npos) << io.messages[0].text;
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add); // for the clean-up
 }
 
 TEST_F(PortChoiceFromMenu, TheAboutBoxNamesThePortAndItsSource) {
