@@ -46,6 +46,7 @@ bool CableLink::RestartCommunication() {
     unsigned failures = 0;
     for (;;) {
         ui_.Pause((failures + 1u) * 200u);
+        if (ui_.StopRequested()) return false;
         line_.Purge();
         if (WakeUp() != RxStatus::Good) {
             ++failures;
@@ -53,6 +54,7 @@ bool CableLink::RestartCommunication() {
             if (failures >= 3) return false;
             continue;
         }
+        if (ui_.StopRequested()) return false;
         SendDataFrame(CmdStatus, {0x10});
         if (GetDataFrame().good()) return true;
         ++failures;
