@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "cli/stop_signals.h"
 #include "supportlog/supportlog.h"
 
 #include <unistd.h>
@@ -38,6 +39,24 @@ CliIO::CliIO(bool trace, const CablePort& port, const std::string& command) : tr
     if (!trace_) return;
     std::fputs(logline::Header(MakeLogHeader("none", port)).c_str(), stderr);
     std::fputs(logline::Exchange(WallClock::now(), command).c_str(), stderr);
+}
+
+void CliIO::Pause(unsigned ms) {
+    // The long pauses of a restart end soon after a stop was asked for.
+    constexpr unsigned Slice = 50;
+    if (ms < ShortPauseMs) {
+        rs232::SleepMs(ms);
+        return;
+    }
+    while (ms > 0 && !StopRequested()) {
+        const unsigned part = ms < Slice ? ms : Slice;
+        rs232::SleepMs(part);
+        ms -= part;
+    }
+}
+
+bool CliIO::StopRequested() {
+    return StopSignal() != 0;
 }
 
 void CliIO::Trace(const std::string& line) {
