@@ -41,8 +41,18 @@ std::vector<std::string> Names(const fs::path& dir, const fs::path& top = {}) {
     return names;
 }
 
+#ifdef _WIN32
+// Windows knows a file as read-only or not, for everybody.
+constexpr auto ReadWrite = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::group_write | fs::perms::others_read |
+                           fs::perms::others_write;
+#else
 constexpr auto ReadWrite = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+#endif
 constexpr auto ReadOnly = fs::perms::owner_read | fs::perms::group_read;
+
+// A refusal in the system's own words, which differ between Windows and Wine.
+const std::string SystemsWords = "(the system's words)";
 
 TEST(WriteAtomically, ReplacesOnlyARegularFile) {
     const std::string New = "new contents\n";
@@ -88,7 +98,7 @@ TEST(WriteAtomically, ReplacesOnlyARegularFile) {
              return d / "report.txt";
          },
 #ifdef _WIN32
-         "Access is denied.",
+         SystemsWords,
 #else
          "The file is read-only.",
 #endif
@@ -175,7 +185,12 @@ TEST(WriteAtomically, ReplacesOnlyARegularFile) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
         const fs::path path = c.make(dir.path());
-        EXPECT_EQ(WriteAtomically(path, New), c.refusal);
+        const std::string refusal = WriteAtomically(path, New);
+        if (c.refusal == SystemsWords) {
+            EXPECT_NE(refusal, "");
+        } else {
+            EXPECT_EQ(refusal, c.refusal);
+        }
         c.check(dir.path());
         EXPECT_EQ(Names(dir.path()), c.names); // no temporary file left
     }

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CliStop, testing::ValuesIn(StopCases),
 
 // A 20-block update stopped by Ctrl+C at block 7 ends at once: the frame in
 // flight and the closing of the port.
-TEST(CliFlash, Ctrl_CAtBlock7Of20) {
+TEST(CliFlash, CtrlCAtBlock7Of20) {
     test::SimProcess sim;
     const Bytes rom = test::RomOf(20);
     const std::string file = test::WriteBytes(sim.dir() + "/fw.bin", rom);
@@ -163,7 +163,7 @@ TEST(CliFlash, Ctrl_CAtBlock7Of20) {
 }
 
 // A second Ctrl+C does not wait for the frame in flight.
-TEST(CliFlash, ASecondCtrl_CEndsItAtOnce) {
+TEST(CliFlash, ASecondCtrlCEndsItAtOnce) {
     // Each reply takes about a second to come, byte by byte.
     test::SimProcess sim({"-e", "byte-gap 90"});
     const std::string file = test::WriteBytes(sim.dir() + "/fw.bin", test::RomOf(1));
