@@ -8,18 +8,22 @@
 #include <sstream>
 #include <string>
 
+#include "base/std_streams.h"
 #include "sim/pty_cable.h"
 #include "vcable/demo.h"
 #include "vcable/scenario.h"
 
 namespace {
 
-volatile sig_atomic_t stopRequested = 0;
 volatile int stopFlag = 0;
+volatile int offOnFlag = 0;
 
-void OnSignal(int) {
-    stopRequested = 1;
-    stopFlag = 1;
+void OnSignal(int signal) {
+    // SIGHUP, as for a daemon that starts afresh: the cable is switched off and on.
+    if (signal == SIGHUP)
+        offOnFlag = 1;
+    else
+        stopFlag = 1;
 }
 
 void Usage(std::FILE* to) {
@@ -29,13 +33,15 @@ void Usage(std::FILE* to) {
         "       srsdiag-sim --help | --version\n"
         "Plays the interface cable on a pseudo-terminal and links it at PATH;\n"
         "point SRSDIAG_COM1 at PATH. The scenario language is described in\n"
-        "srsdiag-sim(1). --demo plays the demo car, --strict MS is -e \"strict MS\".\n",
+        "srsdiag-sim(1). --demo plays the demo car, --strict MS is -e \"strict MS\".\n"
+        "SIGHUP switches the cable off and on; SIGTERM and SIGINT end the program.\n",
         to);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    srs::CheckStandardStreamsAtExit("srsdiag-sim");
     srs::vcable::Scenario scenario;
     std::string link, logPath, firmwareOut;
     auto apply = [&](const std::string& text, const std::string& where) {
@@ -98,6 +104,17 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The signals come only while the cable waits, so none is missed
+    // between a look at the flags and the wait.
+    sigset_t handled, waitMask;
+    sigemptyset(&handled);
+    sigaddset(&handled, SIGTERM);
+    sigaddset(&handled, SIGINT);
+    sigaddset(&handled, SIGHUP);
+    sigprocmask(SIG_BLOCK, &handled, &waitMask);
+    sigdelset(&waitMask, SIGTERM);
+    sigdelset(&waitMask, SIGINT);
+    sigdelset(&waitMask, SIGHUP);
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigaction(SIGTERM, &sa, nullptr);
@@ -113,7 +130,7 @@ int main(int argc, char** argv) {
     }
     std::printf("ready %s\n", cable.slavePath().c_str());
     std::fflush(stdout);
-    cable.Run(stopFlag);
+    cable.Run(stopFlag, offOnFlag, &waitMask);
     if (log != nullptr && log != stderr) std::fclose(log);
     return 0;
 }

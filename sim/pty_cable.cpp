@@ -70,8 +70,13 @@ void VirtualCable::Unplug() {
     unlink(link_.c_str());
 }
 
-void VirtualCable::Run(const volatile int& stop) {
+void VirtualCable::Run(const volatile int& stop, volatile int& offOn, const sigset_t* waitMask) {
     while (stop == 0) {
+        if (offOn != 0) {
+            offOn = 0;
+            model_.SwitchOffAndOn(Now());
+            Pump(Now());
+        }
         timespec timeout{};
         timespec* wait = nullptr;
         if (const auto wake = model_.NextWake()) {
@@ -81,7 +86,7 @@ void VirtualCable::Run(const volatile int& stop) {
             wait = &timeout;
         }
         pollfd p{master_, POLLIN, 0};
-        const int r = ppoll(&p, master_ >= 0 ? 1 : 0, wait, nullptr);
+        const int r = ppoll(&p, master_ >= 0 ? 1 : 0, wait, waitMask);
         if (r < 0 && errno != EINTR) break;
         if (r > 0 && (p.revents & POLLIN) != 0) ReadInput();
         Pump(Now());
@@ -145,6 +150,7 @@ void VirtualCable::Write(const Bytes& bytes) {
     }
 }
 
+// Also after a switch off and on, which empties it.
 void VirtualCable::SaveFirmware() {
     if (firmwareOut_.empty() || model_.AcceptedBlocks() == saved_) return;
     saved_ = model_.AcceptedBlocks();

@@ -4,6 +4,7 @@
 // packet mode.
 #pragma once
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -20,8 +21,10 @@ public:
 
     // Creates the pseudo-terminal and points the link at it. False on failure.
     bool Plug();
-    // Serves until stop becomes true.
-    void Run(const volatile int& stop);
+    // Serves until stop becomes true. offOn set means the cable is switched
+    // off and on; Run clears it. The signals that set either are blocked
+    // but while Run waits, when it waits with waitMask.
+    void Run(const volatile int& stop, volatile int& offOn, const sigset_t* waitMask);
     const std::string& slavePath() const { return slave_; }
 
 private:

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <random>
+#include <system_error>
+
+#include "base/file_kind.h"
 
 #ifdef _WIN32
 #include "base/win32.h"
@@ -84,14 +87,24 @@ std::string WriteAndReplace(const std::filesystem::path& temp, const std::filesy
 
 #else
 
+constexpr const char* ReadOnly = "The file is read-only.";
+
 // Unbuffered, so that a disk that fills up shows as the write that failed.
 std::string WriteAndReplace(const std::filesystem::path& temp, const std::filesystem::path& target,
                             std::string_view bytes) {
+    // A read-only file is the user's wish that it stay; a rename would
+    // replace it all the same. Root may write anything, but not this.
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
+        return ReadOnly;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return std::strerror(errno);
-    // A file that is there keeps its permissions.
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
+    // A file that is there keeps its owner and permissions, as far as we may.
+    if (exists) {
+        (void)!::fchown(fd, old.st_uid, old.st_gid);
+        (void)::fchmod(fd, old.st_mode & 07777);
+    }
     int failed = 0;
     std::size_t at = 0;
     while (failed == 0 && at < bytes.size()) {
@@ -114,10 +127,31 @@ std::string WriteAndReplace(const std::filesystem::path& temp, const std::filesy
 
 #endif
 
+// The file that saving to path replaces, symbolic links followed, or why
+// nothing may be written there.
+std::string WhereToWrite(const std::filesystem::path& path, std::filesystem::path& target) {
+    namespace fs = std::filesystem;
+    // As many links as the system itself follows.
+    constexpr int LinkLimit = 40;
+    target = path;
+    for (int hops = 0;; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(target, ec))) break;
+        if (hops == LinkLimit) return "Too many levels of symbolic links.";
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec) return ec.message();
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    if (const char* why = NotAFileText(KindOf(target))) return why;
+    return {};
+}
+
 } // namespace
 
 std::string WriteAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    return WriteAndReplace(TempBeside(path), path, bytes);
+    std::filesystem::path target;
+    if (std::string why = WhereToWrite(path, target); !why.empty()) return why;
+    return WriteAndReplace(TempBeside(target), target, bytes);
 }
 
 std::string NotSavedText(const std::string& what, const std::string& path,

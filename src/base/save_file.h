@@ -13,6 +13,10 @@ namespace srs {
 // reader sees the old file or the new one, never half of one, and a failed
 // save leaves no temporary file behind. "" on success, otherwise the reason
 // in the system's words ("No space left on device", "Access is denied.").
+// Only a regular file is replaced: anything else that is there (a device, a
+// FIFO, a folder) is refused, and so is a read-only file. A symbolic link is
+// written through: its target is replaced, in its own folder, with its owner
+// and permissions, and the link stays.
 std::string WriteAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // What a window says when a save failed: "The report was not saved.", a

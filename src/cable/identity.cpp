@@ -22,7 +22,9 @@ std::string DisplayText(const Bytes& bytes) {
 }
 
 void UnitIdExchange(CableLink& link) {
+    if (link.ui().StopRequested()) return;
     link.WakeUp(); // its status does not matter: the query is sent anyway
+    if (link.ui().StopRequested()) return;
     link.SendDataFrame(CmdUnitId, {0x10});
     const Received reply = link.GetDataFrame();
     if (!reply.good())

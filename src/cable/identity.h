@@ -11,7 +11,8 @@ namespace srs {
 // data shown as the unit identity, or a message. Closes what it opened.
 void ReadUnitId(const CablePort& port, rs232::Handle& ComHandle, UserIO& ui);
 
-// The exchange alone, on a port that is open and set up.
+// The exchange alone, on a port that is open and set up. A stop requested
+// before a frame ends it without a result or a message.
 void UnitIdExchange(CableLink& link);
 
 // Reply bytes as text that is safe to show anywhere: printable ASCII as it

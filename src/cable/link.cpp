@@ -56,6 +56,7 @@ bool CableLink::RestartCommunication() {
     unsigned failures = 0;
     for (;;) {
         ui_.Pause((failures + 1u) * 200u);
+        if (ui_.StopRequested()) return false;
         line_.Purge();
         if (WakeUp() != RxStatus::Good) {
             ++failures;
@@ -63,6 +64,7 @@ bool CableLink::RestartCommunication() {
             if (failures >= 3) return false;
             continue;
         }
+        if (ui_.StopRequested()) return false;
         SendDataFrame(CmdStatus, {0x10});
         if (GetDataFrame().good()) return true;
         ++failures;

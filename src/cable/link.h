@@ -45,7 +45,8 @@ public:
 
     // Wakes the cable and asks for its status, with growing pauses between
     // attempts, until both answer or the attempts run out. True when the cable
-    // answers again; false when it was given up (LinkLost).
+    // answers again; false when it was given up (LinkLost), or when a stop was
+    // requested before one of its frames.
     bool RestartCommunication();
 
     Line& line() { return line_; }

@@ -37,5 +37,7 @@ inline constexpr const char* CommunicationLost = "Communication lost !";
 inline constexpr const char* CableSilent = "Cable is silent\rTurn power OFF/ON";
 inline constexpr const char* BlockCrcError = "  Block CRC error !\r  File is corrupted.";
 inline constexpr const char* UpdateCompleted = "Update completed successfully !";
+// A stop asked for from outside (a signal, the session ending).
+inline constexpr const char* UpdateInterrupted = "Update interrupted !";
 
 } // namespace srs::msg

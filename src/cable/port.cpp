@@ -10,7 +10,7 @@ CablePort Com1Port() {
 }
 
 void PrimePort(const CablePort& port) {
-    if (!port.IsInProcess()) rs232::PrimeComPort(port.device);
+    if (!port.IsInProcess() && port.refusal.empty()) rs232::PrimeComPort(port.device);
 }
 
 rs232::OpenResult OpenStandardPort(const std::string& device) {
@@ -25,11 +25,6 @@ rs232::OpenResult OpenStandardPort(const std::string& device) {
 }
 
 std::string OpenFailureDetail(const rs232::OpenError& error, FrontEnd where) {
-#ifdef _WIN32
-    const char* const example = "COM7";
-#else
-    const char* const example = "/dev/ttyUSB0";
-#endif
     std::string d = "Device: " + rs232::DeviceLabel(error.device) + "\nReason: " + error.reason;
     switch (error.kind) {
     case rs232::OpenFailure::Denied:
@@ -44,14 +39,27 @@ std::string OpenFailureDetail(const rs232::OpenError& error, FrontEnd where) {
         break;
     }
     // Whatever went wrong, the cable may simply be on another port.
+    return d + "\n" + ChoosePortHint(where);
+}
+
+std::string ChoosePortHint(FrontEnd where) {
+#ifdef _WIN32
+    const std::string example = "COM7";
+#else
+    const std::string example = "/dev/ttyUSB0";
+#endif
     if (where == FrontEnd::Window)
-        return d + "\nChoose the cable's port with a right click on the window: Cable port.";
-    return d + "\nsrsdiag-cli ports lists the ports; --device " + example +
+        return "Choose the cable's port with a right click on the window: Cable port.";
+    return "srsdiag-cli ports lists the ports; --device " + example +
            " uses a port once; srsdiag-cli port set " + example + " keeps a choice.";
 }
 
 void ShowOpenFailure(UserIO& ui, const rs232::OpenError& error) {
-    ui.ShowMessage(msg::CantOpenCom1, msg::Error, Icon::Error, OpenFailureDetail(error, ui.Face()));
+    ShowOpenFailure(ui, OpenFailureDetail(error, ui.Face()));
+}
+
+void ShowOpenFailure(UserIO& ui, const std::string& detail) {
+    ui.ShowMessage(msg::CantOpenCom1, msg::Error, Icon::Error, detail);
 }
 
 } // namespace srs

@@ -20,6 +20,10 @@ namespace srs {
 struct CablePort {
     std::string device;                               // as a user names it: a path, or COMn
     std::function<std::unique_ptr<Line>()> inProcess; // set for a cable inside the program
+    // Not empty: a port that is never opened (a saved value that is no port
+    // name). Each procedure refuses with the open failure and this detail,
+    // the device and the reason, followed by how to choose another port.
+    std::string refusal = {};
 
     bool IsInProcess() const { return static_cast<bool>(inProcess); }
 };
@@ -36,12 +40,17 @@ void PrimePort(const CablePort& port);
 // the set-up's steps are not looked at; only the open's is.
 rs232::OpenResult OpenStandardPort(const std::string& device);
 
-// "Can`t open COM1 port !", with the device and the system's reason as detail.
+// "Can`t open COM1 port !", with the device and the system's reason as
+// detail, or with the detail given.
 void ShowOpenFailure(UserIO& ui, const rs232::OpenError& error);
+void ShowOpenFailure(UserIO& ui, const std::string& detail);
 
 // The detail text alone: the device tried, the system's reason, a hint for
 // the kind of failure, and how to choose another port where the user is.
 std::string OpenFailureDetail(const rs232::OpenError& error, FrontEnd where = FrontEnd::Window);
+
+// Its last part: how to choose another port, with what the user has there.
+std::string ChoosePortHint(FrontEnd where);
 
 // Runs an exchange the way every handler does: the standard set-up, the
 // exchange, then the close of exactly the port this call opened. ComHandle
@@ -50,6 +59,11 @@ std::string OpenFailureDetail(const rs232::OpenError& error, FrontEnd where = Fr
 // runs nothing.
 template <typename Exchange>
 void WithPort(const CablePort& port, rs232::Handle& ComHandle, UserIO& ui, Exchange&& exchange) {
+    if (!port.refusal.empty()) {
+        ComHandle = rs232::InvalidHandle;
+        ShowOpenFailure(ui, port.refusal + "\n" + ChoosePortHint(ui.Face()));
+        return;
+    }
     if (port.IsInProcess()) {
         ComHandle = rs232::InvalidHandle;
         const std::unique_ptr<Line> line = port.inProcess();

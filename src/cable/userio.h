@@ -44,11 +44,19 @@ public:
                              const std::string& detail = {}) = 0;
 
     // Waits at least ms milliseconds. A window keeps painting meanwhile,
-    // except in a pause shorter than ShortPauseMs (below).
+    // except in a pause shorter than ShortPauseMs (below). A pause of
+    // ShortPauseMs or more may end early once StopRequested() is true.
     virtual void Pause(unsigned ms) = 0;
 
     // Called before each wait on the line, so a window can answer its desktop.
     virtual void KeepAlive() {}
+
+    // True once the work should end (a signal, the desktop session ending).
+    // The procedures ask between two frames, never inside one, and then end
+    // as soon as the cable is in a known state: a read ends without a
+    // result, an update says where it stopped and how to recover. Asked
+    // often, so it must be cheap; it stays true once it was.
+    virtual bool StopRequested() { return false; }
 
     // One line of the frame trace (hex bytes and receive status), for support.
     virtual void Trace(const std::string& /*line*/) {}

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/stop_signals.h"
 #include "supportlog/supportlog.h"
 
 #include <unistd.h>
@@ -39,6 +40,24 @@ CliIO::CliIO(bool trace, const CablePort& port, const std::string& what) : trace
     if (!trace_) return;
     std::fputs(logline::Header(MakeLogHeader("none", port)).c_str(), stderr);
     std::fputs(logline::Exchange(WallClock::now(), exchange::OnPort(what, port)).c_str(), stderr);
+}
+
+void CliIO::Pause(unsigned ms) {
+    // The long pauses of a restart end soon after a stop was asked for.
+    constexpr unsigned Slice = 50;
+    if (ms < ShortPauseMs) {
+        rs232::SleepMs(ms);
+        return;
+    }
+    while (ms > 0 && !StopRequested()) {
+        const unsigned part = ms < Slice ? ms : Slice;
+        rs232::SleepMs(part);
+        ms -= part;
+    }
+}
+
+bool CliIO::StopRequested() {
+    return StopSignal() != 0;
 }
 
 void CliIO::Trace(const std::string& line) {

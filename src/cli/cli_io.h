@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,10 @@ public:
 
     void ShowMessage(const std::string& text, const std::string& title, Icon icon,
                      const std::string& detail) override;
-    void Pause(unsigned ms) override { rs232::SleepMs(ms); }
+    void Pause(unsigned ms) override;
     void Trace(const std::string& line) override;
+    // After SIGINT or SIGTERM (see stop_signals.h).
+    bool StopRequested() override;
 
     void SetUnitId(const std::string& text) override { unitId = text; }
     void ClearReport() override { report.clear(); }
@@ -37,7 +40,8 @@ public:
 
     // What the procedures left behind.
     bool failed = false;
-    std::string unitId;
+    std::optional<std::string> unitId; // none: no identity came
+
     std::vector<std::string> report;
     std::string count;
     std::vector<std::string> successes;

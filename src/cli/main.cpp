@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // srsdiag-cli: the same reads and the update as the window, without one.
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,10 +12,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/std_streams.h"
 #include "base/text.h"
 #include "cable/hex.h"
 #include "cable/identity.h"
 #include "cli/cli_io.h"
+#include "cli/stop_signals.h"
 #include "report/report_file.h"
 #include "settings/environment.h"
 #include "settings/port_in_use.h"
@@ -53,7 +56,9 @@ const char* const Footer =
     "  1  failed; the message is on stderr\n"
     "  2  usage error\n"
     "  3  the fault bytes were read but could not be decoded (module types 2, 3\n"
-    "     and 6): they follow the caption in hex\n";
+    "     and 6): they follow the caption in hex\n"
+    "  130, 143  stopped by SIGINT (Ctrl+C) or SIGTERM before the work was done;\n"
+    "     the work ends between two frames, and a second Ctrl+C ends it at once\n";
 
 constexpr int LastYear = srs::FirstYear + static_cast<int>(srs::YearCount) - 1;
 
@@ -158,12 +163,23 @@ struct Args {
     std::string portValue;
 };
 
+// A read that a signal stopped before its end: said on stderr, and the
+// status a shell gives a program that the signal ended.
+int Interrupted() {
+    const int signal = srs::cli::StopSignal();
+    std::fprintf(stderr, "srsdiag-cli: stopped by %s before the read was done\n",
+                 signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    return srs::cli::StopExitStatus(signal);
+}
+
 int CmdId(const Args& a) {
     srs::cli::CliIO io(a.trace, a.port, std::string(srs::exchange::ReadUnitId));
     rs232::Handle handle = rs232::InvalidHandle;
+    srs::cli::CatchStopSignals();
     srs::ReadUnitId(a.port, handle, io);
     if (io.failed) return ExitFailed;
-    std::printf("%s\n", io.unitId.c_str());
+    if (!io.unitId) return srs::cli::StopSignal() != 0 ? Interrupted() : ExitFailed;
+    std::printf("%s\n", io.unitId->c_str());
     return ExitOk;
 }
 
@@ -177,9 +193,15 @@ int CmdFaults(const Args& a) {
     srs::cli::CliIO io(a.trace, a.port, srs::exchange::ReadFaults(true, a.year, a.model));
     rs232::Handle handle = rs232::InvalidHandle;
     srs::FaultBuffer data{};
+    srs::cli::CatchStopSignals();
     srs::ReadFaultCodes(a.port, handle, data, io, true, a.model);
     if (io.failed) return ExitFailed;
+    // A read that got to its end always has a caption.
+    if (io.count.empty() && srs::cli::StopSignal() != 0) return Interrupted();
     const std::uint8_t type = srs::ModuleTypeOf(a.model);
+    // The result first: a report that cannot be written must not cost the read.
+    const int printed =
+        a.json ? PrintJson(type, data) : PrintText(type, io.report, io.count, data, a.raw);
     if (!a.reportFile.empty()) {
         srs::report::ReadContext read;
         read.year = a.year;
@@ -188,12 +210,12 @@ int CmdFaults(const Args& a) {
         const std::string why =
             srs::report::WriteReport(srs::report::Build(data, a.port, read), a.reportFile, Pdf);
         if (!why.empty()) {
+            std::fflush(stdout);
             std::fprintf(stderr, "srsdiag-cli: the report was not written: %s\n", why.c_str());
             return ExitFailed;
         }
     }
-    if (a.json) return PrintJson(type, data);
-    return PrintText(type, io.report, io.count, data, a.raw);
+    return printed;
 }
 
 int CmdDecode(const Args& a) {
@@ -227,8 +249,12 @@ int CmdFlash(const Args& a) {
     rs232::Handle handle = rs232::InvalidHandle;
     srs::UpdateState s;
     s.RomFileName = a.file;
+    srs::cli::CatchStopSignals();
     srs::StartUpdate(a.port, handle, s, io, srs::text::FileNamePart(a.file));
-    return io.failed || io.successes.empty() ? ExitFailed : ExitOk;
+    if (!io.failed && !io.successes.empty()) return ExitOk;
+    // Stopped where it said; the port is closed by now.
+    if (srs::cli::StopSignal() != 0) return srs::cli::StopExitStatus(srs::cli::StopSignal());
+    return ExitFailed;
 }
 
 // "/dev/ttyUSB0 (saved in ...)": the port and where the choice came from.
@@ -281,6 +307,7 @@ int CmdPorts(const Args& a) {
 } // namespace
 
 int main(int argc, char** argv) {
+    srs::CheckStandardStreamsAtExit("srsdiag-cli");
 #ifdef SRSDIAG_CLI_PDF
     // A PDF report is laid out without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

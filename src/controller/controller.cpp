@@ -28,7 +28,8 @@ constexpr unsigned PauseSliceMs = 20;
 
 Controller::Controller(MainView& view, ControllerOptions options)
     : view_(view), options_(std::move(options)) {
-    TraceToFile(log_, options_.environment.traceFile, [this] { return SupportLogHeader(); });
+    traceRefusal_ =
+        TraceToFile(log_, options_.environment.traceFile, [this] { return SupportLogHeader(); });
     portInUse_ = FindPortInUse(std::nullopt, options_.environment, options_.listPorts);
     state_.Port = portInUse_.port;
 }
@@ -71,6 +72,7 @@ void Controller::Tell(const Message& m) {
 bool Controller::Exclusive(const std::function<void()>& work) {
     if (busy_) return false;
     busy_ = true;
+    stopRequested_ = false; // an end of the session that did not come stops nothing more
     view_.HoldInput(true);
     work();
     view_.HoldInput(false);
@@ -81,6 +83,7 @@ bool Controller::Exclusive(const std::function<void()>& work) {
 void Controller::FormCreate() {
     view_.SetCaption(Caption());
     PrimePort(state_.Port);
+    if (!traceRefusal_.empty()) Tell({traceRefusal_, msg::Opel, Icon::Warning, {}});
 }
 
 void Controller::YearChosen(int yearIndex) {
@@ -272,6 +275,7 @@ void Controller::CoreIO::Pause(unsigned ms) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         c_.view_.Pump();
+        if (c_.stopRequested_) return; // the exchange ends at its next frame boundary
         const auto left =
             std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
         if (left <= 0) return;

@@ -101,6 +101,12 @@ public:
     // and no second action starts.
     bool Busy() const { return busy_; }
     bool CanClose() const { return !busy_; }
+    // The desktop session ends (logout, shutdown) or the program was told to
+    // stop: the exchange that runs stops as at a signal, at the next frame's
+    // boundary, and an update says where it stopped and how to recover.
+    void SessionEnds() {
+        if (busy_) stopRequested_ = true;
+    }
 
     // The port in use and where the choice came from.
     const srs::PortInUse& Port() const { return portInUse_; }
@@ -131,6 +137,7 @@ private:
         void ShowWait() override;
         void SetWaitPosition(int position) override;
         void HideWait() override;
+        bool StopRequested() override { return c_.stopRequested_; }
 
     private:
         Controller& c_;
@@ -149,6 +156,8 @@ private:
     srs::PortInUse portInUse_;
     SupportLog log_;
     bool busy_ = false;
+    bool stopRequested_ = false;
+    std::string traceRefusal_; // why the trace file was not taken, told at the start
 
     int modelsYear_ = 0;                          // the year whose models the model list holds
     std::vector<std::string> models_;             // that list

@@ -18,6 +18,8 @@ constexpr int WaitBarMax = 100;
 void FaultExchange(CableLink& link, FaultBuffer& FaultData, std::uint8_t type) {
     UserIO& ui = link.ui();
     Line& line = link.line();
+    // A stop is taken between two frames or polls, without a message.
+    if (ui.StopRequested()) return;
 
     if (type <= 3) {
         link.SendDataFrame(CmdOpenTypes1to3, {'O'});
@@ -36,6 +38,7 @@ void FaultExchange(CableLink& link, FaultBuffer& FaultData, std::uint8_t type) {
     bool ready = false;
     while (!ready) {
         ui.KeepAlive();
+        if (ui.StopRequested()) return;
         const ByteRead read = line.ReadByte(ByteTimeoutMs);
         ++polls;
         ready = read.byte == LoneReady;
@@ -67,6 +70,7 @@ void FaultExchange(CableLink& link, FaultBuffer& FaultData, std::uint8_t type) {
     FaultData.fill(0);
     std::size_t at = 0;
     for (int request = 1; request <= 3; ++request) {
+        if (ui.StopRequested()) return;
         link.SendDataFrame(CmdFaultData, {'O'});
         ui.Pause(1);
         const Received reply = link.GetDataFrame();

@@ -19,7 +19,8 @@ void ReadFaultCodes(const CablePort& port, rs232::Handle& ComHandle, FaultBuffer
 
 // From the opening command for a module type (1..6) to the decoded report,
 // on a port that is open and set up. Shows its own messages; leaves the wait
-// window to the caller to hide.
+// window to the caller to hide. A stop requested before a frame or a poll
+// ends it without a report or a message.
 void FaultExchange(CableLink& link, FaultBuffer& FaultData, std::uint8_t moduleType);
 
 } // namespace srs

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSessionManager>
 #include <QStringList>
 #include <QTextCursor>
 #include <QWindow>
@@ -105,6 +106,9 @@ TForm1::TForm1(srs::ControllerOptions options, QWidget* parent)
     move(layout::MainFrame.left, layout::MainFrame.top);
     CreateControls();
     CreateActions();
+    // Logging out while an exchange runs ends it as a signal would.
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { controller_.SessionEnds(); });
     controller_.FormCreate();
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/port_in_use.h"
 
+#include "base/file_kind.h"
 #include "settings/settings.h"
 
 namespace srs {
@@ -21,6 +22,15 @@ PortInUse FindPortInUse(const std::optional<std::string>& deviceOption, const En
     if (IsAutomatic(in.choice.source)) {
         sources.automatic = SeeAutomatic(listPorts());
         in.choice = ChoosePort(sources);
+    }
+    if (in.choice.source == PortSource::Saved && !saved.settings.portProblem.empty()) {
+        // As a saved port that has gone: refused by name, never swapped for another.
+        in.choice.value = ShownValue(in.choice.value);
+        in.port.device = in.choice.value;
+        in.port.refusal = "Device: " + in.choice.value + "\nReason: the port saved in " +
+                          PathText(in.settingsPath) +
+                          " is not a port name: " + saved.settings.portProblem + ".";
+        return in;
     }
     in.port = CablePortOf(in.choice.value, listPorts);
     return in;

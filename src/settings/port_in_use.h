@@ -19,6 +19,8 @@
 namespace srs {
 
 struct PortInUse {
+    // A saved value that is no port name is shown escaped in choice.value,
+    // and port refuses it.
     PortChoice choice;
     CablePort port; // what the procedures open for choice.value
     std::filesystem::path settingsPath;

@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/settings.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
 
 #ifdef _WIN32
 #include "base/win32.h"
 #endif
 
+#include "base/file_kind.h"
 #include "base/save_file.h"
 #include "base/text.h"
 
@@ -83,22 +82,36 @@ std::string Shown(std::string_view s) {
     return out;
 }
 
-// The text as lines, without their line ends and a byte-order mark.
-std::vector<std::string_view> Lines(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    std::vector<std::string_view> lines;
+constexpr std::string_view Bom = "\xEF\xBB\xBF";
+
+// One line of the file: its text without the line end, and the line end as
+// it was ("\n", "\r\n", or nothing on a last line without one).
+struct RawLine {
+    std::string_view text, end;
+};
+
+// The text as lines, after a byte-order mark.
+std::vector<RawLine> Lines(std::string_view text) {
+    if (text.substr(0, Bom.size()) == Bom) text.remove_prefix(Bom.size());
+    std::vector<RawLine> lines;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
+        std::size_t endSize = end == std::string_view::npos ? 0 : 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+            ++endSize;
+        }
+        lines.push_back({line, text.substr(line.size(), endSize)});
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
     }
     return lines;
 }
 
-enum class LineKind { Blank, Section, Key, Bad };
+// Bad is a line of any other shape; Binary one with a NUL byte, which no
+// text file holds.
+enum class LineKind { Blank, Section, Key, Bad, Binary };
 
 struct IniLine {
     LineKind kind;
@@ -106,7 +119,7 @@ struct IniLine {
 };
 
 IniLine Classify(std::string_view raw) {
-    if (raw.find('\0') != std::string_view::npos) return {LineKind::Bad, {}, {}};
+    if (raw.find('\0') != std::string_view::npos) return {LineKind::Binary, {}, {}};
     const std::string_view s = Trim(raw);
     if (s.empty() || s.front() == ';' || s.front() == '#') return {LineKind::Blank, {}, {}};
     if (s.front() == '[') {
@@ -123,59 +136,52 @@ bool IsPortKey(std::string_view section, std::string_view key) {
     return text::EqualsNoCase(section, "cable") && text::EqualsNoCase(key, "port");
 }
 
-std::string Utf8(const std::filesystem::path& p) {
-    const std::u8string u = p.u8string();
-    return std::string(u.begin(), u.end());
-}
-
 std::string Fresh(std::string_view port) {
     return "[cable]\nport=" + std::string(port) + "\n";
 }
 
-enum class ReadOutcome { Read, Missing, TooBig, Failed };
+// A reason to go on with: without its full stop.
+std::string Clause(std::string reason) {
+    if (!reason.empty() && reason.back() == '.') reason.pop_back();
+    return reason;
+}
 
-// Reads at most SettingsFileLimit + 1 bytes; reason is set on Failed.
-ReadOutcome ReadBounded(const std::filesystem::path& path, std::string& text, std::string& reason) {
-#ifdef _WIN32
-    std::FILE* f = _wfopen(path.c_str(), L"rb");
-#else
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-#endif
-    if (f == nullptr) {
-        if (errno == ENOENT) return ReadOutcome::Missing;
-        reason = std::strerror(errno);
-        return ReadOutcome::Failed;
-    }
-    text.assign(SettingsFileLimit + 1, '\0');
-    const std::size_t n = std::fread(text.data(), 1, text.size(), f);
-    const bool failed = std::ferror(f) != 0;
-    const int error = errno;
-    std::fclose(f);
-    text.resize(n);
-    if (failed) {
-        reason = std::strerror(error);
-        return ReadOutcome::Failed;
-    }
-    return n > SettingsFileLimit ? ReadOutcome::TooBig : ReadOutcome::Read;
+std::string LargerThanLimit() {
+    return "larger than " + std::to_string(SettingsFileLimit / 1024) + " KiB";
+}
+
+std::string TooBigText() {
+    return LargerThanLimit() + "; not read";
 }
 
 } // namespace
 
-bool IsStorablePortValue(std::string_view v) {
-    if (v.empty() || v.size() > PortValueLimit || Trim(v).size() != v.size()) return false;
+std::string PortValueProblem(std::string_view v) {
+    if (v.empty()) return "it is empty";
+    if (v.size() > PortValueLimit)
+        return "it is longer than " + std::to_string(PortValueLimit) + " bytes";
+    if (Trim(v).size() != v.size()) return "it starts or ends with a space";
     for (const char c : v) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) return false;
+        if (u < 0x20 || u == 0x7F) return "it holds control characters";
     }
-    return IsUtf8(v);
+    if (!IsUtf8(v)) return "it is not UTF-8 text";
+    return {};
+}
+
+bool IsStorablePortValue(std::string_view v) {
+    return PortValueProblem(v).empty();
+}
+
+std::string ShownValue(std::string_view value) {
+    return Shown(value);
 }
 
 SettingsRead ParseSettings(std::string_view text) {
     SettingsRead r;
     if (text.size() > SettingsFileLimit) {
         r.wellFormed = false;
-        r.warnings.push_back("larger than " + std::to_string(SettingsFileLimit / 1024) +
-                             " KiB; not read");
+        r.warnings.push_back(TooBigText());
         return r;
     }
     std::vector<std::string> notes;
@@ -187,34 +193,44 @@ SettingsRead ParseSettings(std::string_view text) {
             ++more;
     };
     std::string_view section;
+    bool sectionKnown = true; // false after a section line that did not close
     std::size_t number = 0;
-    for (const std::string_view raw : Lines(text)) {
+    for (const RawLine& raw : Lines(text)) {
         ++number;
-        const IniLine line = Classify(raw);
+        const IniLine line = Classify(raw.text);
         const std::string at = "line " + std::to_string(number) + ": ";
         switch (line.kind) {
         case LineKind::Blank:
             break;
-        case LineKind::Bad:
+        case LineKind::Binary:
             r = SettingsRead{};
             r.wellFormed = false;
-            r.warnings.push_back(at + "not a setting; the file is not used");
+            r.warnings.push_back(at + "not text; the file is not used");
             return r;
+        case LineKind::Bad:
+            // Someone's own line: kept, and the rest of the file still counts.
+            note(at + "not a setting; ignored");
+            if (Trim(raw.text).front() == '[') sectionKnown = false;
+            break;
         case LineKind::Section:
             section = line.name;
+            sectionKnown = true;
             break;
         case LineKind::Key:
-            if (!IsPortKey(section, line.name)) {
-                note(at + "unknown setting \"" + Shown(line.name) + "\" in [" + Shown(section) +
-                     "]; ignored");
+            if (!sectionKnown || !IsPortKey(section, line.name)) {
+                note(at + "unknown setting \"" + Shown(line.name) + "\" in [" +
+                     (sectionKnown ? Shown(section) : std::string("?")) + "]; ignored");
             } else if (line.value.empty()) {
                 r.settings.port.reset();
-            } else if (IsStorablePortValue(line.value)) {
-                r.settings.port = std::string(line.value);
+                r.settings.portProblem.clear();
             } else {
-                r.settings.port.reset();
-                note(at + "the port \"" + Shown(line.value) +
-                     "\" is not a port name; the default is used");
+                // A value that is no port name is kept all the same: the
+                // reads refuse it rather than quietly talk to another port.
+                r.settings.port = std::string(line.value);
+                r.settings.portProblem = PortValueProblem(line.value);
+                if (!r.settings.portProblem.empty())
+                    note(at + "the port \"" + Shown(line.value) +
+                         "\" is not a port name; the reads refuse it until a port is chosen");
             }
             break;
         }
@@ -227,57 +243,72 @@ SettingsRead ParseSettings(std::string_view text) {
 std::string SettingsWithPort(std::string_view text, std::string_view port) {
     if (!ParseSettings(text).wellFormed) return Fresh(port);
     const std::string setting = "port=" + std::string(port);
+    // Every line as it was, its line end included; only our key changes.
     std::vector<std::string> out;
-    std::string_view section;
-    bool inFirstCable = false, cableSeen = false, written = false;
+    std::string_view section, newline = "\n";
+    bool sectionKnown = true, inFirstCable = false, cableSeen = false, written = false;
     std::size_t insertAt = 0; // after the first [cable] section's last setting
-    for (const std::string_view raw : Lines(text)) {
-        const IniLine line = Classify(raw);
+    for (const RawLine& raw : Lines(text)) {
+        const IniLine line = Classify(raw.text);
+        if (!raw.end.empty()) newline = raw.end;
         if (line.kind == LineKind::Section) {
             section = line.name;
+            sectionKnown = true;
             inFirstCable = !cableSeen && text::EqualsNoCase(section, "cable");
             if (inFirstCable) {
                 cableSeen = true;
                 insertAt = out.size() + 1;
             }
-        } else if (line.kind == LineKind::Key && IsPortKey(section, line.name)) {
-            if (!written) out.push_back(setting);
+        } else if (line.kind == LineKind::Bad && Trim(raw.text).front() == '[') {
+            sectionKnown = false;
+            inFirstCable = false;
+        } else if (line.kind == LineKind::Key && sectionKnown && IsPortKey(section, line.name)) {
+            if (!written) out.push_back(setting + std::string(raw.end.empty() ? newline : raw.end));
             written = true;
             continue;
         }
-        out.emplace_back(raw);
+        out.push_back(std::string(raw.text) + std::string(raw.end));
         if (inFirstCable && line.kind == LineKind::Key) insertAt = out.size();
     }
+    // A last line without its line end gets one when something follows it.
+    const bool atEnd = !cableSeen || insertAt == out.size();
+    if (!written && atEnd && !out.empty() && Lines(text).back().end.empty()) out.back() += newline;
+    const std::string added = setting + std::string(newline);
     if (!written && cableSeen) {
-        out.insert(out.begin() + static_cast<std::ptrdiff_t>(insertAt), setting);
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(insertAt), added);
     } else if (!written) {
-        if (!out.empty() && !Trim(out.back()).empty()) out.emplace_back();
-        out.emplace_back("[cable]");
-        out.push_back(setting);
+        if (!out.empty() && !Trim(Lines(text).back().text).empty()) out.emplace_back(newline);
+        out.push_back("[cable]" + std::string(newline));
+        out.push_back(added);
     }
-    std::string result;
+    std::string result(text.substr(0, Bom.size()) == Bom ? Bom : std::string_view());
     for (const std::string& l : out)
-        result += l + "\n";
+        result += l;
     return result;
 }
 
 SettingsRead LoadSettings(const std::filesystem::path& path) {
     if (path.empty()) return {};
-    const std::string name = "settings file " + Utf8(path) + ": ";
-    std::string text, reason;
+    std::string text;
+    const FileRead read = ReadRegularFile(path, SettingsFileLimit, text);
     SettingsRead r;
-    switch (ReadBounded(path, text, reason)) {
-    case ReadOutcome::Missing:
+    switch (read.status) {
+    case ReadStatus::Missing:
         return r;
-    case ReadOutcome::Failed:
+    case ReadStatus::NotAFile:
+    case ReadStatus::Failed:
         r.wellFormed = false;
-        r.warnings.push_back("cannot read: " + reason);
+        r.warnings.push_back("cannot read: " + Clause(read.reason) + "; the defaults are used");
         break;
-    case ReadOutcome::TooBig:
-    case ReadOutcome::Read:
+    case ReadStatus::TooBig:
+        r.wellFormed = false;
+        r.warnings.push_back(TooBigText());
+        break;
+    case ReadStatus::Read:
         r = ParseSettings(text);
         break;
     }
+    const std::string name = "settings file " + PathText(path) + ": ";
     for (std::string& w : r.warnings)
         w = name + w;
     return r;
@@ -290,14 +321,28 @@ std::string SavePortChoice(const std::filesystem::path& path, const std::string&
 #else
     if (path.empty()) return "there is no folder for the settings file: HOME is not set";
 #endif
-    std::string text, reason;
-    // A file that cannot be read cannot be kept: it is written afresh.
-    if (ReadBounded(path, text, reason) != ReadOutcome::Read) text.clear();
+    // The file is the user's: what cannot be read whole is left alone.
+    std::string text;
+    const FileRead read = ReadRegularFile(path, SettingsFileLimit, text);
+    const std::string kept = "; it was left as it is";
+    switch (read.status) {
+    case ReadStatus::Missing:
+        text.clear();
+        break;
+    case ReadStatus::Read:
+        break;
+    case ReadStatus::NotAFile:
+        return "cannot write " + PathText(path) + ": " + read.reason;
+    case ReadStatus::Failed:
+        return "cannot read " + PathText(path) + ": " + Clause(read.reason) + kept;
+    case ReadStatus::TooBig:
+        return "cannot keep " + PathText(path) + ": it is " + LargerThanLimit() + kept;
+    }
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) return "cannot make " + Utf8(path.parent_path()) + ": " + ec.message();
+    if (ec) return "cannot make " + PathText(path.parent_path()) + ": " + ec.message();
     const std::string failed = WriteAtomically(path, SettingsWithPort(text, port));
-    return failed.empty() ? failed : "cannot write " + Utf8(path) + ": " + failed;
+    return failed.empty() ? failed : "cannot write " + PathText(path) + ": " + failed;
 }
 
 } // namespace srs

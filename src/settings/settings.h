@@ -8,8 +8,10 @@
 //   port=/dev/ttyUSB0
 //
 // Reading never fails: whatever is wrong with the file leaves the defaults in
-// force and says so in a warning. Saving keeps the sections and keys that a
-// newer version wrote, and replaces the file in one step.
+// force and says so in a warning. Saving changes only the port's line and
+// keeps every other line as it was, comments and lines of any shape
+// included; it replaces the file in one step, and leaves alone a file that it
+// cannot read whole or that is read-only.
 #pragma once
 
 #include <cstddef>
@@ -27,11 +29,12 @@ inline constexpr std::size_t PortValueLimit = 1024;
 
 struct Settings {
     std::optional<std::string> port; // none: no choice saved
+    std::string portProblem;         // not empty: port is no port name, and why
 };
 
 struct SettingsRead {
     Settings settings;
-    bool wellFormed = true;            // false: the next save writes the file afresh
+    bool wellFormed = true;            // false: not a text file; the next save writes it afresh
     std::vector<std::string> warnings; // for a user, one line each
 };
 
@@ -39,16 +42,25 @@ struct SettingsRead {
 // PortValueLimit bytes of UTF-8, no control characters, no space at either end.
 bool IsStorablePortValue(std::string_view value);
 
+// Why a value is not storable ("it holds control characters"), or "".
+std::string PortValueProblem(std::string_view value);
+
+// A value from the file as a message can show it: printable ASCII, the rest
+// as \xNN, and cut short after 40 bytes.
+std::string ShownValue(std::string_view value);
+
 // The file's text to settings. Lines are "key=value", "[section]", comments
 // starting with ';' or '#', or blank; names are compared in any case. A line
-// of any other shape, a NUL byte or a text over SettingsFileLimit makes the
-// whole file ignored. An unknown key or an unusable port value is ignored on
-// its own, with a warning.
+// of any other shape and an unknown key are ignored on their own, with a
+// warning; keys after a section line that does not close belong to no
+// section. A NUL byte or a text over SettingsFileLimit makes the whole file
+// ignored. A port value that is no port name is kept, with its problem and a
+// warning, so that the reads refuse it.
 SettingsRead ParseSettings(std::string_view text);
 
-// The file's text with the port choice set to port: every other line of a
-// well-formed text kept as it was, a text that is not well formed replaced.
-// port must be storable.
+// The file's text with the port choice set to port: every other line kept as
+// it was, its line end and a byte-order mark included; a text that is not
+// well formed is replaced. port must be storable.
 std::string SettingsWithPort(std::string_view text, std::string_view port);
 
 // Reads the file. A missing file is no choice saved, without a warning; the
@@ -57,8 +69,10 @@ SettingsRead LoadSettings(const std::filesystem::path& path);
 
 // Saves the port choice, keeping what else the file holds. Writes a
 // temporary file in the same folder and renames it over the old one, so a
-// reader sees the old file or the new one, never half of one. Returns ""
-// on success, otherwise why it failed.
+// reader sees the old file or the new one, never half of one. A file that
+// cannot be read (denied, larger than SettingsFileLimit, not a regular file)
+// or is read-only is not written. Returns "" on success, otherwise why not,
+// naming the file.
 std::string SavePortChoice(const std::filesystem::path& path, const std::string& port);
 
 } // namespace srs

@@ -14,6 +14,7 @@
 #include <sys/utsname.h>
 #endif
 
+#include "base/file_kind.h"
 #include "rs232/rs232.h"
 
 namespace srs {
@@ -164,9 +165,16 @@ std::string SupportLog::Text(const LogHeader& header) const {
     return s;
 }
 
-void TraceToFile(SupportLog& log, const std::filesystem::path& file,
-                 std::function<LogHeader()> header) {
-    if (file.empty()) return;
+std::string TraceToFile(SupportLog& log, const std::filesystem::path& file,
+                        std::function<LogHeader()> header) {
+    if (file.empty()) return {};
+    // Appending to a device or a FIFO would lose the trace or hang the window.
+    if (const char* why = NotAFileText(KindOf(file))) {
+        std::string refusal =
+            "The trace was not written to " + PathText(file) + " (SRSDIAG_TRACE): " + why;
+        log.Add(refusal);
+        return refusal;
+    }
     struct Trace {
         bool opened = false;
         std::ofstream out;
@@ -181,6 +189,7 @@ void TraceToFile(SupportLog& log, const std::filesystem::path& file,
         }
         if (trace->out.is_open()) trace->out << line << std::flush;
     });
+    return {};
 }
 
 namespace exchange {

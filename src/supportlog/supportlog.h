@@ -84,9 +84,11 @@ private:
 
 // Sends each line the log gets from now on also to file (the windows'
 // SRSDIAG_TRACE), unless it is empty: opened for appending at the first
-// line, which header() heads.
-void TraceToFile(SupportLog& log, const std::filesystem::path& file,
-                 std::function<LogHeader()> header);
+// line, which header() heads. Something there that is not a regular file (a
+// device, a FIFO, a folder) is refused: then the log gets a line that says
+// so, and that line is returned for the window to show; otherwise "".
+std::string TraceToFile(SupportLog& log, const std::filesystem::path& file,
+                        std::function<LogHeader()> header);
 
 // What each button's run is called in the log, the same in every front end.
 namespace exchange {

@@ -2,6 +2,8 @@
 #include "update/transfer.h"
 #include "cable/messages.h"
 
+#include <optional>
+
 #include "update/inhibit.h"
 #include "update/loader.h"
 
@@ -27,7 +29,8 @@ enum class FailedFrame { None, Opening, Data, Commit };
 
 struct BlockOutcome {
     FailedFrame failed = FailedFrame::None;
-    int commitCode = -1; // reply code of the commit, when it came
+    int commitCode = -1;  // reply code of the commit, when it came
+    bool stopped = false; // a stop was asked for before one of its frames
 };
 
 // The message for a frame that failed when communication was not restored.
@@ -42,30 +45,40 @@ const char* LostText(FailedFrame f) {
     }
 }
 
-Received Exchange(CableLink& link, std::uint8_t command, const Bytes& data) {
+// One frame of a block and its reply; nothing when a stop was asked for
+// first, so that a frame goes out whole or not at all. sent tells that a
+// block frame has gone out.
+std::optional<Received> Exchange(CableLink& link, std::uint8_t command, const Bytes& data,
+                                 bool& sent) {
     link.ui().Pause(FramePauseMs);
+    if (link.ui().StopRequested()) return std::nullopt;
+    sent = true;
     link.SendDataFrame(command, data);
     return link.GetDataFrame();
 }
 
-BlockOutcome SendBlock(CableLink& link, const Bytes& image, std::size_t o) {
+BlockOutcome SendBlock(CableLink& link, const Bytes& image, std::size_t o, bool& sent) {
     // The cable wants the trail byte first.
-    if (!Exchange(link, CmdBlock, {image[o + RomBlockSize - 1], image[o]}).good())
-        return {FailedFrame::Opening};
+    const auto opening = Exchange(link, CmdBlock, {image[o + RomBlockSize - 1], image[o]}, sent);
+    if (!opening) return {FailedFrame::None, -1, true};
+    if (!opening->good()) return {FailedFrame::Opening};
     for (std::size_t k = 0; k < DataFrames; ++k) {
         const auto first = image.begin() + static_cast<std::ptrdiff_t>(o + 1 + k * DataFrameSize);
-        if (!Exchange(link, CmdBlock, Bytes(first, first + DataFrameSize)).good())
-            return {FailedFrame::Data};
+        const auto data = Exchange(link, CmdBlock, Bytes(first, first + DataFrameSize), sent);
+        if (!data) return {FailedFrame::None, -1, true};
+        if (!data->good()) return {FailedFrame::Data};
     }
     const auto header = image.begin() + RomHeaderOffset;
-    const Received commit = Exchange(link, CmdCommit, Bytes(header, header + RomHeaderSize));
-    if (!commit.good()) return {FailedFrame::Commit};
-    return {FailedFrame::None, ReplyCode(commit.frame)};
+    const auto commit = Exchange(link, CmdCommit, Bytes(header, header + RomHeaderSize), sent);
+    if (!commit) return {FailedFrame::None, -1, true};
+    if (!commit->good()) return {FailedFrame::Commit};
+    return {FailedFrame::None, ReplyCode(commit->frame)};
 }
 
 struct Outcome {
     const char* text;
     bool completed;
+    std::string detail = {};
 };
 
 Outcome Stop(const char* text) {
@@ -78,12 +91,29 @@ bool Restart(CableLink& link, UpdateState& s) {
     return s.LinkLost == 0;
 }
 
+// What every stop after the first block frame adds: the cable took part of
+// the file, and only a fresh start of the cable and of the whole update
+// brings it back.
+std::string IncompleteDetail(int block, int count, const std::string& file) {
+    return "The update stopped at block " + std::to_string(block) + " of " + std::to_string(count) +
+           ". The cable's firmware is now incomplete.\nThe way back: switch the cable off and "
+           "on, then run the update again with the same file" +
+           (file.empty() ? std::string(".") : ": " + file);
+}
+
 Outcome Transfer(CableLink& link, UpdateState& s) {
     UserIO& ui = link.ui();
     const Bytes& image = s.RomImage;
+    const auto interrupted = [] {
+        return Outcome{msg::UpdateInterrupted, false,
+                       "No block was sent: the cable's firmware is as it was."};
+    };
     s.BlockOffset = RomFirstBlock;
     ui.Pause(StartPauseMs);
-    if (link.WakeUp() != RxStatus::Good) return Stop(msg::NoCommunication);
+    if (ui.StopRequested()) return interrupted();
+    const RxStatus woke = link.WakeUp();
+    if (ui.StopRequested()) return interrupted();
+    if (woke != RxStatus::Good) return Stop(msg::NoCommunication);
 
     link.SendDataFrame(CmdStatus, {0x10});
     const Received status = link.GetDataFrame();
@@ -98,15 +128,24 @@ Outcome Transfer(CableLink& link, UpdateState& s) {
     ui.SetFlashPosition(0);
     ui.RepaintMain();
 
+    bool sent = false; // a block frame went out: the cable's firmware is being replaced
+    // Every way to stop from here says where, once a block frame went out.
+    const auto stop = [&](const char* text) -> Outcome {
+        const bool asked = ui.StopRequested(); // whatever else went wrong meanwhile
+        if (!sent) return asked ? interrupted() : Stop(text);
+        return {asked ? msg::UpdateInterrupted : text, false,
+                IncompleteDetail(count - s.BlocksLeft + 1, count, s.RomFileName)};
+    };
     std::uint16_t rejectionMark = count;
     std::uint16_t rejections = 0;
     unsigned resends = 0;
     int position = 0;
     while (s.BlocksLeft > 0) {
-        const BlockOutcome b = SendBlock(link, image, s.BlockOffset);
+        const BlockOutcome b = SendBlock(link, image, s.BlockOffset, sent);
+        if (b.stopped) return stop(msg::UpdateInterrupted);
         if (b.failed != FailedFrame::None) {
-            if (resends >= ResendLimit) return Stop(LostText(b.failed));
-            if (!Restart(link, s)) return Stop(LostText(b.failed));
+            if (resends >= ResendLimit) return stop(LostText(b.failed));
+            if (!Restart(link, s)) return stop(LostText(b.failed));
             ++resends;
             continue; // the whole block again, from its opening
         }
@@ -126,8 +165,8 @@ Outcome Transfer(CableLink& link, UpdateState& s) {
             rejectionMark = s.BlocksLeft;
             rejections = 0;
         }
-        if (rejections >= RejectionLimit) return Stop(msg::BlockCrcError);
-        if (!Restart(link, s)) return Stop(msg::CableSilent);
+        if (rejections >= RejectionLimit) return stop(msg::BlockCrcError);
+        if (!Restart(link, s)) return stop(msg::CableSilent);
     }
     ui.SetFlashPosition(range); // full, whatever the block count
     return {msg::UpdateCompleted, true};
@@ -152,7 +191,7 @@ void StartFlashing(CableLink& link, UpdateState& s) {
     if (o.completed)
         ui.ShowMessage(o.text, msg::Info, Icon::Information);
     else
-        ui.ShowMessage(o.text, msg::Error, Icon::Error);
+        ui.ShowMessage(o.text, msg::Error, Icon::Error, o.detail);
     ui.SetCableButtonsEnabled(true);
 }
 

@@ -25,6 +25,9 @@ struct UpdateState {
 // restarts communication and sends the whole block again; a block the cable
 // keeps rejecting ends the update. Shows the outcome itself; the port stays
 // open for the caller to close. The image must have passed CheckRomImage.
+// A stop requested through the UserIO ends it before the next frame with
+// "Update interrupted !". Every stop after the first block frame went out
+// gives as detail the block where it stopped and the way back.
 void StartFlashing(CableLink& link, UpdateState& s);
 
 } // namespace srs

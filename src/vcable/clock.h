@@ -55,6 +55,7 @@ public:
         clock_.Advance(std::chrono::milliseconds(ms));
     }
     void KeepAlive() override { inner_.KeepAlive(); }
+    bool StopRequested() override { return inner_.StopRequested(); }
     void Trace(const std::string& line) override { inner_.Trace(line); }
     void SetUnitId(const std::string& text) override { inner_.SetUnitId(text); }
     void ClearReport() override { inner_.ClearReport(); }

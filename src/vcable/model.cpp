@@ -27,8 +27,8 @@ constexpr int StreamLimitMs = 180000;
 constexpr std::uint8_t Refused = 0x15;
 
 const char* FaultName(Fault f) {
-    static const char* const names[] = {"silent", "badsum", "badxor", "preamble",
-                                        "cut",    "stall",  "unplug", "refuse"};
+    static const char* const names[] = {"silent", "badsum", "badxor", "preamble", "cut",
+                                        "stall",  "unplug", "refuse", "hang",     "off-on"};
     return names[static_cast<int>(f)];
 }
 
@@ -88,8 +88,33 @@ void CableModel::Receive(Time t, std::uint8_t byte) {
 
 void CableModel::Purge(Time t) {
     AdvanceTo(t);
-    if (!plugged_) return;
+    if (!plugged_ || hung_) return;
     OnPurge();
+}
+
+void CableModel::SwitchOffAndOn(Time t) {
+    AdvanceTo(t);
+    PowerCycle();
+}
+
+void CableModel::PowerCycle() {
+    Log("off-on");
+    // Whatever it meant to send dies with the power; a line that is out
+    // stays out and comes back as it would have.
+    ++generation_;
+    if (!plugged_) ScheduleReplug();
+    ++streamToken_;
+    awaitingPurge_ = nullptr;
+    parser_ = FrameParser{};
+    hung_ = false;
+    dataRequests_ = 0;
+    block_ = 1;
+    opened_ = false;
+    blockData_.clear();
+    dataFrames_ = 0;
+    commits_ = 0;
+    header_.clear();
+    accepted_.clear();
 }
 
 void CableModel::Unplug() {
@@ -101,13 +126,16 @@ void CableModel::Unplug() {
     out_.push_back({now_, Output::Kind::Unplug, 0});
     parser_ = FrameParser{};
     opened_ = false;
-    if (sc_.replugMs >= 0) {
-        // Tied to the new generation, so that it outlives the dead line.
-        At(now_ + milliseconds(sc_.replugMs), [this] {
-            plugged_ = true;
-            out_.push_back({now_, Output::Kind::Replug, 0});
-        });
-    }
+    // Tied to the new generation, so that it outlives the dead line.
+    ScheduleReplug();
+}
+
+void CableModel::ScheduleReplug() {
+    if (sc_.replugMs < 0) return;
+    At(now_ + milliseconds(sc_.replugMs), [this] {
+        plugged_ = true;
+        out_.push_back({now_, Output::Kind::Replug, 0});
+    });
 }
 
 void CableModel::OnPurge() {
@@ -178,6 +206,10 @@ void CableModel::OnByte(std::uint8_t b) {
         Log(line);
     }
     ++framesReceived_;
+    if (hung_) {
+        Log("hung: no answer");
+        return;
+    }
     OnFrame(frame);
 }
 
@@ -404,6 +436,12 @@ void CableModel::SendFrame(std::uint8_t code, const Bytes& data, Context ctx) {
         case Fault::Refuse:
             f = BuildFrame(Refused, data);
             break;
+        case Fault::Hang:
+            hung_ = true;
+            return;
+        case Fault::OffOn:
+            PowerCycle();
+            return;
         }
     }
     if (log_) Log("tx " + HexBytes(f));

@@ -49,6 +49,11 @@ public:
     void Receive(Time t, std::uint8_t byte);
     void Purge(Time t);
 
+    // The cable is switched off and on at time t: it forgets everything,
+    // the firmware it took included, and answers afresh. A line that is
+    // pulled out stays so.
+    void SwitchOffAndOn(Time t);
+
     // Runs everything due up to t.
     void AdvanceTo(Time t);
 
@@ -91,6 +96,8 @@ private:
         At(now_ + std::chrono::milliseconds(ms), std::move(fn));
     }
     void Unplug();
+    void ScheduleReplug();
+    void PowerCycle();
     void OnByte(std::uint8_t b);
     void OnFrame(const Bytes& frame);
     void OnPurge();
@@ -116,6 +123,7 @@ private:
     LogSink log_;
     Time now_{};
     bool plugged_ = true;
+    bool hung_ = false;       // answers nothing until switched off and on
     unsigned generation_ = 0; // bumped at every unplug: pending sends die with the line
     std::multimap<Time, std::pair<unsigned, std::function<void()>>> queue_;
     std::vector<Output> out_;

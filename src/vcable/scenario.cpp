@@ -44,7 +44,8 @@ std::optional<Fault> ParseFault(const std::string& w) {
     static const std::map<std::string, Fault> names{
         {"silent", Fault::Silent},     {"badsum", Fault::BadSum}, {"badxor", Fault::BadXor},
         {"preamble", Fault::Preamble}, {"cut", Fault::Cut},       {"stall", Fault::Stall},
-        {"unplug", Fault::Unplug},     {"refuse", Fault::Refuse}};
+        {"unplug", Fault::Unplug},     {"refuse", Fault::Refuse}, {"hang", Fault::Hang},
+        {"off-on", Fault::OffOn}};
     const auto it = names.find(w);
     if (it == names.end()) return std::nullopt;
     return it->second;

@@ -28,8 +28,16 @@
 //   echo                       every byte the program sends also comes back to it at once,
 //                              ahead of any answer, as on a line with echo (a K-line adapter)
 //   echo only                  the bytes come back and nothing answers (a loopback plug)
-// KIND is silent, badsum, badxor, preamble, cut, stall, unplug or refuse (code 15
-// instead of the frame's own: a commit so answered rejects its block).
+// KIND is silent, badsum, badxor, preamble, cut, stall, unplug, refuse (code 15
+// instead of the frame's own: a commit so answered rejects its block), hang (no
+// reply, and none to anything after it until the cable is switched off and
+// on) or off-on (the cable is switched off and on instead of replying: the
+// firmware it took so far is gone).
+//
+// Switching off and on (here, or SIGHUP to srsdiag-sim) starts the cable
+// afresh: its firmware image is empty and the next block it takes is block 1.
+// Without it, a second update goes on where the first stopped, as the cable
+// knows blocks only by their order.
 //
 // Without strict the cable answers a frame after which the program purges its
 // port (a wake-up, an opening) only once that purge has come, or 150 ms after
@@ -50,7 +58,7 @@
 
 namespace srs::vcable {
 
-enum class Fault { Silent, BadSum, BadXor, Preamble, Cut, Stall, Unplug, Refuse };
+enum class Fault { Silent, BadSum, BadXor, Preamble, Cut, Stall, Unplug, Refuse, Hang, OffOn };
 
 struct Injection {
     Fault fault = Fault::Silent;

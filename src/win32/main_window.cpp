@@ -240,6 +240,12 @@ LRESULT TForm1::OnMessage(UINT msg, WPARAM w, LPARAM l) {
         if (!controller_.CanClose()) return 0;
         DestroyWindow(Handle());
         return 0;
+    case WM_QUERYENDSESSION:
+        // The session ends anyway (logout, shutdown): the exchange that runs
+        // stops at its next frame's boundary, as at a signal, before the
+        // session's end comes.
+        controller_.SessionEnds();
+        return TRUE;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;

@@ -12,6 +12,7 @@
 
 #include "controller/caption.h"
 #include "controller/fixture.h"
+#include "support/text_file.h"
 
 namespace srs {
 namespace {
@@ -96,6 +97,28 @@ TEST_F(ControllerTest, PortChoice) {
     EXPECT_EQ(view.messages[1].icon, Icon::Information);
     EXPECT_NE(view.messages[1].text.find("Cable port: demo (saved)"), std::string::npos)
         << view.messages[1].text;
+}
+
+// The menu saves as srsdiag-cli port set does: the user's own lines stay,
+// and a file marked read-only stays as it is, which the user is told.
+TEST_F(ControllerTest, ThePortMenuKeepsTheUsersFile) {
+    const fs::path file = options.environment.settingsFile;
+    fs::create_directories(file.parent_path());
+    test::WriteText(file, "# my notes\n[cable]\nport=COM3\n[mine]\nx y z\n");
+    Controller& c = Start(CablePort{"/nonexistent", {}});
+    c.ChoosePort("demo");
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(test::ReadText(file), "# my notes\n[cable]\nport=demo\n[mine]\nx y z\n");
+
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    c.ChoosePort("/dev/ttyUSB0");
+    EXPECT_EQ(c.Port().choice.value, "demo");
+    EXPECT_EQ(test::ReadText(file), "# my notes\n[cable]\nport=demo\n[mine]\nx y z\n");
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_NE(view.messages[0].text.find(file.string()), std::string::npos)
+        << view.messages[0].text;
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add); // for the clean-up
 }
 
 // A trace file, where the program's start names one, gets the support

@@ -300,6 +300,25 @@ TEST_F(ControllerTest, SupportLog) {
     EXPECT_EQ(Controller::SuggestedLogName().rfind("srsdiag-support-", 0), 0u);
 }
 
+// The desktop session ends during an update: as at a signal, the update
+// stops at the next frame's boundary and says where and how to recover.
+TEST_F(ControllerTest, SessionEndsDuringAnUpdate) {
+    SimProcess sim;
+    Controller& c = Start(sim.port());
+    const std::string path = test::WriteBytes(sim.dir() + "/cable.bin", test::RomOf(3));
+    c.State().Rom.RomFileName = path;
+    view.onPump = [&] {
+        if (view.Events({"bar:1/3"}) == "bar:1/3") c.SessionEnds();
+    };
+    EXPECT_TRUE(c.StartUpdate("cable.bin"));
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].text, "Update interrupted !");
+    EXPECT_EQ(view.messages[0].detail, test::WayBack(2, 3, path));
+    EXPECT_EQ(view.caption, c.Caption());
+    EXPECT_FALSE(c.Busy());
+    EXPECT_TRUE(rs232::OpenComDevice(sim.link()));
+}
+
 // One action at a time: a second one, started from inside the first (a
 // click that got through), is refused and changes nothing; a long pause
 // keeps the windows painted, a short one does not.

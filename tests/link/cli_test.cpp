@@ -3,10 +3,15 @@
 // exit codes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "support/sim_process.h"
+#include "support/text_file.h"
 
 namespace srs::test {
 namespace {
@@ -229,6 +234,73 @@ TEST(CliPort, SavedChoiceIsUsedUntilSomethingNamesAnother) {
     EXPECT_EQ(r.err, "");
 }
 
+// The settings file is the user's: port set changes the port's line alone,
+// and a file it cannot keep as it is stays as it is. The program runs as
+// nobody when the test runs as root, so that permissions count.
+TEST(CliPort, SetKeepsTheUsersFileOrLeavesItAlone) {
+    constexpr int Nobody = 65534;
+    const std::string mine = "# mine\n[other]\nkey = x y\nan odd line\n[cable]\nport=COM3\n";
+    const struct {
+        const char* name;
+        int mode; // of the file; -1 for a FIFO in its place
+        int exitCode;
+        std::string errHas;
+        std::string after; // the file's text afterwards
+    } cases[] = {
+        {"comments, another section and an odd line", 0644, 0, "",
+         "# mine\n[other]\nkey = x y\nan odd line\n[cable]\nport=/dev/ttyUSB3\n"},
+        {"unreadable", 0000, 1, ": Permission denied; it was left as it is\n", mine},
+        {"read-only", 0444, 1, ": The file is read-only.\n", mine},
+        {"a FIFO", -1, 1, ": It is a pipe (FIFO), not a file.\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir home;
+        const std::string folder = home.path() + "/srsdiag", file = folder + "/srsdiag.ini";
+        std::filesystem::create_directory(folder);
+        if (c.mode < 0) {
+            ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        } else {
+            WriteText(file, mine);
+            ASSERT_EQ(chmod(file.c_str(), static_cast<mode_t>(c.mode)), 0);
+        }
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(folder.c_str(), Nobody, Nobody), 0);
+            ASSERT_EQ(chown(file.c_str(), Nobody, Nobody), 0);
+        }
+        RunOptions asUser;
+        asUser.userWhenRoot = Nobody;
+        const std::vector<std::string> env{"XDG_CONFIG_HOME=" + home.path()};
+
+        const auto r =
+            test::Run({SimProcess::CliBinary(), "port", "set", "/dev/ttyUSB3"}, env, {}, asUser);
+
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(r.out, "port /dev/ttyUSB3 saved in " + file + "\n");
+        } else {
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err.rfind("srsdiag-cli: cannot save the port: ", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find(file + c.errHas), std::string::npos) << r.err;
+        }
+        if (c.mode >= 0) {
+            chmod(file.c_str(), 0644);
+            EXPECT_EQ(ReadText(file), c.after);
+        } else {
+            EXPECT_TRUE(std::filesystem::is_fifo(file));
+            // Read, it gives a warning and the defaults at once.
+            const auto port = test::Run({SimProcess::CliBinary(), "port"}, env, {}, asUser);
+            EXPECT_EQ(port.exitCode, 0);
+            EXPECT_NE(port.err.find("warning: settings file " + file +
+                                    ": cannot read: It is a pipe (FIFO), not a file; the "
+                                    "defaults are used"),
+                      std::string::npos)
+                << port.err;
+            EXPECT_NE(port.out.find("(automatic"), std::string::npos) << port.out;
+        }
+    }
+}
+
 } // namespace
 } // namespace srs::test
 
@@ -288,11 +360,100 @@ TEST(CliDemo, ReportToKeep) {
         head.resize(static_cast<std::size_t>(f.gcount()));
         EXPECT_NE(head.find(c.has), std::string::npos) << head;
     }
-    const auto r =
-        test::Run({SimProcess::CliBinary(), "--device", "demo", "faults", "--year", "1998",
-                   "--model", "Astra-F", "--report", dir.path() + "/no/such/folder/report.txt"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err.rfind("srsdiag-cli: the report was not written: ", 0), 0u) << r.err;
+    // Only a regular file is replaced. Whatever fails, the read's result comes
+    // first: the car need not be read again.
+    std::filesystem::create_symlink("/dev/null", dir.path() + "/null.txt");
+    ASSERT_EQ(mkfifo((dir.path() + "/fifo.txt").c_str(), 0600), 0);
+    const struct {
+        std::string file;
+        std::string why; // after "cannot write FILE: "; "" for any
+    } refusals[] = {
+        {dir.path() + "/no/such/folder/report.txt", ""},
+        {dir.path() + "/null.txt", "It is a device, not a file."},
+        {dir.path() + "/fifo.txt", "It is a pipe (FIFO), not a file."},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.file);
+        const auto r = test::Run({SimProcess::CliBinary(), "--device", "demo", "faults", "--year",
+                                  "1998", "--model", "Astra-F", "--report", c.file});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.out.find("\n5 errors\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err.rfind("srsdiag-cli: the report was not written: ", 0), 0u) << r.err;
+        if (!c.why.empty()) {
+            EXPECT_EQ(r.err, "srsdiag-cli: the report was not written: cannot write " + c.file +
+                                 ": " + c.why + "\n");
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/null.txt"));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.path() + "/fifo.txt"));
+}
+
+} // namespace
+} // namespace srs::test
+
+namespace srs::test {
+namespace {
+
+// Output that did not arrive is a failure, for every program: the result
+// printed into a full disk, or a trace that went nowhere.
+TEST(CliOutput, WhatDidNotArriveIsAFailure) {
+    TempDir dir;
+    std::string rom(16 + 258, '\x11');
+    rom[0] = static_cast<char>(0xCD);
+    rom[11] = 1;
+    const std::string file = dir.path() + "/fw.bin";
+    std::ofstream(file, std::ios::binary) << rom;
+    const std::string Full = ": cannot write standard output (/dev/full)";
+    const struct {
+        const char* name;
+        std::vector<std::string> argv;
+        RunOptions run;
+        std::string out;    // what still arrived on stdout
+        std::string errHas; // "" when stderr went nowhere
+    } cases[] = {
+        {"id",
+         {SimProcess::CliBinary(), "--device", "demo", "id"},
+         {"/dev/full"},
+         "",
+         "srsdiag-cli" + Full + ": No space left on device\n"},
+        {"faults --json",
+         {SimProcess::CliBinary(), "--device", "demo", "faults", "--year", "1998", "--model",
+          "Astra-F", "--json"},
+         {"/dev/full"},
+         "",
+         "srsdiag-cli" + Full + ": No space left on device\n"},
+        // Its message was flushed at once: the reason is gone by the end.
+        {"flash",
+         {SimProcess::CliBinary(), "--device", "demo", "flash", file},
+         {"/dev/full"},
+         "",
+         "srsdiag-cli" + Full + "\n"},
+        {"--help",
+         {SimProcess::CliBinary(), "--help"},
+         {"/dev/full"},
+         "",
+         "srsdiag-cli" + Full + ": No space left on device\n"},
+        {"the trace",
+         {SimProcess::CliBinary(), "--device", "demo", "--trace", "id"},
+         {"", "/dev/full"},
+         "DEMO 1.0\n",
+         ""},
+        {"srsdiag-sim --help",
+         {SimProcess::SimBinary(), "--help"},
+         {"/dev/full"},
+         "",
+         "srsdiag-sim" + Full + ": No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = test::Run(c.argv, {}, {}, c.run);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, c.out);
+        if (!c.errHas.empty()) {
+            EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+        }
+    }
 }
 
 } // namespace

@@ -389,7 +389,11 @@ TEST(Matrix, EveryRoadAgainstEveryFault) {
         EXPECT_LT(r.exitCode, 128) << "crashed";
         EXPECT_EQ(r.exitCode, row.exitCode) << r.err << "the cable's log:\n" << c.sim->log();
         if (OpensPort(row.inject)) {
-            EXPECT_EQ(r.err, row.err);
+            std::string err = row.err;
+            // An update stopped after a block frame went out says where, and the way back.
+            if (row.road == Road::Flash && row.exitCode != 0)
+                err += WayBack(FailedBlock, 2, c.firmware) + "\n";
+            EXPECT_EQ(r.err, err);
         } else {
             EXPECT_EQ(r.err.rfind(row.err, 0), 0u) << r.err;
             const int reason = row.inject == Inject::Missing ? ENOENT : EBUSY;

@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <optional>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "cable/identity.h"
 #include "settings/environment.h"
 #include "settings/port_in_use.h"
 #include "settings/settings.h"
+#include "support/recording_io.h"
 #include "support/temp_dir.h"
+#include "support/text_file.h"
 
 namespace srs {
 namespace {
@@ -29,14 +35,20 @@ struct FileCase {
     bool wellFormed;
     std::vector<std::string> warnings; // each warning holds its entry
     std::string saved;                 // the text after saving New
+    std::string portProblem = {};      // why the port read is no port name
 };
 
 // clang-format off
 const FileCase FileCases[] = {
     {"no file yet", "", None, true, {}, Fresh},
     {"the port", "[cable]\nport=/dev/ttyUSB0\n", "/dev/ttyUSB0", true, {}, Fresh},
+    // Every line but the port's stays as it was, its line end and the mark included.
     {"Windows line ends, a byte-order mark, spaces", "\xEF\xBB\xBF[cable]\r\n  port = COM7 \r\n",
-     "COM7", true, {}, Fresh},
+     "COM7", true, {}, "\xEF\xBB\xBF[cable]\r\nport=/dev/ttyUSB1\r\n"},
+    {"comments and blank lines of a user", "# mine\r\n\r\n[cable]\r\n;port=COM1\r\n", None, true,
+     {}, "# mine\r\n\r\n[cable]\r\nport=/dev/ttyUSB1\r\n;port=COM1\r\n"},
+    {"the port on a last line without its end", "[cable]\nport=COM3", "COM3", true, {},
+     "[cable]\nport=/dev/ttyUSB1\n"},
     {"names in any case", "[CABLE]\nPort=COM3\n", "COM3", true, {}, "[CABLE]\nport=/dev/ttyUSB1\n"},
     {"the last of two wins, one is saved", "[cable]\nport=COM3\nport=COM4\n", "COM4", true, {},
      Fresh},
@@ -56,26 +68,44 @@ const FileCase FileCases[] = {
      {"line 1: unknown setting \"port\" in []"}, "port=COM3\n\n[cable]\nport=/dev/ttyUSB1\n"},
     {"a second [cable] section", "[cable]\nport=COM3\n[x]\n[cable]\nport=COM4\n", "COM4", true,
      {}, "[cable]\nport=/dev/ttyUSB1\n[x]\n[cable]\n"},
-    // A value that is no port name: the default, and a warning that shows it safely.
-    {"control bytes", "[cable]\nport=CO\x1BM3\n", None, true, {"line 2: the port \"CO\\x1BM3\""},
-     Fresh},
-    {"not UTF-8", "[cable]\nport=\xFF\xFE\n", None, true, {"\"\\xFF\\xFE\""}, Fresh},
-    {"too long", "[cable]\nport=" + std::string(PortValueLimit + 1, 'a') + "\n", None, true,
-     {"\"" + std::string(40, 'a') + "...\""}, Fresh},
+    // A value that is no port name is kept, so that the reads refuse it, with
+    // a warning that shows it safely; saving replaces it.
+    {"control bytes", "[cable]\nport=CO\x1BM3\n", "CO\x1BM3", true,
+     {"line 2: the port \"CO\\x1BM3\" is not a port name; the reads refuse it"}, Fresh,
+     "it holds control characters"},
+    {"not UTF-8", "[cable]\nport=\xFF\xFE\n", "\xFF\xFE", true, {"\"\\xFF\\xFE\""}, Fresh,
+     "it is not UTF-8 text"},
+    {"too long", "[cable]\nport=" + std::string(PortValueLimit + 1, 'a') + "\n",
+     std::string(PortValueLimit + 1, 'a'), true, {"\"" + std::string(40, 'a') + "...\""}, Fresh,
+     "it is longer than 1024 bytes"},
+    {"4 KB with control bytes", "[cable]\nport=/dev/" + std::string(4096, '\x01') + "\n",
+     "/dev/" + std::string(4096, '\x01'), true, {"\"/dev/\\x01"}, Fresh,
+     "it is longer than 1024 bytes"},
     {"longest", "[cable]\nport=" + std::string(PortValueLimit, 'a') + "\n",
      std::string(PortValueLimit, 'a'), true, {}, Fresh},
     {"UTF-8 and punctuation", "[cable]\nport=/dev/serial/by-id/usb-B\xC3\xBCrkert_[;#]-if00\n",
      "/dev/serial/by-id/usb-B\xC3\xBCrkert_[;#]-if00", true, {}, Fresh},
-    {"a bad value after a good one", "[cable]\nport=COM3\nport=\x01\n", None, true, {"\\x01"},
+    {"a bad value after a good one", "[cable]\nport=COM3\nport=\x01\n", "\x01", true, {"\\x01"},
+     Fresh, "it holds control characters"},
+    {"a good value after a bad one", "[cable]\nport=\x01\nport=COM3\n", "COM3", true, {"\\x01"},
      Fresh},
     {"many unknown keys", "[a]\nk1=1\nk2=2\nk3=3\nk4=4\nk5=5\nk6=6\nk7=7\n[cable]\nport=COM2\n",
      "COM2", true, {"k1", "k2", "k3", "k4", "k5", "and 2 more"},
      "[a]\nk1=1\nk2=2\nk3=3\nk4=4\nk5=5\nk6=6\nk7=7\n[cable]\nport=/dev/ttyUSB1\n"},
-    // Not a settings file: nothing of it is used or kept.
-    {"a line of another shape", "[cable]\nport=COM3\nthis is not a setting\n", None, false,
-     {"line 3: not a setting"}, Fresh},
-    {"an unclosed section", "[cable\nport=COM3\n", None, false, {"line 1"}, Fresh},
-    {"a key without a name", "[cable]\n=COM3\n", None, false, {"line 2"}, Fresh},
+    // A line of any other shape is someone's own: ignored on its own, and kept.
+    {"a line of another shape", "[cable]\nport=COM3\nthis is not a setting\n", "COM3", true,
+     {"line 3: not a setting; ignored"}, "[cable]\nport=/dev/ttyUSB1\nthis is not a setting\n"},
+    {"a key without a name", "[cable]\n=COM3\n", None, true, {"line 2: not a setting"},
+     "[cable]\nport=/dev/ttyUSB1\n=COM3\n"},
+    // Keys after a section that does not close belong to no section.
+    {"an unclosed section", "[cable\nport=COM3\n", None, true,
+     {"line 1: not a setting", "line 2: unknown setting \"port\" in [?]"},
+     "[cable\nport=COM3\n\n[cable]\nport=/dev/ttyUSB1\n"},
+    {"a section that does not close, then ours",
+     "[cable]\nport=COM3\n[x\nport=COM4\n[cable]\nk=1\n", "COM3", true,
+     {"line 3: not a setting", "line 4: unknown setting", "line 6: unknown setting"},
+     "[cable]\nport=/dev/ttyUSB1\n[x\nport=COM4\n[cable]\nk=1\n"},
+    // Not a text file: nothing of it is used or kept.
     {"binary", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10), None, false, {"line 1"}, Fresh},
     {"a NUL in a value", std::string("[cable]\nport=COM3\0x\n", 20), None, false, {"line 2"},
      Fresh},
@@ -89,6 +119,7 @@ TEST(SettingsText, ReadAndSaved) {
         SCOPED_TRACE(c.name);
         const SettingsRead r = ParseSettings(c.text);
         EXPECT_EQ(r.settings.port, c.port);
+        EXPECT_EQ(r.settings.portProblem, c.portProblem);
         EXPECT_EQ(r.wellFormed, c.wellFormed);
         ASSERT_EQ(r.warnings.size(), c.warnings.size()) << ::testing::PrintToString(r.warnings);
         for (std::size_t i = 0; i < c.warnings.size(); ++i)
@@ -142,23 +173,23 @@ TEST(SettingsText, WhichValuesCanBeSaved) {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadText;
+using test::WriteText;
 
 std::vector<rs232::SerialPortInfo> NoPorts() {
     return {};
-}
-
-void WriteAll(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
 }
 
 // A configuration folder of the test's own.
 class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override { path = fs::path(tmp.path()) / "srsdiag" / "srsdiag.ini"; }
+    // What a program's start would find with the file there and nothing else.
+    Environment Env() const {
+        Environment env;
+        env.settingsFile = path;
+        return env;
+    }
     std::vector<std::string> Folder() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(path.parent_path()))
@@ -182,23 +213,23 @@ TEST_F(SettingsFile, SavedKeptAndRewritten) {
     EXPECT_EQ(Folder(), std::vector<std::string>{"srsdiag.ini"}); // no temporary file left
 
     // A newer version's file keeps what it holds.
-    WriteAll(path, "[cable]\nport=COM7\nspeed=19200\n[window]\nx=5\n");
+    WriteText(path, "[cable]\nport=COM7\nspeed=19200\n[window]\nx=5\n");
     EXPECT_EQ(SavePortChoice(path, "demo"), "");
-    EXPECT_EQ(ReadAll(path), "[cable]\nport=demo\nspeed=19200\n[window]\nx=5\n");
+    EXPECT_EQ(ReadText(path), "[cable]\nport=demo\nspeed=19200\n[window]\nx=5\n");
 
     // A corrupt file: the defaults, a warning naming the file, and a clean file
     // at the next save.
-    WriteAll(path, std::string("\0\1garbage\n", 10));
+    WriteText(path, std::string("\0\1garbage\n", 10));
     r = LoadSettings(path);
     EXPECT_FALSE(r.settings.port);
     ASSERT_EQ(r.warnings.size(), 1u);
     EXPECT_NE(r.warnings[0].find(path.filename().string()), std::string::npos) << r.warnings[0];
     EXPECT_EQ(SavePortChoice(path, "auto"), "");
-    EXPECT_EQ(ReadAll(path), "[cable]\nport=auto\n");
+    EXPECT_EQ(ReadText(path), "[cable]\nport=auto\n");
 
     // A value that could not be read back is refused and changes nothing.
     EXPECT_NE(SavePortChoice(path, "a\nb"), "");
-    EXPECT_EQ(ReadAll(path), "[cable]\nport=auto\n");
+    EXPECT_EQ(ReadText(path), "[cable]\nport=auto\n");
 }
 
 TEST_F(SettingsFile, UnreadableAndUnwritable) {
@@ -212,6 +243,85 @@ TEST_F(SettingsFile, UnreadableAndUnwritable) {
     EXPECT_NE(failed.find("cannot write"), std::string::npos) << failed;
     EXPECT_EQ(Folder(), std::vector<std::string>{"srsdiag.ini"}); // the temporary file is gone
 }
+
+#ifndef _WIN32
+// What is at the file's place decides: only a regular file is read, and one
+// that cannot be kept as it is is not written. None of them hangs the reader.
+TEST_F(SettingsFile, OnlyARegularFileIsReadAndReplaced) {
+    const fs::path elsewhere = fs::path(tmp.path()) / "elsewhere.ini";
+    const std::string big = "[cable]\nport=COM3\n" + std::string(SettingsFileLimit, ';');
+    const struct {
+        const char* name;
+        std::function<void()> make;          // puts it at path
+        std::string loadWarning;             // "" for none
+        Opt port;                            // as read
+        std::string saveRefusal;             // "" when saving works
+        std::function<void()> after = [] {}; // what must hold after the save
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         "cannot read: It is a pipe (FIFO), not a file; the defaults are used", None,
+         "cannot write " + path.string() + ": It is a pipe (FIFO), not a file.",
+         [&] { EXPECT_TRUE(fs::is_fifo(path)); }},
+        {"a link to a device", [&] { fs::create_symlink("/dev/null", path); },
+         "It is a device, not a file", None, "It is a device, not a file.",
+         [&] {
+             EXPECT_TRUE(fs::is_symlink(path));
+             EXPECT_TRUE(fs::is_character_file("/dev/null"));
+         }},
+        {"a link to a file elsewhere",
+         [&] {
+             WriteText(elsewhere, "; mine\n[cable]\nport=COM3\n");
+             fs::permissions(elsewhere, fs::perms::owner_read | fs::perms::owner_write |
+                                            fs::perms::group_read);
+             fs::create_symlink(elsewhere, path);
+         },
+         "", "COM3", "",
+         [&] {
+             EXPECT_TRUE(fs::is_symlink(path));
+             EXPECT_EQ(ReadText(elsewhere), "; mine\n[cable]\nport=/dev/ttyUSB1\n");
+             EXPECT_EQ(fs::status(elsewhere).permissions(),
+                       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+         }},
+        {"a read-only file",
+         [&] {
+             WriteText(path, "[cable]\nport=COM3\n");
+             fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+         },
+         "", "COM3", "cannot write " + path.string() + ": The file is read-only.",
+         [&] { EXPECT_EQ(ReadText(path), "[cable]\nport=COM3\n"); }},
+        {"a file too big to be ours", [&] { WriteText(path, big); }, "larger than 64 KiB", None,
+         "cannot keep " + path.string() + ": it is larger than 64 KiB; it was left as it is",
+         [&] { EXPECT_EQ(ReadText(path), big); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(path.parent_path());
+        fs::remove(path);
+        c.make();
+        const SettingsRead r = LoadSettings(path);
+        EXPECT_EQ(r.settings.port, c.port);
+        if (c.loadWarning.empty()) {
+            EXPECT_TRUE(r.warnings.empty()) << r.warnings.front();
+        } else {
+            ASSERT_EQ(r.warnings.size(), 1u);
+            EXPECT_NE(r.warnings[0].find("settings file " + path.string() + ": "),
+                      std::string::npos)
+                << r.warnings[0];
+            EXPECT_NE(r.warnings[0].find(c.loadWarning), std::string::npos) << r.warnings[0];
+        }
+        const std::string refusal = SavePortChoice(path, New);
+        if (c.saveRefusal.empty()) {
+            EXPECT_EQ(refusal, "");
+        } else {
+            EXPECT_NE(refusal.find(c.saveRefusal), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find(path.string()), std::string::npos) << refusal;
+        }
+        c.after();
+        EXPECT_EQ(Folder(), std::vector<std::string>{"srsdiag.ini"}); // no temporary file
+    }
+}
+
+#endif
 
 // Where the program's start finds the file, from the variables it reads.
 TEST(SettingsPlace, FromTheEnvironment) {
@@ -274,15 +384,17 @@ TEST_F(SettingsFile, PortInUse) {
         {"device option", "demo", "COM9", "[cable]\nport=x\n", "demo", PortSource::DeviceOption, 0},
         {"saved, with a newer version's key", None, None, "[cable]\nport=COM4\nspeed=1\n", "COM4",
          PortSource::Saved, 1},
-        {"corrupt file", None, None, "[cable]\nport=COM4\n?\n", "", PortSource::AutoDefault, 1},
+        {"a line of another shape", None, None, "[cable]\nport=COM4\n?\n", "COM4",
+         PortSource::Saved, 1},
+        {"not a text file", None, None, std::string("[cable]\nport=COM4\n\0\n", 19), "",
+         PortSource::AutoDefault, 1},
         {"nothing", None, None, None, "", PortSource::AutoDefault, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(path);
-        if (c.file) WriteAll(path, *c.file);
-        Environment env;
-        env.settingsFile = path;
+        if (c.file) WriteText(path, *c.file);
+        Environment env = Env();
         env.com1 = c.env;
         const PortInUse in = FindPortInUse(c.device, env, NoPorts);
         EXPECT_EQ(in.settingsPath, path);
@@ -293,6 +405,47 @@ TEST_F(SettingsFile, PortInUse) {
         } else {
             EXPECT_TRUE(IsAutomatic(in.choice.source));
         }
+    }
+}
+
+// A saved port that is no port name is a saved port that has gone: every
+// read refuses it by name, and none talks to another port instead.
+TEST_F(SettingsFile, AMalformedSavedPortIsRefusedByName) {
+    fs::create_directories(path.parent_path());
+    const struct {
+        const char* name;
+        std::string saved;
+        std::string shown;   // as messages show it
+        std::string problem; // in the detail
+    } cases[] = {
+        {"control characters", "/dev/ttyUSB0\x1B[2J", "/dev/ttyUSB0\\x1B[2J",
+         "it holds control characters"},
+        {"4 KB long", "/dev/ttyS" + std::string(4096, 'x'),
+         "/dev/ttyS" + std::string(31, 'x') + "...", "it is longer than 1024 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(path, "[cable]\nport=" + c.saved + "\n");
+        const PortInUse in = FindPortInUse(std::nullopt, Env(), NoPorts);
+        EXPECT_EQ(in.choice.source, PortSource::Saved);
+        EXPECT_EQ(in.choice.value, c.shown);
+        ASSERT_EQ(in.warnings.size(), 1u);
+        EXPECT_NE(in.warnings[0].find(c.shown), std::string::npos) << in.warnings[0];
+
+        test::RecordingIO io;
+        rs232::Handle ComHandle = 7;
+        ReadUnitId(in.port, ComHandle, io);
+        EXPECT_EQ(ComHandle, rs232::InvalidHandle);
+        ASSERT_EQ(io.messages.size(), 1u);
+        EXPECT_EQ(io.messages[0].text, "Can`t open COM1 port !");
+        const std::string& detail = io.messages[0].detail;
+        EXPECT_EQ(detail.rfind("Device: " + c.shown + "\nReason: the port saved in " +
+                                   path.string() + " is not a port name: " + c.problem + ".\n",
+                               0),
+                  0u)
+            << detail;
+        EXPECT_NE(detail.find("Cable port"), std::string::npos) << detail;
+        EXPECT_EQ(io.unitId, "(unchanged)");
     }
 }
 

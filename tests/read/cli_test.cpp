@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,75 @@ TEST(CliDecode, TellsWhetherItDecoded) {
         const auto j = nlohmann::json::parse(json.out);
         EXPECT_EQ(j.at("decoded"), c.decoded);
         EXPECT_EQ(j.at("raw"), raw.substr(5, raw.size() - 6));
+    }
+}
+
+// A signal ends a read between two frames or polls: no result, the status a
+// shell gives a program that the signal ended, and the port free at once
+// for the next run.
+TEST(CliReads, StopBetweenFramesOnASignal) {
+    const struct {
+        const char* name;
+        std::vector<std::string> scenario;
+        std::vector<std::string> args;
+        int command; // the signal goes once the program has sent count of these
+        std::size_t count;
+        int signal;
+        int exitCode;
+        std::string last; // in the cable's log: the last frame it got, once
+    } cases[] = {
+        {"identity, while the wake-up's answer is on its way",
+         {"wake-delay 200"},
+         {"id"},
+         0xAA,
+         1,
+         SIGINT,
+         130,
+         "rx AA"},
+        {"faults, while the module keeps the cable waiting",
+         Plus(Type1, {"stream 300 10"}),
+         {"faults", "--year", "1998", "--model", "Astra-F"},
+         0x4F,
+         1,
+         SIGTERM,
+         143,
+         "rx 4F"},
+        {"faults, between two requests for fault data",
+         Plus(Type1, {"reply-delay 200"}),
+         {"faults", "--year", "1998", "--model", "Astra-F"},
+         0x45,
+         1,
+         SIGINT,
+         130,
+         "rx 45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimProcess sim(SimProcess::ScenarioArgs(c.scenario));
+        std::vector<std::string> argv{SimProcess::CliBinary(), "--trace", "--device", sim.link()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        test::RunOptions run;
+        run.watch = [&, sent = false](const std::string& err) mutable {
+            if (sent || test::FramesSent(err, c.command) < c.count) return std::vector<int>{};
+            sent = true;
+            return std::vector<int>{c.signal};
+        };
+
+        const auto r = test::Run(argv, {}, {}, run);
+
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(r.out, "");
+        const std::string told = std::string("srsdiag-cli: stopped by ") +
+                                 (c.signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                                 " before the read was done\n";
+        EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), told.size())), told) << r.err;
+        // Each frame that was begun went out whole.
+        const std::string log = sim.log();
+        EXPECT_EQ(test::FramesTheCableGot(log), test::FramesSent(r.err, -1)) << r.err << log;
+        const std::size_t last = log.find("\n" + c.last);
+        ASSERT_NE(last, std::string::npos) << log;
+        EXPECT_EQ(log.find("\nrx ", last + 1), std::string::npos) << log;
+        EXPECT_EQ(test::Run({SimProcess::CliBinary(), "--device", sim.link(), "id"}).exitCode, 0);
     }
 }
 

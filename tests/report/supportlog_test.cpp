@@ -5,9 +5,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "support/temp_dir.h"
+#include "support/text_file.h"
 #include "supportlog/supportlog.h"
 
 namespace srs {
@@ -142,6 +147,44 @@ TEST_F(Log, KeepsWithinItsBudget) {
     const auto open = text.find("Start\n(") + 7;
     const std::size_t dropped = std::stoul(text.substr(open));
     EXPECT_EQ(dropped + Occurrences(text, " frame "), static_cast<std::size_t>(lines));
+}
+
+// The trace (SRSDIAG_TRACE) appends only to a regular file, through a link if it names
+// one; anything else is refused with a line that says so, in the log and to
+// the window, and nothing waits on it.
+TEST_F(Log, TraceGoesOnlyToARegularFile) {
+    test::TempDir dir;
+    const std::string real = dir.path() + "/real.txt", link = dir.path() + "/link.txt",
+                      device = dir.path() + "/device.txt", fifo = dir.path() + "/fifo.txt";
+    std::filesystem::create_symlink(real, link);
+    std::filesystem::create_symlink("/dev/null", device);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::string refusal; // "" when the trace is written
+    } cases[] = {
+        {link, ""},
+        {device, "The trace was not written to " + device +
+                     " (SRSDIAG_TRACE): It is a device, not a file."},
+        {fifo, "The trace was not written to " + fifo +
+                   " (SRSDIAG_TRACE): It is a pipe (FIFO), not a file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        SupportLog log;
+        EXPECT_EQ(TraceToFile(log, c.path, [&] { return header; }), c.refusal);
+        log.BeginExchange("Read unit ID code", At());
+        log.Add("> 2F 5A", At(1));
+        if (c.refusal.empty()) {
+            EXPECT_EQ(test::ReadText(real), log.Text(header));
+            EXPECT_TRUE(std::filesystem::is_symlink(link));
+        } else {
+            EXPECT_NE(log.Text(header).find("  " + c.refusal + "\n"), std::string::npos)
+                << log.Text(header);
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 } // namespace

@@ -50,6 +50,16 @@ inline Bytes AcceptedOf(const Bytes& rom, std::size_t blocks) {
     return out;
 }
 
+// What an update adds to its message when it stopped at block `block` of
+// `blocks` after a block frame had gone out, for the file given as `file`.
+inline std::string WayBack(int block, int blocks, const std::string& file) {
+    return "The update stopped at block " + std::to_string(block) + " of " +
+           std::to_string(blocks) +
+           ". The cable's firmware is now incomplete.\nThe way back: switch the cable off and on, "
+           "then run the update again with the same file: " +
+           file;
+}
+
 inline std::string WriteBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),

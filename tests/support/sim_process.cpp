@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,6 +102,17 @@ std::string SimProcess::log() const {
     return ss.str();
 }
 
+void SimProcess::switchOffAndOn() const {
+    const auto before = log().size();
+    kill(pid_, SIGHUP);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (log().find("off-on", before) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("srsdiag-sim was not switched off and on");
+        poll(nullptr, 0, 10);
+    }
+}
+
 std::string SimProcess::WriteFile(const std::string& dir, const std::string& name,
                                   const std::string& text) {
     const std::string path = dir + "/" + name;
@@ -107,8 +120,46 @@ std::string SimProcess::WriteFile(const std::string& dir, const std::string& nam
     return path;
 }
 
+std::size_t FramesSent(const std::string& trace, int command, int length) {
+    // "14:03:22.123  > 2F 5A 47 D1 E4 7E XX CC LL ...": after the preamble,
+    // the check byte, the command and the length.
+    const std::string sent = "  > 2F 5A 47 D1 E4 7E ";
+    std::size_t n = 0;
+    for (std::size_t at = trace.find(sent); at != std::string::npos;
+         at = trace.find(sent, at + 1)) {
+        const std::size_t fields = at + sent.size();
+        if (trace.size() < fields + 8) break;
+        if (command >= 0 && std::stoi(trace.substr(fields + 3, 2), nullptr, 16) != command)
+            continue;
+        if (length >= 0 && std::stoi(trace.substr(fields + 6, 2), nullptr, 16) != length) continue;
+        ++n;
+    }
+    return n;
+}
+
+std::size_t FramesReceived(const std::string& trace) {
+    std::size_t n = 0;
+    for (std::size_t at = trace.find("  < "); at != std::string::npos;
+         at = trace.find("  < ", at + 1))
+        ++n;
+    return n;
+}
+
+std::size_t FramesTheCableGot(const std::string& simLog) {
+    std::size_t n = simLog.rfind("rx ", 0) == 0 ? 1 : 0;
+    for (std::size_t at = simLog.find("\nrx "); at != std::string::npos;
+         at = simLog.find("\nrx ", at + 1))
+        ++n;
+    return n;
+}
+
 RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
               const std::string& input) {
+    return Run(argv, env, input, {});
+}
+
+RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+              const std::string& input, const RunOptions& options) {
     int out[2], err[2], in[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
@@ -116,10 +167,19 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(in[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
+        const auto redirect = [](const std::string& file, int pipeEnd, int fd) {
+            const int to = file.empty() ? pipeEnd : ::open(file.c_str(), O_WRONLY);
+            if (to < 0) _exit(126);
+            dup2(to, fd);
+        };
+        redirect(options.stdoutTo, out[1], STDOUT_FILENO);
+        redirect(options.stderrTo, err[1], STDERR_FILENO);
         for (const auto& e : env)
             putenv(const_cast<char*>(e.c_str()));
+        if (options.userWhenRoot >= 0 && geteuid() == 0) {
+            const auto id = static_cast<unsigned>(options.userWhenRoot);
+            if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(125);
+        }
         auto cargs = CArgs(argv);
         execv(cargs[0], cargs.data());
         _exit(127);
@@ -131,6 +191,7 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
     close(in[1]);
 
     RunResult r;
+    std::optional<std::chrono::steady_clock::time_point> signalled;
     pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     int open = 2;
     while (open > 0) {
@@ -146,11 +207,21 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
                 continue;
             }
             (i == 0 ? r.out : r.err).append(buf, static_cast<std::size_t>(n));
+            if (i == 1 && options.watch) {
+                for (const int sig : options.watch(r.err)) {
+                    // Apart, so that each is taken on its own.
+                    if (signalled) poll(nullptr, 0, 100);
+                    if (!signalled) signalled = std::chrono::steady_clock::now();
+                    kill(pid, sig);
+                }
+            }
         }
     }
     int st = 0;
     waitpid(pid, &st, 0);
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto end = std::chrono::steady_clock::now();
+    r.seconds = std::chrono::duration<double>(end - start).count();
+    if (signalled) r.secondsAfterSignal = std::chrono::duration<double>(end - *signalled).count();
     r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     return r;
 }

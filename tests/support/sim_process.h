@@ -3,6 +3,8 @@
 // pseudo-terminal, reachable through a link in a fresh temporary folder.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,9 @@ public:
     // This sim as the port a front end hands to the procedures.
     CablePort port() const { return {link_, {}}; }
 
+    // Switches the cable off and on (SIGHUP), and waits until it has been.
+    void switchOffAndOn() const;
+
     // The arguments that give the sim these scenario lines: "-e LINE" each.
     static std::vector<std::string> ScenarioArgs(const std::vector<std::string>& lines);
 
@@ -51,8 +56,34 @@ struct RunResult {
     int exitCode = -1;
     std::string out, err;
     double seconds = 0;
+    // From the first signal that watch sent to the end, when it sent one.
+    double secondsAfterSignal = 0;
 };
+
+struct RunOptions {
+    // Files that stdout and stderr go to instead of the pipes read into
+    // RunResult ("/dev/full", say); empty for the pipe.
+    std::string stdoutTo = {}, stderrTo = {};
+    // Called whenever more came on stderr, with all of it so far; returns
+    // the signals to send the program now, if any, 100 ms apart.
+    std::function<std::vector<int>(const std::string& err)> watch = {};
+    // When the test runs as root: the user the program runs as (nobody, say),
+    // so that file permissions count. -1 for the test's own.
+    int userWhenRoot = -1;
+};
+
+// In a --trace on stderr: how many frames with this command byte (any for
+// -1; and, when given, this length byte) the program sent, and how many it
+// received.
+std::size_t FramesSent(const std::string& trace, int command, int length = -1);
+std::size_t FramesReceived(const std::string& trace);
+
+// In the sim's log: how many whole frames the cable received.
+std::size_t FramesTheCableGot(const std::string& simLog);
+
 RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
               const std::string& input = {});
+RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+              const std::string& input, const RunOptions& options);
 
 } // namespace srs::test

@@ -2,8 +2,11 @@
 // srsdiag-cli flash, end to end against the virtual cable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 
+#include "cable/link.h"
 #include "support/recording_io.h"
 #include "support/rom_file.h"
 #include "support/sim_process.h"
@@ -21,6 +24,11 @@ struct CliCase {
     const char* err;
 };
 
+// What follows the message of every stop after a block frame went out.
+std::string WayBack(int block, int blocks, const std::string& file) {
+    return test::WayBack(block, blocks, file) + "\n";
+}
+
 // stderr is a pipe here, as in a log: one line per block the cable took, so
 // that the log shows where an update stopped.
 TEST(CliFlash, ReportsOutcomeAndExitCode) {
@@ -37,13 +45,13 @@ TEST(CliFlash, ReportsOutcomeAndExitCode) {
          {"-e", "inject block 1 commit unplug"},
          1,
          "",
-         "Cable is silent\nTurn power OFF/ON\n"},
+         "Cable is silent\nTurn power OFF/ON\n{way back 1}"},
         {"second commit lost",
          2,
          {"-e", "inject block 2 commit unplug"},
          1,
          "",
-         "block 1 of 2\nCable is silent\nTurn power OFF/ON\n"},
+         "block 1 of 2\nCable is silent\nTurn power OFF/ON\n{way back 2}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,7 +64,11 @@ TEST(CliFlash, ReportsOutcomeAndExitCode) {
 
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
+        std::string err = c.err;
+        // "{way back K}": the way back after a stop in block K.
+        if (const auto at = err.find("{way back "); at != std::string::npos)
+            err.replace(at, 12, WayBack(err[at + 10] - '0', c.blocks, file));
+        EXPECT_EQ(r.err, err);
         if (c.exitCode == 0) {
             EXPECT_EQ(test::ReadBytes(sim.firmwarePath()), test::AcceptedOf(rom, c.blocks));
         }
@@ -98,6 +110,124 @@ TEST(CliFlash, OnATerminalOneLineIsRedrawn) {
     EXPECT_NE(r.out.find("\rblock 2 of 2, 100%"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("block 1 of 2\r\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Update completed successfully !"), std::string::npos) << r.out;
+}
+
+// The frames of a block in a --trace: opening, data and commit.
+constexpr int Opening = 0x0B, Data = 0x19, Commit = 0x13;
+
+// Sends the signals once the program has sent `count` frames of one kind.
+test::RunOptions SignalAt(int command, int length, std::size_t count, std::vector<int> signals) {
+    test::RunOptions o;
+    o.watch = [=, sent = false](const std::string& err) mutable {
+        if (sent || test::FramesSent(err, command, length) < count) return std::vector<int>{};
+        sent = true;
+        return signals;
+    };
+    return o;
+}
+
+struct StopCase {
+    const char* name;
+    std::uint8_t blocks;
+    std::vector<std::string> cable;
+    test::RunOptions run;
+    int exitCode;
+    std::string message; // on stderr, before the way back
+    int stoppedAt;       // the block it names; 0 when no block frame went out
+    std::size_t accepted;
+};
+
+// clang-format off
+const StopCase StopCases[] = {
+    {"SigintInBlock1", 2, {}, SignalAt(CmdBlock, Opening, 1, {SIGINT}), 130,
+     "Update interrupted !\n", 1, 0},
+    {"SigtermInBlock2Of3", 3, {}, SignalAt(CmdBlock, Data, 16 + 3, {SIGTERM}), 143,
+     "Update interrupted !\n", 2, 1},
+    // No frame is left after the last commit: the update is whole.
+    {"SigintInTheLastCommit", 2, {}, SignalAt(CmdCommit, Commit, 2, {SIGINT}), 0, "", 0, 2},
+    {"SigintBeforeTheStatusQuery", 2, {"wake-delay 100"}, SignalAt(CmdWakeUp, -1, 1, {SIGINT}),
+     130, "Update interrupted !\nNo block was sent: the cable's firmware is as it was.\n", 0, 0},
+    {"LinkLost", 2, {"inject block 2 data 5 hang"}, {}, 1, "Communication lost !\n", 2, 1},
+    {"BlockRefusedThreeTimes", 2, std::vector<std::string>(3, "inject block 1 commit refuse"), {},
+     1, "  Block CRC error !\n  File is corrupted.\n", 1, 0},
+    {"NoAnswerBeforeABlock", 2, {"inject reply 1 silent"}, {}, 1, "No communication !\n", 0, 0},
+};
+// clang-format on
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliStop : public testing::TestWithParam<StopCase> {};
+
+// A signal ends an update between two frames; every way to stop after the
+// first block frame says where and how to recover. Switching the cable off
+// and on and running the update again leaves it holding the file.
+TEST_P(CliStop, BetweenFramesWithTheWayBack) {
+    const StopCase& c = GetParam();
+    test::SimProcess sim(test::SimProcess::ScenarioArgs(c.cable));
+    const Bytes rom = test::RomOf(c.blocks);
+    const std::string file = test::WriteBytes(sim.dir() + "/fw.bin", rom);
+    const std::vector<std::string> flash{
+        test::SimProcess::CliBinary(), "--trace", "--device", sim.link(), "flash", file};
+
+    const test::RunOptions run = c.run; // its watch keeps state
+    const auto r = test::Run(flash, {}, {}, run);
+
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.out, c.exitCode == 0 ? "Update completed successfully !\n" : "");
+    const std::string told =
+        c.message + (c.stoppedAt > 0 ? WayBack(c.stoppedAt, c.blocks, file) : "");
+    EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), told.size())), told) << r.err;
+    // Every frame went whole: the cable got each one that was begun, and
+    // each one's reply was read to its end.
+    EXPECT_EQ(test::FramesTheCableGot(sim.log()), test::FramesSent(r.err, -1)) << sim.log();
+    EXPECT_EQ(test::FramesReceived(r.err), test::FramesSent(r.err, -1)) << r.err;
+    EXPECT_EQ(test::ReadBytes(sim.firmwarePath()), test::AcceptedOf(rom, c.accepted));
+    if (c.exitCode == 0) return;
+
+    // The way back.
+    sim.switchOffAndOn();
+    const auto again = test::Run(flash);
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(test::ReadBytes(sim.firmwarePath()), test::AcceptedOf(rom, c.blocks));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CliStop, testing::ValuesIn(StopCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A 20-block update stopped by Ctrl+C at block 7 ends at once: the frame in
+// flight and the closing of the port.
+TEST(CliFlash, CtrlCAtBlock7Of20) {
+    test::SimProcess sim;
+    const Bytes rom = test::RomOf(20);
+    const std::string file = test::WriteBytes(sim.dir() + "/fw.bin", rom);
+
+    const auto r =
+        test::Run({test::SimProcess::CliBinary(), "--trace", "--device", sim.link(), "flash", file},
+                  {}, {}, SignalAt(CmdBlock, Opening, 7, {SIGINT}));
+
+    EXPECT_EQ(r.exitCode, 130);
+    EXPECT_NE(r.err.find("Update interrupted !\n" + WayBack(7, 20, file)), std::string::npos)
+        << r.err;
+    EXPECT_EQ(test::ReadBytes(sim.firmwarePath()), test::AcceptedOf(rom, 6));
+    EXPECT_LT(r.secondsAfterSignal, 1.0);
+    RecordProperty("seconds_after_signal", std::to_string(r.secondsAfterSignal));
+}
+
+// A second Ctrl+C does not wait for the frame in flight.
+TEST(CliFlash, ASecondCtrlCEndsItAtOnce) {
+    // Each reply takes about a second to come, byte by byte.
+    test::SimProcess sim({"-e", "byte-gap 90"});
+    const std::string file = test::WriteBytes(sim.dir() + "/fw.bin", test::RomOf(1));
+
+    const auto r =
+        test::Run({test::SimProcess::CliBinary(), "--trace", "--device", sim.link(), "flash", file},
+                  {}, {}, SignalAt(CmdWakeUp, -1, 1, {SIGINT, SIGINT}));
+
+    EXPECT_EQ(r.exitCode, 130);
+    EXPECT_EQ(test::FramesReceived(r.err), 0u) << r.err; // it left inside the wake-up's reply
+    EXPECT_EQ(r.err.find("Update interrupted"), std::string::npos) << r.err;
 }
 
 TEST(CliFlash, RefusesAFifoAtOnce) {

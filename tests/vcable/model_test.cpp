@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cable/link.h"
+#include "support/rom_file.h"
 #include "vcable/model.h"
 #include "vcable/scenario.h"
 #include "vcable/scenario_of.h"
@@ -163,6 +164,59 @@ TEST(Model, RefusedCommitRejectsTheBlock) {
     EXPECT_TRUE(x.Logged("accepted block 1"));
 }
 
+// The cable knows blocks only by their order. Switching it off and on, or a
+// fault that does, starts its firmware afresh; a hung cable answers nothing
+// until then.
+TEST(Model, SwitchingOffAndOnStartsTheFirmwareAfresh) {
+    const Bytes rom = test::RomOf(2);
+    const struct {
+        const char* name;
+        std::vector<std::string> scenario;
+        // U an update's start (wake-up, status), B the file's next block,
+        // o the cable switched off and on.
+        std::string script;
+        std::vector<int> holds; // the file's blocks the cable holds, in order
+    } cases[] = {
+        {"two updates add up", {}, "UBB UB", {0, 1, 0}},
+        {"off and on between them", {}, "UBB o UBB", {0, 1}},
+        {"off and on in place of a commit's answer", {"inject block 2 commit off-on"}, "UBB", {}},
+        {"and the way back after it", {"inject block 2 commit off-on"}, "UBB o UBB", {0, 1}},
+        {"hung in the middle of block 1", {"inject block 1 data 3 hang"}, "UB UBB", {}},
+        {"hung until off and on", {"inject block 1 data 3 hang"}, "UB o UBB", {0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exchanges x(c.scenario);
+        std::size_t next = 0;
+        for (const char step : c.script) {
+            if (step == 'U') {
+                x(CmdWakeUp, {0x10});
+                x(CmdStatus, {0x10});
+                next = 0;
+            } else if (step == 'o') {
+                x.model.SwitchOffAndOn(x.t);
+            } else if (step == 'B') {
+                const auto block = rom.begin() + static_cast<std::ptrdiff_t>(RomFirstBlock +
+                                                                             RomBlockSize * next++);
+                x(CmdBlock, {block[RomBlockSize - 1], block[0]});
+                for (std::size_t k = 0; k < 16; ++k)
+                    x(CmdBlock, Bytes(block + static_cast<std::ptrdiff_t>(1 + 16 * k),
+                                      block + static_cast<std::ptrdiff_t>(17 + 16 * k)));
+                x(CmdCommit, Bytes(rom.begin() + 1, rom.begin() + 11));
+            }
+        }
+        Bytes expected;
+        if (!c.holds.empty()) expected.assign(rom.begin() + 1, rom.begin() + 11);
+        for (const int b : c.holds) {
+            const auto block =
+                rom.begin() + static_cast<std::ptrdiff_t>(
+                                  RomFirstBlock + RomBlockSize * static_cast<std::size_t>(b));
+            expected.insert(expected.end(), block, block + RomBlockSize);
+        }
+        EXPECT_EQ(x.model.Firmware(), expected);
+    }
+}
+
 struct LineCase {
     const char* line;
     bool takes;
@@ -182,6 +236,9 @@ const LineCase LineCases[] = {
     {"echo", true},
     {"echo only", true},
     {"echo twice", false},
+    {"inject block 3 commit off-on", true},
+    {"inject frame 4 hang", true},
+    {"inject frame 4 offon", false},
 };
 
 TEST(Scenario, NewLines) {

@@ -219,7 +219,7 @@ const std::vector<RoadCase>& Roads() {
          1,
          "",
          "",
-         "Cable is silent\nTurn power OFF/ON\n",
+         "Cable is silent\nTurn power OFF/ON\n" + WayBack(1, 1, Firmware) + "\n",
          timing::UpdateLost(1, timing::FramesPerBlock),
          1},
     };
@@ -230,17 +230,18 @@ struct Outcome {
     RunResult run;
     Bytes firmware;
     std::string log;
+    std::string file; // the firmware file, as the program was given it
 };
 
 Outcome RunRoad(const RoadCase& c, bool windows) {
     SimProcess sim(c.cable);
     std::vector<std::string> args = c.cli;
+    Outcome o;
     if (c.blocks > 0) {
         const std::string path = WriteBytes(sim.dir() + "/fw.bin", RomOf(c.blocks));
-        std::replace(args.begin(), args.end(), std::string(Firmware),
-                     windows ? WindowsPath(path) : path);
+        o.file = windows ? WindowsPath(path) : path;
+        std::replace(args.begin(), args.end(), std::string(Firmware), o.file);
     }
-    Outcome o;
     if (windows) {
         UseAsWineCom1(sim);
         args.insert(args.begin(), Exe("src/cli/srsdiag-cli.exe"));
@@ -286,7 +287,10 @@ TEST_F(UnderWine, CliRoadsAgreeWithLinux) {
             SCOPED_TRACE(isWine ? "srsdiag-cli.exe under Wine" : "srsdiag-cli on Linux");
             const RunResult& r = o->run;
             EXPECT_EQ(r.exitCode, c.exitCode) << r.err << "the cable's log:\n" << o->log;
-            EXPECT_EQ(TracedFrames(r.err), c.err);
+            std::string err = c.err;
+            if (const auto at = err.find(Firmware); at != std::string::npos)
+                err.replace(at, std::string(Firmware).size(), o->file);
+            EXPECT_EQ(TracedFrames(r.err), err);
             if (c.shows.empty()) {
                 EXPECT_EQ(r.out, c.outEnds);
             } else {
