@@ -98,7 +98,10 @@ core.onmessage = event => {
     else if (m.ui === 'message') showMessage(m);
     else if (m.ui === 'unitid') document.getElementById('unitid').textContent = m.text;
     else if (m.ui === 'trace') self.srsdiagTrace.push(m.text);
-    else if (m.done) setBusy(false);
+    else if (m.done) {
+        setBusy(false);
+        document.body.dataset.runs = Number(document.body.dataset.runs || 0) + 1;
+    }
 };
 
 function run(name, ...args) {

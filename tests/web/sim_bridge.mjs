@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// srsdiag-sim behind a WebSocket, for the page's serial stand-in
+// (serial_standin.js): each connection is one opening of the port. Bytes
+// go from the page to the sim's pseudo-terminal and back as they come,
+// and each is logged with its time. When the sim pulls its cable out, the
+// connection closes with code 4000, which the stand-in turns into a lost
+// device.
+import {spawn} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import tty from 'node:tty';
+import {WebSocketServer} from 'ws';
+
+export async function startBridge(simBinary, simArgs) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'srsdiag-web-sim-'));
+    const simLog = path.join(dir, 'sim.log');
+    const sim = spawn(simBinary, ['--link', path.join(dir, 'com1'), '--log', simLog, ...simArgs],
+                      {stdio: ['ignore', 'pipe', 'inherit']});
+    const [ready] = await Promise.race([
+        readline.createInterface({input: sim.stdout})[Symbol.asyncIterator]().next()
+            .then(r => [r.value]),
+        new Promise((_, reject) => sim.once('exit', code => reject(new Error(`srsdiag-sim ended: ${code}`)))),
+    ]);
+    const pty = /^ready (\S+)/.exec(ready ?? '')?.[1];
+    if (!pty) throw new Error(`srsdiag-sim did not start: ${ready}`);
+
+    // The sim keeps the terminal raw; its far end is ours for the bridge's life.
+    const fd = fs.openSync(pty, fs.constants.O_RDWR | fs.constants.O_NOCTTY);
+    const input = new tty.ReadStream(fd);
+    const t0 = performance.now();
+    const bytes = []; // {t (ms since start), dir: 'tx' from the page or 'rx' to it, byte}
+    let client = null, gone = false;
+    const unplugged = () => {
+        gone = true;
+        client?.close(4000, 'device lost');
+    };
+    input.on('data', chunk => {
+        const t = performance.now() - t0;
+        for (const byte of chunk) bytes.push({t, dir: 'rx', byte});
+        if (client?.readyState === 1) client.send(chunk);
+    });
+    input.on('error', unplugged);
+    input.on('end', unplugged);
+
+    const server = new WebSocketServer({host: '127.0.0.1', port: 0});
+    server.on('connection', ws => {
+        if (gone) return ws.close(4000, 'device lost');
+        client = ws;
+        ws.on('message', data => {
+            const t = performance.now() - t0;
+            for (const byte of data) bytes.push({t, dir: 'tx', byte});
+            if (!gone) fs.writeSync(fd, data);
+        });
+        ws.on('close', () => {
+            if (client === ws) client = null;
+        });
+    });
+    await new Promise(r => server.once('listening', r));
+
+    return {
+        url: `ws://127.0.0.1:${server.address().port}`,
+        bytes,
+        simLog: () => fs.readFileSync(simLog, 'utf8'),
+        async stop() {
+            server.close();
+            input.destroy();
+            sim.kill('SIGTERM');
+            await new Promise(r => sim.exitCode !== null ? r() : sim.once('exit', r));
+            try {
+                fs.closeSync(fd);
+            } catch {
+                // already closed with the stream
+            }
+            fs.rmSync(dir, {recursive: true, force: true});
+        },
+    };
+}
