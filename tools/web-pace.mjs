@@ -152,7 +152,7 @@ const origins = {
     'http (isolated)': `http://127.0.0.1:${isolated.address().port}/`,
 };
 
-const browser = await launch();
+const browser = await launch({protocolTimeout: 0});
 try {
     for (const [name, url] of Object.entries(origins)) {
         const tab = await browser.newPage();

@@ -10,11 +10,14 @@ import puppeteer from 'puppeteer-core';
 
 export const chromiumPath = process.env.SRSDIAG_CHROMIUM || '/usr/bin/chromium';
 
-export async function launch() {
+// protocolTimeout: how long one call into the page may take, in ms (0: no
+// limit, for a long measurement).
+export async function launch({protocolTimeout} = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'srsdiag-chromium-'));
     const browser = await puppeteer.launch({
         executablePath: chromiumPath,
         headless: true,
+        protocolTimeout,
         userDataDir: profile,
         ignoreDefaultArgs: [
             '--disable-background-timer-throttling',

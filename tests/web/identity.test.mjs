@@ -98,6 +98,10 @@ describe('unit identity in the browser', () => {
                 // Nothing left half done: the demo still reads.
                 assert.equal((await click(page, 'read-demo')).unitid, 'DEMO 1.0');
                 assert.deepEqual(page.errors, []);
+                // The one file is all the page needs: nothing is fetched but
+                // the page itself and what it carries (the Worker's script as
+                // a blob, the wasm as a data: address).
+                assert.deepEqual(page.requests.filter(u => u !== page.url() && !/^(blob|data):/.test(u)), []);
                 await page.close();
             } finally {
                 await bridge?.stop();

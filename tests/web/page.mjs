@@ -13,11 +13,13 @@ export const simBinary = process.env.SRSDIAG_SIM;
 // Opens the page from disk, as a user does with the downloaded file.
 export async function openPage(browser, how) {
     const page = await browser.newPage();
-    const errors = [];
+    const errors = [], requests = [];
     page.on('pageerror', e => errors.push(e.message));
+    page.on('request', r => requests.push(r.url()));
     await page.evaluateOnNewDocument(`${standIn}(${JSON.stringify(how)})`);
     await page.goto(pathToFileURL(path.resolve(pagePath)).href);
     page.errors = errors;
+    page.requests = requests;
     return page;
 }
 

@@ -59,20 +59,29 @@ export async function startBridge(simBinary, simArgs) {
     });
     await new Promise(r => server.once('listening', r));
 
+    let released = false;
+    const release = () => {
+        if (released) return;
+        released = gone = true;
+        server.close();
+        input.destroy();
+        try {
+            fs.closeSync(fd);
+        } catch {
+            // closed with the stream already
+        }
+    };
     return {
         url: `ws://127.0.0.1:${server.address().port}`,
+        simLink: path.join(dir, 'com1'),
         bytes,
         simLog: () => fs.readFileSync(simLog, 'utf8'),
+        // Lets go of the sim's terminal, for another program to open it.
+        release,
         async stop() {
-            server.close();
-            input.destroy();
+            release();
             sim.kill('SIGTERM');
             await new Promise(r => sim.exitCode !== null ? r() : sim.once('exit', r));
-            try {
-                fs.closeSync(fd);
-            } catch {
-                // already closed with the stream
-            }
             fs.rmSync(dir, {recursive: true, force: true});
         },
     };
