@@ -44,11 +44,12 @@ const ways = {
     const deadline = performance.now() + ms;
     while (performance.now() < deadline) {}
   },
-  // What the page's Worker does: short pauses watch the clock, longer ones
-  // sleep on a timer to 2 ms before the deadline and watch the clock from there.
+  // What the page's Worker does (src/web/timing_web.cpp): a timer for what
+  // lies beyond 6 ms, one turn of the event loop, then the clock watched.
   paced: async ms => {
     const deadline = performance.now() + ms;
-    if (ms >= 10) await sleep(ms - 2);
+    if (ms >= 10) await sleep(ms - 6);
+    await turn();
     while (performance.now() < deadline) {}
   },
 };
@@ -195,7 +196,7 @@ try {
                        r.worst.map(x => x.toFixed(1)).join(' ');
         console.log(`\nupdate pace, ${longMinutes} min minimised (hidden ${win.hidden}):` +
                     `\n  window (timer and event loop turns): ${f(win)}` +
-                    `\n  worker (timer and watching the clock): ${f(work)}`);
+                    `\n  worker (as the page pauses): ${f(work)}`);
     }
 } finally {
     await browser.close();

@@ -1,22 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Worker's side of the page: the core runs here, where a hidden page's
-// timers are not held back. The window holds the serial port and the
-// controls; each side asks the other by message.
+// The Worker's side of the page: the core runs here, and so does the serial
+// port, where a hidden page's timers are not held back and the window's own
+// work cannot delay a byte. The window holds the controls and lets the user
+// choose the port; each side asks the other by message.
 //
-// From the window: {rx: bytes, gen}  bytes the port received
-//                  {lost: reason}     the port went away (unplugged, say)
-//                  {reply: value}     the answer to the Worker's last request
-//                  {run: name, args}  a user action to run in the core
-// To the window:   {open: true} {close: true} {purge: gen} {tx: byte}
-//                  {ui: name, ...}    what the user is to see
-//                  {done: name}       the action has ended
+// From the window: {run: name, args, port}  a user action to run in the core,
+//                                           port: the chosen port's place in
+//                                           navigator.serial.getPorts()
+//                  {reply: value}           the answer to the last request
+// To the window:   {ui: name, ...}          what the user is to see
+//                  {done: name}             the action has ended
 'use strict';
 
-// The line as the Worker sees it: bytes in the order received, and whether
-// the port is open and alive. A purge bumps the generation; bytes the
-// window received before it learnt of the purge carry an older one and are
-// dropped.
-var srsdiagLine = {rx: [], gen: 0, alive: false, wake: null};
+// The line: the port of this exchange, its reader and writer, the bytes
+// received and not yet read, and whether the port is open and alive.
+var srsdiagLine = {index: -1, port: null, reader: null, writer: null, rx: [], alive: false,
+                   wake: null, reason: ''};
 
 function srsdiagWake() {
     const wake = srsdiagLine.wake;
@@ -34,21 +33,71 @@ function srsdiagAsk(request) {
     });
 }
 
+const srsdiagReasonOf = e => (e && e.name ? `${e.name}: ${e.message}` : String(e));
+
+async function srsdiagPump(reader) {
+    try {
+        for (;;) {
+            // No destructuring: emscripten 3.1.6's minifier breaks it.
+            const chunk = await reader.read();
+            if (chunk.done || srsdiagLine.reader !== reader) return;
+            for (const b of chunk.value) srsdiagLine.rx.push(b);
+            srsdiagWake();
+        }
+    } catch (e) {
+        if (srsdiagLine.reader !== reader) return;
+        srsdiagLine.alive = false; // unplugged, say
+        srsdiagWake();
+    }
+}
+
+// The port as every exchange has it: 9600 baud 8N1, no flow control, DTR on
+// and RTS off. The browser's reason when it cannot be had.
+async function srsdiagOpenPort() {
+    const ports = navigator.serial ? await navigator.serial.getPorts() : [];
+    const port = ports[srsdiagLine.index];
+    if (!port) return 'NotFoundError: The chosen serial port is not there.';
+    try {
+        await port.open({baudRate: 9600, dataBits: 8, stopBits: 1, parity: 'none',
+                         flowControl: 'none'});
+    } catch (e) {
+        return srsdiagReasonOf(e);
+    }
+    try {
+        await port.setSignals({dataTerminalReady: true, requestToSend: false});
+        srsdiagLine.writer = port.writable.getWriter();
+        srsdiagLine.reader = port.readable.getReader();
+    } catch (e) {
+        await port.close().catch(() => {});
+        return srsdiagReasonOf(e);
+    }
+    srsdiagLine.port = port;
+    srsdiagPump(srsdiagLine.reader);
+    return '';
+}
+
 // The line's operations, for web/serial_line.cpp. open answers the length
-// of the window's reason why the port could not be had, 0 when it opened.
+// of the browser's reason why the port could not be had, 0 when it opened.
 async function srsdiagOpen() {
     srsdiagLine.rx = [];
-    srsdiagLine.reason = await srsdiagAsk({open: true});
+    srsdiagLine.reason = await srsdiagOpenPort();
     srsdiagLine.alive = srsdiagLine.reason === '';
     return lengthBytesUTF8(srsdiagLine.reason);
 }
 function srsdiagReason(out, size) {
     stringToUTF8(srsdiagLine.reason, out, size);
 }
+// Sends what was written, then lets the port go; a port that is gone
+// already fails each step, which changes nothing.
 async function srsdiagClose() {
-    srsdiagLine.alive = false;
-    srsdiagLine.rx = [];
-    await srsdiagAsk({close: true});
+    const port = srsdiagLine.port, reader = srsdiagLine.reader, writer = srsdiagLine.writer;
+    Object.assign(srsdiagLine, {port: null, reader: null, writer: null, rx: [], alive: false});
+    if (!port) return;
+    await reader.cancel().catch(() => {});
+    reader.releaseLock();
+    await writer.close().catch(() => {});
+    writer.releaseLock();
+    await port.close().catch(() => {});
 }
 // A byte received already, or -1.
 function srsdiagTake() {
@@ -70,15 +119,18 @@ async function srsdiagWait(deadline) {
         srsdiagLine.wake = null;
     }
 }
-// 0 once the port is known to be gone.
+// The write goes out in the pause that follows it; 0 once the port is
+// known to be gone.
 function srsdiagWrite(byte) {
     if (!srsdiagLine.alive) return 0;
-    postMessage({tx: byte});
+    srsdiagLine.writer.write(Uint8Array.of(byte)).catch(() => {
+        srsdiagLine.alive = false;
+        srsdiagWake();
+    });
     return 1;
 }
 function srsdiagPurge() {
     srsdiagLine.rx = [];
-    postMessage({purge: ++srsdiagLine.gen});
 }
 
 // What the user sees, for web/page_io.cpp: a message box, answered when the
@@ -104,21 +156,14 @@ var srsdiagQueue = Promise.resolve();
 
 self.onmessage = event => {
     const m = event.data;
-    if (m.rx !== undefined) {
-        if (m.gen === srsdiagLine.gen && srsdiagLine.alive) {
-            for (const b of m.rx) srsdiagLine.rx.push(b);
-            srsdiagWake();
-        }
-    } else if (m.lost !== undefined) {
-        srsdiagLine.alive = false;
-        srsdiagWake();
-    } else if (m.reply !== undefined) {
+    if (m.reply !== undefined) {
         const reply = srsdiagReply;
         srsdiagReply = null;
         if (reply) reply(m.reply);
     } else if (m.run !== undefined) {
         srsdiagQueue = srsdiagQueue.then(async () => {
             await srsdiagReady;
+            srsdiagLine.index = m.port ?? -1;
             await Module.ccall('srsdiag_' + m.run, null, m.args.map(() => 'number'), m.args,
                                {async: true});
             postMessage({done: m.run});

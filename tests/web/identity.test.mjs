@@ -28,6 +28,7 @@ const roads = [
         unitid: 'WEB-ID 42',
         message: null,
         frames: ['AA', '10'],
+        paced: true,
     },
     {
         name: 'port that fails to open',
@@ -75,7 +76,6 @@ describe('unit identity in the browser', () => {
                 const got = await click(page, road.button);
                 assert.deepEqual(got, {unitid: road.unitid, message: road.message});
 
-                const record = await page.evaluate(() => window.srsdiagStandIn);
                 if (road.how.noSerial) {
                     assert.equal(await page.$eval('#read-serial', b => b.disabled), true);
                 }
@@ -83,8 +83,22 @@ describe('unit identity in the browser', () => {
                     const sent = bridge.bytes.filter(b => b.dir === 'tx').length;
                     if (road.frames.length === 0) assert.equal(sent, 0, 'nothing goes to the cable');
                     else {
-                        assert.deepEqual(record.opens, [lineSettings]);
-                        assert.deepEqual(record.signals, [{dataTerminalReady: true, requestToSend: false}]);
+                        await bridge.closed(1);
+                        const [open, signals, ...rest] = bridge.events;
+                        assert.deepEqual([open, signals], [
+                            {open: lineSettings},
+                            {signals: {dataTerminalReady: true, requestToSend: false}},
+                        ]);
+                        // The page keeps the pace: 3 ms at least from one byte
+                        // to the next (less the clock's coarseness in a page).
+                        if (road.paced) {
+                            const writes = rest.find(e => e.writes)?.writes ?? [];
+                            assert.equal(writes.length, road.frames.length * 11);
+                            for (let i = 1; i < writes.length; ++i) {
+                                const gap = writes[i] - writes[i - 1];
+                                assert.ok(gap >= 2.8, `byte ${i} came ${gap} ms after the one before`);
+                            }
+                        }
                         // The sim took every frame whole, each gap within what a cable
                         // waits for inside a frame.
                         const log = bridge.simLog();

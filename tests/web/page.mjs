@@ -7,17 +7,16 @@ import {pathToFileURL} from 'node:url';
 
 const standIn = fs.readFileSync(new URL('./serial_standin.js', import.meta.url), 'utf8');
 
-export const pagePath = process.env.SRSDIAG_PAGE;
 export const simBinary = process.env.SRSDIAG_SIM;
 
 // Opens the page from disk, as a user does with the downloaded file.
-export async function openPage(browser, how) {
+export async function openPage(browser, how, file = process.env.SRSDIAG_PAGE) {
     const page = await browser.newPage();
     const errors = [], requests = [];
     page.on('pageerror', e => errors.push(e.message));
     page.on('request', r => requests.push(r.url()));
     await page.evaluateOnNewDocument(`${standIn}(${JSON.stringify(how)})`);
-    await page.goto(pathToFileURL(path.resolve(pagePath)).href);
+    await page.goto(pathToFileURL(path.resolve(file)).href);
     page.errors = errors;
     page.requests = requests;
     return page;

@@ -1,19 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A navigator.serial for the tests, put into the page before its own script
-// runs. Its one port carries the bytes over a WebSocket to the bridge
-// (sim_bridge.mjs), which passes them to srsdiag-sim's pseudo-terminal and
-// back. How it behaves comes from the test, as the argument `how`:
+// runs, and by the page's Worker into the Worker before the core (the page
+// opens its port there). Its one port carries the bytes over a WebSocket to
+// the bridge (sim_bridge.mjs), which passes them to srsdiag-sim's
+// pseudo-terminal and back, and tells the bridge how it was opened and, at
+// the close, when the page handed over each byte it wrote. How it
+// behaves comes from the test, as the argument `how`:
 //   {ws}            the bridge's address
 //   {chooser}       'port' (the user picks the port) or 'cancel'
 //   {openError}     {name, message}: the open fails so, as a browser's does
 //   {noSerial}      a browser without Web Serial at all
-// It records what the page asked of it in window.srsdiagStandIn.
-(how => {
-    const record = (window.srsdiagStandIn = {opens: [], signals: [], requests: 0});
+// The window's chooser counts its uses in window.srsdiagStandIn.requests.
+(function standIn(how) {
     if (how.noSerial) {
         delete Navigator.prototype.serial;
         return;
     }
+    const inWorker = typeof WorkerGlobalScope !== 'undefined';
+    if (!inWorker) {
+        const NativeWorker = self.Worker;
+        // The Worker's script, with the stand-in ahead of it.
+        self.Worker = function (url, options) {
+            const xhr = new XMLHttpRequest();
+            xhr.open('GET', url, false);
+            xhr.send();
+            const script = `(${standIn})(${JSON.stringify(how)});\n${xhr.responseText}`;
+            return new NativeWorker(URL.createObjectURL(new Blob([script], {type: 'text/javascript'})), options);
+        };
+    }
+    const record = (self.srsdiagStandIn = {requests: 0});
     const lost = () => new DOMException('The device has been lost.', 'NetworkError');
 
     class StandInPort extends EventTarget {
@@ -26,7 +41,6 @@
             return {usbVendorId: 0x0403, usbProductId: 0x6001};
         }
         async open(options) {
-            record.opens.push(options);
             if (this.readable) throw new DOMException('The port is already open.', 'InvalidStateError');
             if (how.openError) throw new DOMException(how.openError.message, how.openError.name);
             const ws = new WebSocket(how.ws);
@@ -35,7 +49,10 @@
                 ws.onopen = resolve;
                 ws.onerror = () => reject(new DOMException('Failed to open serial port.', 'NetworkError'));
             });
+            ws.send(JSON.stringify({open: options}));
             this.ws = ws;
+            // When the page handed each byte over, for the bridge at the close.
+            const writes = (this.writes = []);
             this.readable = new ReadableStream({
                 start(controller) {
                     ws.onmessage = e => controller.enqueue(new Uint8Array(e.data));
@@ -44,28 +61,31 @@
                         if (e.code === 4000) controller.error(lost());
                     };
                 },
-                cancel() {},
             });
             this.writable = new WritableStream({
                 write(chunk) {
                     if (ws.readyState !== WebSocket.OPEN) throw lost();
                     ws.send(chunk);
+                    for (let i = 0; i < chunk.length; ++i) writes.push(performance.now());
                 },
             });
         }
         async setSignals(signals) {
             if (!this.readable) throw new DOMException('The port is closed.', 'InvalidStateError');
-            record.signals.push(signals);
+            this.ws.send(JSON.stringify({signals}));
         }
         async close() {
             if (!this.readable) throw new DOMException('The port is already closed.', 'InvalidStateError');
+            if (this.ws.readyState === WebSocket.OPEN) this.ws.send(JSON.stringify({writes: this.writes}));
             this.ws.close();
             this.readable = this.writable = null;
         }
     }
 
+    // The window grants the port through the chooser; the Worker finds it
+    // among the granted ones.
     const port = new StandInPort();
-    let granted = false;
+    let granted = inWorker;
     const serial = {
         async getPorts() {
             return granted ? [port] : [];
@@ -80,5 +100,6 @@
         addEventListener() {},
         removeEventListener() {},
     };
-    Object.defineProperty(Navigator.prototype, 'serial', {get: () => serial, configurable: true});
+    const where = inWorker ? WorkerNavigator.prototype : Navigator.prototype;
+    Object.defineProperty(where, 'serial', {get: () => serial, configurable: true});
 })

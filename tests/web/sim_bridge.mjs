@@ -31,7 +31,11 @@ export async function startBridge(simBinary, simArgs) {
     const input = new tty.ReadStream(fd);
     const t0 = performance.now();
     const bytes = []; // {t (ms since start), dir: 'tx' from the page or 'rx' to it, byte}
-    let client = null, gone = false;
+    // What the stand-in told: {open: options}, {signals}, and at the close
+    // {writes: [time the page handed over each byte, on its clock]}.
+    const events = [];
+    let client = null, gone = false, closes = 0;
+    const waiting = [];
     const unplugged = () => {
         gone = true;
         client?.close(4000, 'device lost');
@@ -48,13 +52,16 @@ export async function startBridge(simBinary, simArgs) {
     server.on('connection', ws => {
         if (gone) return ws.close(4000, 'device lost');
         client = ws;
-        ws.on('message', data => {
+        ws.on('message', (data, isBinary) => {
+            if (!isBinary) return events.push(JSON.parse(data));
             const t = performance.now() - t0;
             for (const byte of data) bytes.push({t, dir: 'tx', byte});
             if (!gone) fs.writeSync(fd, data);
         });
         ws.on('close', () => {
             if (client === ws) client = null;
+            ++closes;
+            for (const wake of waiting.splice(0)) wake();
         });
     });
     await new Promise(r => server.once('listening', r));
@@ -75,6 +82,11 @@ export async function startBridge(simBinary, simArgs) {
         url: `ws://127.0.0.1:${server.address().port}`,
         simLink: path.join(dir, 'com1'),
         bytes,
+        events,
+        // Resolves once the page has closed the port n times in all.
+        async closed(n) {
+            while (closes < n) await new Promise(wake => waiting.push(wake));
+        },
         simLog: () => fs.readFileSync(simLog, 'utf8'),
         // Lets go of the sim's terminal, for another program to open it.
         release,
