@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The cable's line in the browser: the serial port that the page's window
-// holds through Web Serial, reached from the Worker that runs the core. The
-// window opens the port at 9600 baud 8N1 without flow control, DTR on and
-// RTS off, passes every chunk it receives on to the Worker and writes each
-// byte the Worker sends.
+// The cable's line in the browser: a serial port through Web Serial, held by
+// the Worker that runs the core (worker.js), where the window's own work
+// cannot delay a byte. The user chooses the port in the window; each
+// exchange opens it at 9600 baud 8N1 without flow control, DTR on and RTS
+// off, and closes it again.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,10 @@ public:
     // the next one, and fails when the time-out has passed first or the port
     // is gone.
     std::uint8_t ReadByte(std::uint32_t timeoutMs) override;
-    // Hands the byte to the window; fails only once the port is known gone.
+    // Hands the byte to the port, which sends it in the pause that follows;
+    // fails only once the port is known gone.
     void WriteByte(std::uint8_t b) override;
-    // Drops every byte received up to now, also those still on their way
-    // from the window.
+    // Drops every byte received up to now.
     void Purge() override;
 };
 
