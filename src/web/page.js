@@ -8,6 +8,11 @@
 const core = new Worker(URL.createObjectURL(
     new Blob([document.getElementById('srsdiag-core').textContent], {type: 'text/javascript'})));
 const reply = value => core.postMessage({reply: value});
+// A Worker that failed ends the action, so that the page never hangs.
+core.onerror = e => {
+    console.error(`srsdiag: ${e.message}`);
+    setBusy(false);
+};
 
 // The port the user chose; the Worker finds it among the ports granted to
 // the page.
