@@ -164,9 +164,13 @@ self.onmessage = event => {
         srsdiagQueue = srsdiagQueue.then(async () => {
             await srsdiagReady;
             srsdiagLine.index = m.port ?? -1;
-            await Module.ccall('srsdiag_' + m.run, null, m.args.map(() => 'number'), m.args,
-                               {async: true});
-            postMessage({done: m.run});
+            try {
+                await Module.ccall('srsdiag_' + m.run, null, m.args.map(() => 'number'), m.args,
+                                   {async: true});
+            } finally {
+                // Also after a failure: the page must not wait for ever.
+                postMessage({done: m.run});
+            }
         });
     }
 };
