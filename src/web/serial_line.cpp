@@ -3,8 +3,6 @@
 
 #include <emscripten.h>
 
-#include "rs232/rs232.h"
-
 namespace {
 
 // The bodies are in worker.js, with the line's state.
@@ -32,22 +30,18 @@ void CloseSerial() {
     srsdiag_serial_close();
 }
 
-std::uint8_t SerialLine::ReadByte(std::uint32_t timeoutMs) {
-    rs232::ComError = 0;
+ByteRead SerialLine::ReadByte(std::uint32_t timeoutMs) {
     const double start = emscripten_get_now();
     int b = srsdiag_serial_take();
     if (b < 0) b = srsdiag_serial_wait(start + timeoutMs);
     // As on a serial port: a byte that came only as the time-out ran out
     // counts as none.
-    if (b < 0 || emscripten_get_now() - start >= timeoutMs) {
-        rs232::ComError = 1;
-        return 0;
-    }
-    return static_cast<std::uint8_t>(b);
+    if (b < 0 || emscripten_get_now() - start >= timeoutMs) return {0, true};
+    return {static_cast<std::uint8_t>(b), false};
 }
 
-void SerialLine::WriteByte(std::uint8_t b) {
-    if (srsdiag_serial_write(b) == 0) rs232::ComError = 1;
+bool SerialLine::WriteByte(std::uint8_t b) {
+    return srsdiag_serial_write(b) != 0;
 }
 
 void SerialLine::Purge() {

@@ -28,10 +28,10 @@ public:
     // A byte already received comes at once; otherwise the read waits for
     // the next one, and fails when the time-out has passed first or the port
     // is gone.
-    std::uint8_t ReadByte(std::uint32_t timeoutMs) override;
+    ByteRead ReadByte(std::uint32_t timeoutMs) override;
     // Hands the byte to the port, which sends it in the pause that follows;
     // fails only once the port is known gone.
-    void WriteByte(std::uint8_t b) override;
+    bool WriteByte(std::uint8_t b) override;
     // Drops every byte received up to now.
     void Purge() override;
 };
