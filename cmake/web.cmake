@@ -1,0 +1,40 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The browser page from a native build: the same sources configured again
+# with Debian's emscripten in a build folder of their own (web/ inside this
+# one), since one CMake build has one compiler. The target srsdiag-web
+# leaves web/src/web/srsdiag.html; the tests drive it in Chromium.
+#
+# On by default in the plain native build of the tests where emscripten is
+# installed (tools/setup --for check installs it). ./run builds no tests
+# and so does without it; the sanitizer, fuzzing and Windows builds leave
+# the page to the plain one.
+find_program(SRSDIAG_EMCMAKE emcmake)
+if(SRSDIAG_EMCMAKE AND SRSDIAG_TESTS AND NOT SRSDIAG_SANITIZE AND NOT SRSDIAG_FUZZ
+   AND NOT CMAKE_CROSSCOMPILING)
+    set(_web_default ON)
+else()
+    set(_web_default OFF)
+endif()
+option(SRSDIAG_WEB "Build the browser page with emscripten" ${_web_default})
+if(NOT SRSDIAG_WEB)
+    return()
+endif()
+if(NOT SRSDIAG_EMCMAKE)
+    message(FATAL_ERROR "SRSDIAG_WEB needs emscripten (emcmake); tools/setup --for check installs it")
+endif()
+
+include(ExternalProject)
+set(SRSDIAG_WEB_DIR ${PROJECT_BINARY_DIR}/web)
+set(SRSDIAG_WEB_PAGE ${SRSDIAG_WEB_DIR}/src/web/srsdiag.html)
+# Debian's emscripten finds its JavaScript modules (acorn) only there.
+set(_web_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+ExternalProject_Add(srsdiag-web
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${SRSDIAG_WEB_DIR}
+    CONFIGURE_COMMAND ${_web_env} ${SRSDIAG_EMCMAKE} ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR>
+                      -G Ninja -DCMAKE_BUILD_TYPE=Release -DSRSDIAG_WERROR=${SRSDIAG_WERROR}
+    BUILD_COMMAND ${_web_env} ${CMAKE_COMMAND} --build <BINARY_DIR> --target srsdiag-page
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS ${SRSDIAG_WEB_PAGE}
+    USES_TERMINAL_BUILD ON)

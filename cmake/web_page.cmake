@@ -1,0 +1,30 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Puts the browser page together as one file: the page's script and the
+# Worker's script (the core, its wasm inlined) go into the HTML shell.
+#   cmake -DSHELL=page.html -DPAGE=page.js -DCORE=srsdiag-core.js -DOUT=srsdiag.html -P web_page.cmake
+file(READ ${SHELL} html)
+file(READ ${PAGE} page)
+file(READ ${CORE} core)
+# Script text ends at the first "</script": neither may hold one.
+foreach(_part page core)
+    string(FIND "${${_part}}" "</script" _at)
+    if(NOT _at EQUAL -1)
+        message(FATAL_ERROR "${_part}'s script holds </script at ${_at}: it cannot be inlined")
+    endif()
+endforeach()
+# The scripts go in by position, not by replacement: a script may hold
+# anything, the placeholders' names included.
+foreach(_part core page)
+    string(TOUPPER ${_part} _name)
+    set(_mark "@SRSDIAG_${_name}@")
+    string(FIND "${html}" "${_mark}" _at)
+    if(_at EQUAL -1)
+        message(FATAL_ERROR "${SHELL} has no ${_mark}")
+    endif()
+    string(SUBSTRING "${html}" 0 ${_at} _head)
+    string(LENGTH "${_mark}" _skip)
+    math(EXPR _at "${_at} + ${_skip}")
+    string(SUBSTRING "${html}" ${_at} -1 _tail)
+    set(html "${_head}${${_part}}${_tail}")
+endforeach()
+file(WRITE ${OUT} "${html}")

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A navigator.serial for the tests, put into the page before its own script
+// runs, and by the page's Worker into the Worker before the core (the page
+// opens its port there). Its one port carries the bytes over a WebSocket to
+// the bridge (sim_bridge.mjs), which passes them to srsdiag-sim's
+// pseudo-terminal and back, and tells the bridge how it was opened and, at
+// the close, when the page handed over each byte it wrote. How it
+// behaves comes from the test, as the argument `how`:
+//   {ws}            the bridge's address
+//   {chooser}       'port' (the user picks the port) or 'cancel'
+//   {openError}     {name, message}: the open fails so, as a browser's does
+//   {noSerial}      a browser without Web Serial at all
+// The window's chooser counts its uses in window.srsdiagStandIn.requests.
+(function standIn(how) {
+    if (how.noSerial) {
+        delete Navigator.prototype.serial;
+        return;
+    }
+    const inWorker = typeof WorkerGlobalScope !== 'undefined';
+    if (!inWorker) {
+        const NativeWorker = self.Worker;
+        // The Worker's script, with the stand-in ahead of it.
+        self.Worker = function (url, options) {
+            const xhr = new XMLHttpRequest();
+            xhr.open('GET', url, false);
+            xhr.send();
+            const script = `(${standIn})(${JSON.stringify(how)});\n${xhr.responseText}`;
+            return new NativeWorker(URL.createObjectURL(new Blob([script], {type: 'text/javascript'})), options);
+        };
+    }
+    const record = (self.srsdiagStandIn = {requests: 0});
+    const lost = () => new DOMException('The device has been lost.', 'NetworkError');
+
+    class StandInPort extends EventTarget {
+        constructor() {
+            super();
+            this.readable = null;
+            this.writable = null;
+        }
+        getInfo() {
+            return {usbVendorId: 0x0403, usbProductId: 0x6001};
+        }
+        async open(options) {
+            if (this.readable) throw new DOMException('The port is already open.', 'InvalidStateError');
+            if (how.openError) throw new DOMException(how.openError.message, how.openError.name);
+            const ws = new WebSocket(how.ws);
+            ws.binaryType = 'arraybuffer';
+            await new Promise((resolve, reject) => {
+                ws.onopen = resolve;
+                ws.onerror = () => reject(new DOMException('Failed to open serial port.', 'NetworkError'));
+            });
+            ws.send(JSON.stringify({open: options}));
+            this.ws = ws;
+            // When the page handed each byte over, for the bridge at the close.
+            const writes = (this.writes = []);
+            this.readable = new ReadableStream({
+                start(controller) {
+                    ws.onmessage = e => controller.enqueue(new Uint8Array(e.data));
+                    // The bridge closes with 4000 when the cable was pulled out.
+                    ws.onclose = e => {
+                        if (e.code === 4000) controller.error(lost());
+                    };
+                },
+            });
+            this.writable = new WritableStream({
+                write(chunk) {
+                    if (ws.readyState !== WebSocket.OPEN) throw lost();
+                    ws.send(chunk);
+                    for (let i = 0; i < chunk.length; ++i) writes.push(performance.now());
+                },
+            });
+        }
+        async setSignals(signals) {
+            if (!this.readable) throw new DOMException('The port is closed.', 'InvalidStateError');
+            this.ws.send(JSON.stringify({signals}));
+        }
+        async close() {
+            if (!this.readable) throw new DOMException('The port is already closed.', 'InvalidStateError');
+            if (this.ws.readyState === WebSocket.OPEN) this.ws.send(JSON.stringify({writes: this.writes}));
+            this.ws.close();
+            this.readable = this.writable = null;
+        }
+    }
+
+    // The window grants the port through the chooser; the Worker finds it
+    // among the granted ones.
+    const port = new StandInPort();
+    let granted = inWorker;
+    const serial = {
+        async getPorts() {
+            return granted ? [port] : [];
+        },
+        async requestPort() {
+            ++record.requests;
+            if (how.chooser === 'cancel')
+                throw new DOMException('No port selected by the user.', 'NotFoundError');
+            granted = true;
+            return port;
+        },
+        addEventListener() {},
+        removeEventListener() {},
+    };
+    const where = inWorker ? WorkerNavigator.prototype : Navigator.prototype;
+    Object.defineProperty(where, 'serial', {get: () => serial, configurable: true});
+})
