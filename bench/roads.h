@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "cable/port.h"
-#include "cable/userio.h"
+#include "faults/fault_io.h"
 #include "rs232/timing.h"
+#include "update/update_io.h"
 
 namespace srs::bench {
 
-class BenchIO final : public UserIO {
+class BenchIO final : public FaultReadIO, public UpdateIO {
 public:
     void ShowMessage(const std::string& text, const std::string&, Icon icon,
                      const std::string&) override {

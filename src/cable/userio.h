@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one way the core reaches the user. The desktop window, the command-line
-// program and the tests each implement it; every procedure of the core reports
-// through it and through nothing else.
+// How the core reaches the user: the part every exchange with the cable
+// uses. The fault read and the update add their own parts on top of it
+// (faults/fault_io.h, update/update_io.h). The windows' controller, the
+// command-line program and the tests implement them; every procedure of the
+// core reports through them and through nothing else.
 #pragma once
 
 #include <string>
@@ -61,20 +63,11 @@ public:
     // One line of the frame trace (hex bytes and receive status), for support.
     virtual void Trace(const std::string& /*line*/) {}
 
-    // Main window.
+    // The cable's unit identity, shown in the main window.
     virtual void SetUnitId(const std::string& /*text*/) {}
-    virtual void ClearReport() {}
-    virtual void AppendReport(const std::string& /*line*/) {}
-    virtual void SetFaultCount(const std::string& /*caption*/) {}
-    virtual void SetCableButtonsEnabled(bool /*enabled*/) {}
-    virtual void SetFlashRange(int /*maximum*/) {}
-    virtual void SetFlashPosition(int /*position*/) {}
+    // Paints the whole main window at once, where the window's loop does not
+    // run (between the recovery's attempts).
     virtual void RepaintMain() {}
-
-    // Wait window of the fault read. The position is clamped to 0..100.
-    virtual void ShowWait() {}
-    virtual void SetWaitPosition(int /*position*/) {}
-    virtual void HideWait() {}
 };
 
 } // namespace srs

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "cable/port.h"
-#include "cable/userio.h"
+#include "faults/fault_io.h"
 #include "rs232/timing.h"
+#include "update/update_io.h"
 
 namespace srs::cli {
 
-class CliIO final : public UserIO {
+class CliIO final : public FaultReadIO, public UpdateIO {
 public:
     // With trace, every frame goes to stderr as it comes, in the support
     // log's format, under its header and a line naming the exchange

@@ -18,11 +18,13 @@
 #include "controller/port_menu.h"
 #include "controller/state.h"
 #include "controller/view.h"
+#include "faults/fault_io.h"
 #include "report/report.h"
 #include "report/report_file.h"
 #include "settings/environment.h"
 #include "settings/port_in_use.h"
 #include "supportlog/supportlog.h"
+#include "update/update_io.h"
 
 namespace srs {
 
@@ -112,13 +114,10 @@ public:
     const srs::PortInUse& Port() const { return portInUse_; }
     // The state the procedures work on; tests point its port elsewhere.
     MainState& State() { return state_; }
-    // What the procedures report through, as this controller answers it.
-    UserIO& Core() { return io_; }
     SupportLog& Log() { return log_; }
 
-private:
-    // The core's one way to the user, answered here and drawn by the view.
-    class CoreIO final : public UserIO {
+    // What the procedures report through, answered here and drawn by the view.
+    class CoreIO final : public FaultReadIO, public UpdateIO {
     public:
         explicit CoreIO(Controller& c) : c_(c) {}
         void ShowMessage(const std::string& text, const std::string& title, Icon icon,
@@ -143,6 +142,10 @@ private:
         Controller& c_;
     };
 
+    // The procedures' reports, as this controller answers them.
+    CoreIO& Core() { return io_; }
+
+private:
     // Runs work as the one action of the moment; false when another runs.
     bool Exclusive(const std::function<void()>& work);
     void Tell(const Message& m);

@@ -177,7 +177,7 @@ FaultReport DecodeFaultData(std::uint8_t moduleType, const FaultBuffer& data) {
     return r;
 }
 
-void DecodeFaults(std::uint8_t moduleType, const FaultBuffer& FaultData, UserIO& ui) {
+void DecodeFaults(std::uint8_t moduleType, const FaultBuffer& FaultData, FaultReadIO& ui) {
     const FaultReport r = DecodeFaultData(moduleType, FaultData);
     if (r.cleared) ui.ClearReport();
     for (const std::string& line : r.lines)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cable/userio.h"
+#include "faults/fault_io.h"
 
 namespace srs {
 
@@ -36,6 +36,6 @@ FaultReport DecodeFaultData(std::uint8_t moduleType, const FaultBuffer& data);
 
 // Decodes FaultData and writes the outcome to the report area and the count
 // label. FaultData is left as it is.
-void DecodeFaults(std::uint8_t moduleType, const FaultBuffer& FaultData, UserIO& ui);
+void DecodeFaults(std::uint8_t moduleType, const FaultBuffer& FaultData, FaultReadIO& ui);
 
 } // namespace srs

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "faults/read.h"
-#include "cable/messages.h"
+#include "faults/messages.h"
 
 #include <algorithm>
 
@@ -15,8 +15,7 @@ constexpr int WaitBarMax = 100;
 
 } // namespace
 
-void FaultExchange(CableLink& link, FaultBuffer& FaultData, std::uint8_t type) {
-    UserIO& ui = link.ui();
+void FaultExchange(CableLink& link, FaultReadIO& ui, FaultBuffer& FaultData, std::uint8_t type) {
     Line& line = link.line();
     // A stop is taken between two frames or polls, without a message.
     if (ui.StopRequested()) return;
@@ -87,7 +86,7 @@ void FaultExchange(CableLink& link, FaultBuffer& FaultData, std::uint8_t type) {
 }
 
 void ReadFaultCodes(const CablePort& port, rs232::Handle& ComHandle, FaultBuffer& FaultData,
-                    UserIO& ui, bool modelSelected, const std::string& modelName) {
+                    FaultReadIO& ui, bool modelSelected, const std::string& modelName) {
     // A count beside an emptied report would pass for this read's result.
     ui.ClearReport();
     ui.SetFaultCount("");
@@ -98,7 +97,7 @@ void ReadFaultCodes(const CablePort& port, rs232::Handle& ComHandle, FaultBuffer
         return;
     }
     WithPort(port, ComHandle, ui, [&](CableLink& link) {
-        FaultExchange(link, FaultData, type);
+        FaultExchange(link, ui, FaultData, type);
         ui.HideWait();
     });
 }

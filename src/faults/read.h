@@ -7,6 +7,7 @@
 #include "cable/link.h"
 #include "cable/port.h"
 #include "faults/decoder.h"
+#include "faults/fault_io.h"
 
 namespace srs {
 
@@ -15,12 +16,14 @@ namespace srs {
 // report and the count at its start; only a decoded read sets them again.
 // FaultData keeps the bytes of the last read that reached its data phase.
 void ReadFaultCodes(const CablePort& port, rs232::Handle& ComHandle, FaultBuffer& FaultData,
-                    UserIO& ui, bool modelSelected, const std::string& modelName);
+                    FaultReadIO& ui, bool modelSelected, const std::string& modelName);
 
 // From the opening command for a module type (1..6) to the decoded report,
 // on a port that is open and set up. Shows its own messages; leaves the wait
 // window to the caller to hide. A stop requested before a frame or a poll
 // ends it without a report or a message.
-void FaultExchange(CableLink& link, FaultBuffer& FaultData, std::uint8_t moduleType);
+// ui is the link's.
+void FaultExchange(CableLink& link, FaultReadIO& ui, FaultBuffer& FaultData,
+                   std::uint8_t moduleType);
 
 } // namespace srs

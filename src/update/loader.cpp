@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "update/loader.h"
-#include "cable/messages.h"
+#include "update/messages.h"
 
 #include "base/file_kind.h"
 

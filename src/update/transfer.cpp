@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "update/transfer.h"
-#include "cable/messages.h"
+#include "update/messages.h"
 
 #include <optional>
 
@@ -101,8 +101,7 @@ std::string IncompleteDetail(int block, int count, const std::string& file) {
            (file.empty() ? std::string(".") : ": " + file);
 }
 
-Outcome Transfer(CableLink& link, UpdateState& s) {
-    UserIO& ui = link.ui();
+Outcome Transfer(CableLink& link, UpdateIO& ui, UpdateState& s) {
     const Bytes& image = s.RomImage;
     const auto interrupted = [] {
         return Outcome{msg::UpdateInterrupted, false,
@@ -174,8 +173,7 @@ Outcome Transfer(CableLink& link, UpdateState& s) {
 
 } // namespace
 
-void StartFlashing(CableLink& link, UpdateState& s) {
-    UserIO& ui = link.ui();
+void StartFlashing(CableLink& link, UpdateIO& ui, UpdateState& s) {
     // Whatever came in, never read past the image's end.
     if (const auto refusal = CheckRomImage(s.RomImage)) {
         ui.ShowMessage(refusal->text, msg::Error, Icon::Error, refusal->detail);
@@ -186,7 +184,7 @@ void StartFlashing(CableLink& link, UpdateState& s) {
         // A computer that sleeps halfway leaves the cable without firmware.
         // Released before the outcome box, which may wait for a long time.
         const SleepInhibitor awake;
-        return Transfer(link, s);
+        return Transfer(link, ui, s);
     }();
     if (o.completed)
         ui.ShowMessage(o.text, msg::Info, Icon::Information);

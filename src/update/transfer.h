@@ -7,6 +7,7 @@
 
 #include "cable/frame.h"
 #include "cable/link.h"
+#include "update/update_io.h"
 
 namespace srs {
 
@@ -28,6 +29,7 @@ struct UpdateState {
 // A stop requested through the UserIO ends it before the next frame with
 // "Update interrupted !". Every stop after the first block frame went out
 // gives as detail the block where it stopped and the way back.
-void StartFlashing(CableLink& link, UpdateState& s);
+// ui is the link's.
+void StartFlashing(CableLink& link, UpdateIO& ui, UpdateState& s);
 
 } // namespace srs

@@ -44,7 +44,7 @@ TEST_F(ControllerTest, UpdatingCaption) {
 // past 0 was set; the wait window's bar stays within 0 to 100.
 TEST_F(ControllerTest, BarsClamped) {
     Controller& c = Start(CablePort{"/nonexistent", {}});
-    UserIO& core = c.Core();
+    auto& core = c.Core();
     const struct {
         int maximum, position;
         const char* shown;

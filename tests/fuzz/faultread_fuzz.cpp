@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FaultBuffer FaultData;
     FaultData.fill(0xA5);
 
-    FaultExchange(link, FaultData, type);
+    FaultExchange(link, io, FaultData, type);
 
     // The wait for 0x07 gives up once its bar is full: 100 steps of 15 polls.
     // Then at most four frames follow.

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz.h"
+#include "support/clocked_io.h"
 #include "update/loader.h"
 #include "update/transfer.h"
 #include "vcable/clock.h"
@@ -151,9 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vcable::ModelLine modelLine(cable, clock);
     Watched line(modelLine, cable, s.RomImage, script);
     auto quiet = fuzz::QuietIO();
-    vcable::ClockedIO io(quiet, clock);
+    test::ClockedIO io(quiet, clock);
     CableLink link(line, io);
-    StartFlashing(link, s);
+    StartFlashing(link, io, s);
 
     FUZZ_REQUIRE(cable.Complaints() == 0); // the cable took every frame as it came
     FUZZ_REQUIRE(quiet.messages.size() == 1);

@@ -252,7 +252,7 @@ void WindowTest::reportArea() {
     QCOMPARE(m->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 
     // A report may start with an empty line; each call is one line.
-    srs::UserIO& io = Form1->controller().Core();
+    auto& io = Form1->controller().Core();
     io.ClearReport();
     io.AppendReport("");
     io.AppendReport("21 - Driver airbag");
@@ -274,7 +274,7 @@ void WindowTest::labelsFollowText_data() {
 
 void WindowTest::labelsFollowText() {
     QFETCH(QString, text);
-    srs::UserIO& io = Form1->controller().Core();
+    auto& io = Form1->controller().Core();
     io.SetUnitId(text.toStdString());
     io.SetFaultCount(text.toStdString());
     for (QLabel* l : {Form1->unitid, Form1->errcnt}) {
@@ -303,7 +303,7 @@ void WindowTest::flashBar() {
     QFETCH(int, maximum);
     QFETCH(int, position);
     QFETCH(double, shown);
-    srs::UserIO& io = Form1->controller().Core();
+    auto& io = Form1->controller().Core();
     io.SetFlashRange(maximum);
     io.SetFlashPosition(position);
     const QProgressBar* bar = Form1->flashprogress;
@@ -315,7 +315,7 @@ void WindowTest::flashBar() {
 }
 
 void WindowTest::waitWindow() {
-    srs::UserIO& io = Form1->controller().Core();
+    auto& io = Form1->controller().Core();
     const QPoint start(199, 102);
     QCOMPARE(Form1->frameGeometry().topLeft(), start);
     QVERIFY(!Form2->isVisible());

@@ -220,7 +220,7 @@ TEST(FaultReadWait, GivesUpWhenTheBarIsFull) {
     test::RecordingIO io({.realTime = false});
     CableLink link(line, io);
     FaultBuffer FaultData{};
-    FaultExchange(link, FaultData, 1);
+    FaultExchange(link, io, FaultData, 1);
 
     std::vector<int> full;
     for (int i = 0; i <= 100; ++i)

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "cable/userio.h"
+#include "faults/fault_io.h"
 #include "rs232/timing.h"
 #include "support/protocol_timing.h"
+#include "update/update_io.h"
 
 namespace srs::test {
 
@@ -33,7 +34,11 @@ struct RecordingOptions {
     std::vector<std::string>* timeline = nullptr;
 };
 
-class RecordingIO : public UserIO {
+// What every procedure of the core reports through: the exchange's part, the
+// fault read's and the update's.
+class ProcedureIO : public FaultReadIO, public UpdateIO {};
+
+class RecordingIO : public ProcedureIO {
 public:
     using Options = RecordingOptions;
 

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "cable/link.h"
+#include "support/clocked_io.h"
 #include "support/recording_io.h"
 #include "vcable/clock.h"
 #include "vcable/model_line.h"
@@ -81,7 +82,7 @@ TEST_P(Restart, Attempts) {
     vcable::VirtualClock clock;
     vcable::ModelLine line(cable, clock);
     test::RecordingIO recorded({.realTime = false, .timeline = &timeline});
-    vcable::ClockedIO ui(recorded, clock);
+    test::ClockedIO ui(recorded, clock);
     CableLink link(line, ui);
 
     const std::uint8_t linkLost = link.RestartCommunication() ? 0 : 1;

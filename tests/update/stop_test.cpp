@@ -11,6 +11,7 @@
 
 #include "cable/identity.h"
 #include "faults/read.h"
+#include "support/clocked_io.h"
 #include "support/recording_io.h"
 #include "support/rom_file.h"
 #include "update/transfer.h"
@@ -143,7 +144,7 @@ TEST_P(Stop, EndsBetweenFrames) {
     vcable::VirtualClock clock;
     vcable::ModelLine line(cable, clock);
     StoppingIO io(c.when);
-    vcable::ClockedIO clocked(io, clock);
+    test::ClockedIO clocked(io, clock);
     CableLink link(line, clocked);
 
     FaultBuffer data{};
@@ -152,13 +153,13 @@ TEST_P(Stop, EndsBetweenFrames) {
     case Road::Update:
         s.RomFileName = File;
         s.RomImage = Rom;
-        StartFlashing(link, s);
+        StartFlashing(link, clocked, s);
         break;
     case Road::Identity:
         UnitIdExchange(link);
         break;
     case Road::Faults:
-        FaultExchange(link, data, 1);
+        FaultExchange(link, clocked, data, 1);
         break;
     }
 

@@ -13,6 +13,7 @@
 
 #include "cable/identity.h"
 #include "faults/read.h"
+#include "support/clocked_io.h"
 #include "support/recording_io.h"
 #include "support/rom_file.h"
 #include "support/temp_dir.h"
@@ -90,7 +91,7 @@ TEST(Echo, IsNoAnswer) {
         CableModel model(ScenarioOf(c.scenario));
         VirtualClock clock;
         test::RecordingIO io({.realTime = false});
-        ClockedIO clocked(io, clock);
+        test::ClockedIO clocked(io, clock);
         const CablePort port{"echo", [&]() -> std::unique_ptr<Line> {
                                  return std::make_unique<ModelLine>(model, clock);
                              }};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cable/link.h"
+#include "support/clocked_io.h"
 #include "support/recording_io.h"
 #include "vcable/clock.h"
 #include "vcable/model_line.h"
@@ -147,7 +148,7 @@ TEST(StrictPurge, LatePurgeLosesTheAnswer) {
         CableModel model(ScenarioOf(c.scenario));
         VirtualClock clock;
         test::RecordingIO io({.realTime = false});
-        ClockedIO timed(io, clock);
+        test::ClockedIO timed(io, clock);
         ModelLine line(model, clock);
         CableLink link(line, timed);
 
@@ -169,7 +170,7 @@ TEST(StrictPurge, TheProgramsPurgesAreInTime) {
     CableModel model(ScenarioOf({"strict 5", "id STRICT"}));
     VirtualClock clock;
     test::RecordingIO io({.realTime = false});
-    ClockedIO timed(io, clock);
+    test::ClockedIO timed(io, clock);
     ModelLine line(model, clock);
     CableLink link(line, timed);
     for (int i = 0; i < 3; ++i) {

@@ -674,7 +674,7 @@ TEST_F(Layout, TheListsAtStart) {
 }
 
 TEST_F(Layout, TheReportAreaTakesTheCoresLines) {
-    srs::UserIO& io = Form1->controller().Core();
+    auto& io = Form1->controller().Core();
     io.ClearReport();
     io.AppendReport("");
     io.AppendReport("21 - Driver airbag");
@@ -689,7 +689,7 @@ TEST_F(Layout, TheReportAreaTakesTheCoresLines) {
 }
 
 TEST_F(Layout, TheLabelsFollowTheirText) {
-    srs::UserIO& io = Form1->controller().Core();
+    auto& io = Form1->controller().Core();
     for (const char* text : {"OPEL-SRS 1.0", "12 errors", "A&B", ""}) {
         SCOPED_TRACE(text);
         io.SetUnitId(text);
@@ -714,7 +714,7 @@ TEST_F(Layout, TheUpdateBarShowsTheCoresPosition) {
         {100, 0, 0.0}, {10, 3, 0.3},  {40, 100, 1.0}, {253, 100, 100.0 / 253.0},
         {0, 0, 0.0},   {0, 100, 1.0}, {10, -4, 0.0},
     };
-    srs::UserIO& io = Form1->controller().Core();
+    auto& io = Form1->controller().Core();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.maximum) + " " + std::to_string(c.position));
         io.SetFlashRange(c.maximum);
@@ -731,7 +731,7 @@ TEST_F(Layout, TheUpdateBarShowsTheCoresPosition) {
 }
 
 TEST_F(Layout, TheWaitWindowFollowsTheMainWindow) {
-    srs::UserIO& io = Form1->controller().Core();
+    auto& io = Form1->controller().Core();
     const RECT start = ScreenRect(Form1->Handle());
     for (const POINT to : {POINT{start.left, start.top}, POINT{AtDpi(900), AtDpi(1500)}}) {
         SetWindowPos(Form1->Handle(), nullptr, to.x, to.y, 0, 0,
@@ -1025,7 +1025,7 @@ TEST_F(Exchange, ALongPauseKeepsPaintingAShortOneDoesNotLook) {
 // While an exchange runs, no click, key, close or second call starts or
 // changes anything, neither during it nor once it is over.
 TEST_F(Exchange, NothingElseStartsWhileOneRuns) {
-    srs::UserIO& io = Form1->controller().Core();
+    auto& io = Form1->controller().Core();
     io.ClearReport();
     io.AppendReport("earlier report"); // a fault read that started would clear it
     SetWindowTextW(Form1->romfile, L"fw.bin");
@@ -1096,7 +1096,7 @@ TEST_F(Exchange, InputDuringAMessageBoxOfAnExchangeIsDropped) {
             });
             return true;
         });
-        Form1->controller().Core().ShowMessage("Communication lost !", "Error", srs::Icon::Error);
+        Form1->controller().Core().ShowMessage("Communication lost !", "Error", srs::Icon::Error, {});
     }));
     srs::win32::ProcessPending();
     EXPECT_TRUE(answered);
@@ -1121,7 +1121,7 @@ TEST_F(BadInput, TypedTextIsNoChoice) {
     Pick(Form1->metai, L"1998");
     Pick(Form1->model, L"Astra-F");
     ASSERT_GE(TForm1::SelectedIndex(Form1->model), 0);
-    srs::UserIO& io = Form1->controller().Core();
+    auto& io = Form1->controller().Core();
     io.AppendReport("earlier report");
     io.SetFaultCount("earlier");
 
