@@ -210,7 +210,7 @@ const std::vector<RoadCase>& Roads() {
          0,
          "Update completed successfully !\n",
          "",
-         "",
+         "block 1 of 2\nblock 2 of 2\n", // stderr is no terminal here, as in a log
          timing::UpdateRoad(2),
          2},
         {"update, commit lost",
