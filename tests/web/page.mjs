@@ -21,8 +21,11 @@ export async function openPage(browser, how, {file = pagePath, storage} = {}) {
     page.on('pageerror', e => errors.push(e.message));
     page.on('request', r => requests.push(r.url()));
     await page.evaluateOnNewDocument(`${standIn}(${JSON.stringify(how)})`);
-    if (storage !== undefined)
-        await page.evaluateOnNewDocument(text => localStorage.setItem('srsdiag.settings', text), storage);
+    // Pages opened from disk share their storage: each starts with its own.
+    await page.evaluateOnNewDocument(text => {
+        if (text === null) localStorage.removeItem('srsdiag.settings');
+        else localStorage.setItem('srsdiag.settings', text);
+    }, storage ?? null);
     // What the page hands out: downloads and print jobs.
     await page.evaluateOnNewDocument(() => {
         self.srsdiagDownloads = [];
@@ -110,6 +113,9 @@ export async function menu(page, at, entries = []) {
         await found.click();
         shown = await menuEntries(page);
     }
+    // An entry may first ask the browser (its port chooser) and only then
+    // the program: give it that turn.
+    await page.evaluate(() => new Promise(r => setTimeout(r, 0)));
     return shown;
 }
 

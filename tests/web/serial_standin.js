@@ -9,24 +9,29 @@
 //   {ws}            the bridge's address
 //   {chooser}       'port' (the user picks the port) or 'cancel'
 //   {openError}     {name, message}: the open fails so, as a browser's does
+//   {granted}       true: the port was granted on an earlier visit
 //   {noSerial}      a browser without Web Serial at all
 // The window's chooser counts its uses in window.srsdiagStandIn.requests.
 (function standIn(how) {
-    if (how.noSerial) {
-        delete Navigator.prototype.serial;
-        return;
-    }
     const inWorker = typeof WorkerGlobalScope !== 'undefined';
+    // The Worker's script, with the stand-in ahead of it. The window tells
+    // its Workers when the user has granted the port, as the browser does.
+    const workers = [];
     if (!inWorker) {
         const NativeWorker = self.Worker;
-        // The Worker's script, with the stand-in ahead of it.
         self.Worker = function (url, options) {
             const xhr = new XMLHttpRequest();
             xhr.open('GET', url, false);
             xhr.send();
             const script = `(${standIn})(${JSON.stringify(how)});\n${xhr.responseText}`;
-            return new NativeWorker(URL.createObjectURL(new Blob([script], {type: 'text/javascript'})), options);
+            const worker = new NativeWorker(URL.createObjectURL(new Blob([script], {type: 'text/javascript'})), options);
+            workers.push(worker);
+            return worker;
         };
+    }
+    if (how.noSerial) {
+        delete (inWorker ? WorkerNavigator : Navigator).prototype.serial;
+        return;
     }
     const record = (self.srsdiagStandIn = {requests: 0});
     const lost = () => new DOMException('The device has been lost.', 'NetworkError');
@@ -85,7 +90,11 @@
     // The window grants the port through the chooser; the Worker finds it
     // among the granted ones.
     const port = new StandInPort();
-    let granted = inWorker;
+    let granted = how.granted ?? false;
+    if (inWorker)
+        self.addEventListener('message', e => {
+            if (e.data?.srsdiagStandInGranted) granted = true;
+        });
     const serial = {
         async getPorts() {
             return granted ? [port] : [];
@@ -95,6 +104,7 @@
             if (how.chooser === 'cancel')
                 throw new DOMException('No port selected by the user.', 'NotFoundError');
             granted = true;
+            for (const w of workers) w.postMessage({srsdiagStandInGranted: true});
             return port;
         },
         addEventListener() {},
