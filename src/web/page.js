@@ -121,7 +121,6 @@ function build(layout) {
     wait.hidden = true;
     wait.style.left = `${layout.waitOffset[0]}px`;
     wait.style.top = `${layout.waitOffset[1]}px`;
-    main.append(wait);
     const parents = {[layout.main.name]: main.querySelector('.client'), [layout.wait.name]: wait.lastChild};
     for (const c of layout.controls) {
         const e = control(c);
@@ -129,7 +128,7 @@ function build(layout) {
         if (c.kind === 'GroupBox') parents[c.name] = e;
         if (c.kind === 'Label' && !c.text) setLabel(e, '');
     }
-    $('desktop').append(main);
+    $('desktop').append(main, wait);
     for (const desc of [layout.main, layout.wait])
         desc.tabChain.forEach((name, i) => {
             $(name).tabIndex = i + 1;
@@ -394,11 +393,11 @@ function showReportMenu(x, y) {
 // the window's menu, on the report area the report's; other controls keep
 // their own.
 document.addEventListener('contextmenu', e => {
-    if (!e.target.closest?.('#Form1')) return;
+    if (!e.target.closest?.('#Form1, #Form2')) return;
     e.preventDefault();
     if (e.target.id === 'langas') {
         showReportMenu(e.clientX, e.clientY);
-    } else if (!e.target.closest('#Form2, button, input, select, textarea, .progress')) {
+    } else if (!e.target.closest('#Form2, button, input, select, .progress')) {
         menuAt = [e.clientX, e.clientY];
         send({event: 'menu'});
     }
@@ -419,7 +418,7 @@ document.addEventListener('keydown', e => {
 for (const type of ['mousedown', 'mouseup', 'click', 'dblclick', 'keydown', 'keyup', 'keypress',
                     'contextmenu', 'wheel', 'input', 'change', 'pointerdown'])
     window.addEventListener(type, e => {
-        if (held && e.target.closest?.('#Form1')) {
+        if (held && e.target.closest?.('#Form1, #Form2')) {
             e.preventDefault();
             e.stopImmediatePropagation();
         }
