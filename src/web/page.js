@@ -195,6 +195,7 @@ const draw = {
     },
     hold(m) {
         held = m.hold;
+        $('Form1').ariaBusy = held;
     },
     message: showMessage,
     save: askSaveName,
