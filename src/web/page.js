@@ -6,14 +6,13 @@
 // the program's; nothing here decides it.
 'use strict';
 
-const core = new Worker(URL.createObjectURL(
-    new Blob([document.getElementById('srsdiag-core').textContent], {type: 'text/javascript'})));
 const $ = id => document.getElementById(id);
 const make = (tag, props = {}) => Object.assign(document.createElement(tag), props);
 
 // Events sent to the program and events it has dealt with, for whoever
 // waits for the page to be idle (the tests, the benchmark).
 const progress = (self.srsdiagPage = {sent: 0, done: 0});
+let core = null; // the program's Worker, once the page has read it
 function send(event) {
     event.seq = ++progress.sent;
     core.postMessage(event);
@@ -21,7 +20,8 @@ function send(event) {
 const reply = value => core.postMessage({reply: value});
 
 let texts = {};
-let held = false; // the program works: input to its windows is dropped
+// The program works, or has not started yet: input to its windows is dropped.
+let held = true;
 let reportActions = false;
 const settingsKey = 'srsdiag.settings';
 
@@ -115,6 +115,7 @@ let emptyLabelWidth = 0;
 let reportLines = [];
 
 function build(layout) {
+    document.title = layout.main.caption;
     texts = layout.texts;
     emptyLabelWidth = layout.emptyLabelWidth;
     const main = frame(layout.main, false), wait = frame(layout.wait, true);
@@ -157,7 +158,6 @@ function wire() {
 // --- what the program shows
 
 const draw = {
-    layout: build,
     caption(m) {
         document.querySelector('#Form1 > .title .caption').textContent = m.text;
         document.title = m.text;
@@ -223,17 +223,24 @@ const draw = {
     'wake-lock': m => wakeLock(m.held),
 };
 
-core.onmessage = event => {
-    const m = event.data;
-    if (m.done !== undefined) progress.done = Math.max(progress.done, m.done);
-    else draw[m.ui]?.(m);
-};
-// A Worker that failed ends what it did, so that the page never hangs.
-core.onerror = e => {
-    console.error(`srsdiag: ${e.message}`);
-    held = false;
-    progress.done = progress.sent;
-};
+function startProgram() {
+    core = new Worker(URL.createObjectURL(new Blob([$('srsdiag-core').textContent], {type: 'text/javascript'})));
+    core.onmessage = event => {
+        const m = event.data;
+        if (m.done === undefined) draw[m.ui]?.(m);
+        else {
+            progress.done = Math.max(progress.done, m.done);
+            if (m.done === 1) draw.hold({hold: false}); // started
+        }
+    };
+    // A Worker that failed ends what it did, so that the page never hangs.
+    core.onerror = e => {
+        console.error(`srsdiag: ${e.message}`);
+        draw.hold({hold: false});
+        progress.done = progress.sent;
+    };
+    send({event: 'start', browser: browserName(), serial: 'serial' in navigator, settings: kept()});
+}
 
 // --- dialogs
 
@@ -476,4 +483,6 @@ function kept() {
     }
 }
 
-send({event: 'start', browser: browserName(), serial: 'serial' in navigator, settings: kept()});
+build(JSON.parse($('srsdiag-layout').textContent));
+draw.hold({hold: true});
+document.addEventListener('DOMContentLoaded', startProgram);

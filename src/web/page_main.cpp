@@ -23,6 +23,7 @@
 #include "report/report.h"
 #include "rs232/ports.h"
 #include "web/bridge.h"
+#include "web/layout_json.h"
 #include "web/page_view.h"
 
 namespace srs::web {
@@ -37,95 +38,6 @@ const fs::path SettingsFile = "/settings/srsdiag.ini";
 // Where a report or a log is written before it goes out as a download.
 const fs::path SaveFolder = "/save";
 
-// What the page shows besides the laid-out controls, in the words the
-// windows use.
-Json Texts(bool webSerial) {
-    return {
-        {"portMenu", PortMenuTitle},
-        {"about", AboutMenuTitle},
-        {"saveReport", "Save report..."},
-        {"print", "Print..."},
-        {"saveLog", "Save support log..."},
-        {"details", "Show Details..."},
-        {"ok", "OK"},
-        {"fileName", "File name:"},
-        {"fileType", "Save as type:"},
-        {"save", "Save"},
-        {"cancel", "Cancel"},
-        {"requestPort",
-         webSerial ? "USB serial port..."
-                   : "USB serial port: a real cable needs Chrome, Edge or Opera on a desktop"},
-    };
-}
-
-const char* KindName(layout::Kind kind) {
-    switch (kind) {
-    case layout::Kind::Memo:
-        return "Memo";
-    case layout::Kind::Button:
-        return "Button";
-    case layout::Kind::GroupBox:
-        return "GroupBox";
-    case layout::Kind::Label:
-        return "Label";
-    case layout::Kind::Edit:
-        return "Edit";
-    case layout::Kind::ComboBox:
-        return "ComboBox";
-    case layout::Kind::ProgressBar:
-        break;
-    }
-    return "ProgressBar";
-}
-
-Json FaceOf(layout::Face face) {
-    const bool bold = face == layout::Face::WindowBold || face == layout::Face::TahomaBold;
-    const bool tahoma = face == layout::Face::Tahoma || face == layout::Face::TahomaBold;
-    return {{"family", tahoma ? layout::TahomaFamily : layout::WindowFamily}, {"bold", bold}};
-}
-
-Json FrameOf(const layout::Frame& f) {
-    std::vector<std::string> chain;
-    for (const layout::Control* c : layout::TabChain(f))
-        chain.emplace_back(c->name);
-    return {{"name", f.name},
-            {"caption", f.caption},
-            {"width", f.clientWidth},
-            {"height", f.clientHeight},
-            {"tabChain", chain}};
-}
-
-template <std::size_t N> void AddControls(const std::array<layout::Control, N>& table, Json& out) {
-    for (const auto& c : table)
-        out.push_back({{"name", c.name},
-                       {"kind", KindName(c.kind)},
-                       {"parent", c.parent},
-                       {"left", c.left},
-                       {"top", c.top},
-                       {"width", c.width},
-                       {"height", c.height},
-                       {"text", c.text},
-                       {"face", FaceOf(c.face)},
-                       {"hint", c.hint}});
-}
-
-// The layout table, for the window to build its controls from.
-Json Layout(bool webSerial) {
-    Json controls = Json::array();
-    AddControls(layout::MainControls, controls);
-    AddControls(layout::WaitControls, controls);
-    return {{"ui", "layout"},
-            {"main", FrameOf(layout::MainFrame)},
-            {"wait", FrameOf(layout::WaitFrame)},
-            {"waitOffset", {layout::WaitOffsetLeft, layout::WaitOffsetTop}},
-            {"controls", controls},
-            {"years", Controller::YearItems()},
-            {"emptyLabelWidth", layout::EmptyLabelWidth},
-            {"comboItemHeight", layout::ComboItemHeight},
-            {"progressMax", layout::ProgressMax},
-            {"texts", Texts(webSerial)}};
-}
-
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -137,10 +49,7 @@ public:
         : webSerial_(start.value("serial", false)),
           controller_(view_, Options(start.value("browser", std::string("a browser")))) {}
 
-    void Start() {
-        Post(Layout(webSerial_));
-        controller_.FormCreate();
-    }
+    void Start() { controller_.FormCreate(); }
 
     void Handle(const Json& e) {
         const std::string event = e.value("event", "");
@@ -199,7 +108,7 @@ private:
     // user granted it, so there is nothing for it to look for.
     Json PortMenu() const {
         Json menu = Json::array();
-        menu.push_back({{"label", Texts(webSerial_)["requestPort"]},
+        menu.push_back({{"label", Texts()[webSerial_ ? "requestPort" : "noWebSerial"]},
                         {"command", "request"},
                         {"enabled", webSerial_ && !controller_.Busy()}});
         for (const auto& entry : controller_.PortMenu()) {
