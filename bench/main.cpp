@@ -10,7 +10,10 @@
 // Where the build made the browser page, the identity read and the updates
 // also run in it, in Debian's headless Chromium with the window shown and
 // minimised (bench/web.mjs), and the page's size and first paint are timed;
-// --no-web leaves the page out.
+// --no-web leaves the page out. The page's line cannot pass a purge on to
+// the sim, which answers some frames only at the purge; so the page runs
+// against a cable that answers each frame 3 ms after it, and is set beside
+// Linux on that same cable ("Linux 3ms").
 // --wine also runs each road in srsdiag-bench.exe under Wine, whose prefix
 // maps COM1 to LINK (bench/run --wine sets it up), and times the start of
 // srsdiag.exe there when a display is set.
@@ -146,20 +149,25 @@ Result UnderWine(const std::string& exe, std::size_t road, bool longRun, const s
     return r;
 }
 
-// The page's run of a road: its result line, or the failure.
-Result InBrowser(const srs::bench::Road& road, bool hidden) {
+// The cable of a road for the page, and for Linux beside it.
+constexpr const char* WebCableTiming = "strict 3";
+
+// The page's run of a road, against Linux's time on the same cable: its
+// result line, or the failure.
+Result InBrowser(const srs::bench::Road& road, double linuxMs, bool hidden) {
     std::vector<std::string> argv{SRSDIAG_NODE,
                                   SRSDIAG_WEB_BENCH,
                                   "road",
                                   SRSDIAG_WEB_PAGE,
                                   SRSDIAG_SIM_BIN,
                                   road.name,
-                                  std::to_string(road.minMs),
+                                  std::to_string(linuxMs),
                                   std::to_string(road.runs),
                                   road.web};
     if (hidden) argv.emplace_back("--hidden");
     argv.emplace_back("--");
     argv.insert(argv.end(), road.cable.begin(), road.cable.end());
+    argv.insert(argv.end(), {"-e", WebCableTiming});
     const srs::test::RunResult run = srs::test::Run(argv);
     Result r;
     const auto at = run.out.rfind("result ");
@@ -246,10 +254,11 @@ int main(int argc, char** argv) {
     }
     const bool wine = !wineExe.empty();
     bool ok = true;
-    std::printf("target: net ratio <= 1.03, CPU <= 2%% of wall time; start-up <= 250 ms, RSS <= 60 "
-                "MB;\nthe browser page: ratio <= 1.05, size <= 2 MB, first paint <= 500 ms\n"
-                "ratio: wall / minimum; net: wall / (minimum + wait), where wait is the time the\n"
-                "program was ready to run but the system gave the processors to other work\n\n");
+    std::printf(
+        "target: net ratio <= 1.03, CPU <= 2%% of wall time; start-up <= 250 ms, RSS <= 60 "
+        "MB;\nthe browser page: ratio to Linux 3ms <= 1.05, size <= 2 MB, first paint <= 500 ms\n"
+        "ratio: wall / minimum; net: wall / (minimum + wait), where wait is the time the\n"
+        "program was ready to run but the system gave the processors to other work\n\n");
 
     if (roads) {
         srs::test::TempDir dir;
@@ -264,24 +273,33 @@ int main(int argc, char** argv) {
                 results.emplace_back("Wine", UnderWine(wineExe, i, longRun, all[i].name));
             }
             if (web && !all[i].web.empty()) {
-                results.emplace_back("Chromium", InBrowser(all[i], false));
-                results.emplace_back("Chromium", InBrowser(all[i], true));
+                srs::bench::Road strict = all[i];
+                strict.cable.insert(strict.cable.end(), {"-e", WebCableTiming});
+                SimProcess webSim(strict.cable);
+                const Result linux = srs::bench::Measure(strict, webSim.port());
+                results.emplace_back("Linux 3ms", linux);
+                results.emplace_back("Chromium", InBrowser(all[i], linux.wallMs, false));
+                results.emplace_back("Chromium", InBrowser(all[i], linux.wallMs, true));
             }
         }
 
         const bool where = wine || web;
-        std::printf("%-42s %s%11s %11s %9s %7s %7s %7s  %s\n", "road", where ? "where    " : "",
+        std::printf("%-42s %s%11s %11s %9s %7s %7s %7s  %s\n", "road", where ? "where     " : "",
                     "wall ms", "minimum ms", "wait ms", "ratio", "net", "CPU %", "outcome");
         for (const auto& [place, r] : results) {
             // The browser's own waits and CPU are not seen from here: the
-            // page is judged by its ratio alone, against a target of its own.
+            // page is judged by its ratio to Linux on its cable alone,
+            // against a target of its own; that Linux run only sets the mark.
             const bool browser = std::strcmp(place, "Chromium") == 0;
-            const bool good =
-                (browser ? r.Ratio() <= 1.05 : r.NetRatio() <= 1.03 && r.CpuPercent() <= 2.0) &&
-                !r.Failed();
+            const bool mark = std::strcmp(place, "Linux 3ms") == 0;
+            bool good = !r.Failed();
+            if (browser)
+                good = good && r.Ratio() <= 1.05;
+            else if (!mark)
+                good = good && r.NetRatio() <= 1.03 && r.CpuPercent() <= 2.0;
             ok = ok && good;
             std::printf("%-42s ", r.road.c_str());
-            if (where) std::printf("%-8s ", place);
+            if (where) std::printf("%-9s ", place);
             if (browser)
                 std::printf("%11.1f %11.1f %9s %7.4f %7s %7s  %s%s\n", r.wallMs, r.minMs, "-",
                             r.Ratio(), "-", "-", r.outcome.c_str(), good ? "" : "  <-- MISSED");

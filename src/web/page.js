@@ -230,6 +230,8 @@ function startProgram() {
         if (m.done === undefined) draw[m.ui]?.(m);
         else {
             progress.done = Math.max(progress.done, m.done);
+            // In the page too, where a watcher sees it change.
+            document.body.dataset.done = progress.done;
             if (m.done === 1) draw.hold({hold: false}); // started
         }
     };
@@ -238,6 +240,7 @@ function startProgram() {
         console.error(`srsdiag: ${e.message}`);
         draw.hold({hold: false});
         progress.done = progress.sent;
+        document.body.dataset.done = progress.done;
     };
     send({event: 'start', browser: browserName(), serial: 'serial' in navigator, settings: kept()});
 }

@@ -45,10 +45,13 @@ export async function openPage(browser, how, {file = pagePath, storage} = {}) {
 // order, and the save dialog's fields when one is open.
 export async function idle(page, timeout = 30000) {
     const messages = [];
+    // Watched for changes in the page, not on animation frames or timers,
+    // which a hidden page has none of or few.
+    const polling = 'mutation';
     for (;;) {
         await page.waitForFunction(
             () => document.querySelector('dialog[open]') || self.srsdiagPage.done >= self.srsdiagPage.sent,
-            {timeout});
+            {timeout, polling});
         const open = await page.evaluate(() => {
             const box = document.querySelector('dialog[open]');
             if (!box) return null;
@@ -62,8 +65,8 @@ export async function idle(page, timeout = 30000) {
         if (!open) return {messages};
         if (open.save) return {messages, save: open.save};
         messages.push(open.message);
-        await page.click('dialog[open] .buttons button');
-        await page.waitForFunction(() => !document.querySelector('dialog#message'));
+        await page.$eval('dialog[open] .buttons button', b => b.click());
+        await page.waitForFunction(() => !document.querySelector('dialog#message'), {polling});
     }
 }
 
