@@ -61,7 +61,9 @@ constexpr std::size_t ProductLimit = 80;
 } // namespace
 
 std::string Com1Value() {
-#ifdef _WIN32
+    // A browser has no devices: COM1 there is only the name the port has
+    // until the user chooses one.
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
     return "COM1";
 #else
     return "/dev/ttyS0";
