@@ -74,6 +74,7 @@ public:
 
     ByteRead ReadByte(std::uint32_t timeoutMs) override { return inner_.ReadByte(timeoutMs); }
     void Purge() override { inner_.Purge(); }
+    InputWaiting BytesWaiting() override { return inner_.BytesWaiting(); }
     bool WriteByte(std::uint8_t b) override {
         ++written;
         if (parser_.Push(b, false)) {
