@@ -4,18 +4,19 @@
 // empty folder and opened from disk in Debian's Chromium, the demo cable
 // chosen in the window's menu with a right click, then the unit identity and
 // the demo car's faults read with the mouse. Prints what the page showed;
-// fails when it is not the demo's.
+// fails when it is not the demo's. --shot keeps a picture of the window
+// after the read.
 //
-//   tools/web-check.mjs PAGE
+//   tools/web-check.mjs PAGE [--shot FILE.png]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
 import {launch} from '../tests/web/browser.mjs';
 
-const [source] = process.argv.slice(2);
-if (!source) {
-    console.error('usage: tools/web-check.mjs PAGE');
+const [source, option, shot] = process.argv.slice(2);
+if (!source || (option !== undefined && (option !== '--shot' || !shot))) {
+    console.error('usage: tools/web-check.mjs PAGE [--shot FILE.png]');
     process.exit(2);
 }
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'srsdiag-web-check-'));
@@ -29,6 +30,7 @@ const browser = await launch();
 let failed = false;
 try {
     const page = await browser.newPage();
+    await page.setViewport({width: 800, height: 560});
     const errors = [], requests = [];
     page.on('pageerror', e => errors.push(e.message));
     page.on('request', r => requests.push(r.url()));
@@ -59,6 +61,7 @@ try {
         count: document.getElementById('errcnt').textContent,
         message: document.querySelector('dialog[open]')?.textContent ?? '',
     }));
+    if (shot) await page.screenshot({path: shot});
     const others = requests.filter(u => u !== page.url() && !/^(blob|data):/.test(u));
     console.log(`${got.caption}: unit ID ${got.unitid}, ${got.count}`);
     failed = got.caption !== 'Opel - demo cable' || got.unitid !== 'DEMO 1.0' ||

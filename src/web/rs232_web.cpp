@@ -26,6 +26,7 @@ EM_JS(int, srsdiag_serial_take, (), { return srsdiagTake(); });
 EM_ASYNC_JS(int, srsdiag_serial_wait, (double deadline), { return await srsdiagWait(deadline); });
 EM_JS(int, srsdiag_serial_write, (int byte), { return srsdiagWrite(byte); });
 EM_JS(void, srsdiag_serial_purge, (), { srsdiagPurge(); });
+EM_JS(int, srsdiag_serial_waiting, (), { return srsdiagWaiting(); });
 
 std::string TextOfLength(int size) {
     std::string text(static_cast<std::size_t>(size), '\0');
@@ -124,6 +125,12 @@ ByteRead ReadComByte(Handle h, std::uint32_t timeoutMs) {
     // counts as none.
     if (b < 0 || emscripten_get_now() - start >= timeoutMs) return {0, true};
     return {static_cast<std::uint8_t>(b), false};
+}
+
+// What the Worker received from the port and holds, not yet read.
+InputWaiting ComInputWaiting(Handle h) {
+    if (h == InvalidHandle) return {0, true};
+    return {static_cast<std::uint32_t>(srsdiag_serial_waiting()), false};
 }
 
 // Hands the byte to the port, which sends it in the pause that follows;

@@ -108,6 +108,10 @@ async function srsdiagClose() {
 function srsdiagTake() {
     return srsdiagLine.rx.length > 0 ? srsdiagLine.rx.shift() : -1;
 }
+// How many bytes came and wait to be read.
+function srsdiagWaiting() {
+    return srsdiagLine.rx.length;
+}
 // Waits until a byte has come, the port is gone or the deadline (on
 // performance.now()) has passed; the byte, or -1.
 async function srsdiagWait(deadline) {
