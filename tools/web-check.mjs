@@ -4,7 +4,7 @@
 // empty folder and opened from disk in Debian's Chromium, the demo cable
 // chosen in the window's menu with a right click, then the unit identity and
 // the demo car's faults read with the mouse. Prints what the page showed;
-// fails when it is not the demo's. --shot keeps a picture of the window
+// fails when it is not the demo's. --shot keeps a picture of the main window
 // after the read.
 //
 //   tools/web-check.mjs PAGE [--shot FILE.png]
@@ -61,7 +61,7 @@ try {
         count: document.getElementById('errcnt').textContent,
         message: document.querySelector('dialog[open]')?.textContent ?? '',
     }));
-    if (shot) await page.screenshot({path: shot});
+    if (shot) await (await page.$('#Form1')).screenshot({path: shot});
     const others = requests.filter(u => u !== page.url() && !/^(blob|data):/.test(u));
     console.log(`${got.caption}: unit ID ${got.unitid}, ${got.count}`);
     failed = got.caption !== 'Opel - demo cable' || got.unitid !== 'DEMO 1.0' ||
