@@ -247,12 +247,23 @@ function startProgram() {
 
 // --- dialogs
 
-function dialog(className, title) {
+// A modal box that answers once, through done, whether a button or Escape
+// ends it. A hidden page fires no 'close' event until it is shown again, so
+// a button ends the box itself rather than wait for that event.
+function dialog(className, title, done) {
     const box = make('dialog', {className});
     const bar = make('div', {className: 'title', textContent: title});
     box.append(bar);
     document.body.append(box);
-    box.addEventListener('close', () => box.remove());
+    let ended = false;
+    box.end = () => {
+        if (ended) return;
+        ended = true;
+        if (box.open) box.close();
+        box.remove();
+        done();
+    };
+    box.addEventListener('close', box.end);
     return box;
 }
 
@@ -269,7 +280,7 @@ function buttons(...list) {
 // A message box: title, icon, the text with each '\r' a line break, the
 // detail on request, and OK. The program waits until it is confirmed.
 function showMessage(m) {
-    const box = dialog(`message ${m.icon}`, m.title);
+    const box = dialog(`message ${m.icon}`, m.title, () => reply(true));
     box.id = 'message';
     const body = make('div', {className: 'body'});
     body.append(make('div', {className: 'icon'}),
@@ -280,15 +291,15 @@ function showMessage(m) {
         more.append(make('summary', {textContent: texts.details}), make('pre', {textContent: m.detail}));
         box.append(more);
     }
-    box.append(buttons([texts.ok, () => box.close()]));
-    box.addEventListener('close', () => reply(true));
+    box.append(buttons([texts.ok, () => box.end()]));
     box.showModal();
     box.querySelector('.buttons button').focus();
 }
 
 // Where to save: a name, the type offered by its suffix. null when cancelled.
 function askSaveName(m) {
-    const box = dialog('save', m.title);
+    let answer = null;
+    const box = dialog('save', m.title, () => reply(answer));
     box.id = 'save';
     const name = make('input', {type: 'text', value: m.offered, id: 'save-name'});
     const type = make('select', {id: 'save-type'});
@@ -304,14 +315,12 @@ function askSaveName(m) {
         l.append(field);
         return l;
     };
-    let answer = null;
     box.append(labelled(texts.fileName, name), labelled(texts.fileType, type),
                make('div', {className: 'body'}),
                buttons([texts.save, () => {
                    answer = name.value;
-                   box.close();
-               }], [texts.cancel, () => box.close()]));
-    box.addEventListener('close', () => reply(answer));
+                   box.end();
+               }], [texts.cancel, () => box.end()]));
     box.showModal();
     name.focus();
 }

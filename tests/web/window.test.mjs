@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
-import {launch} from './browser.mjs';
+import {launch, setMinimised} from './browser.mjs';
 import {boxOf, click, idle, menu, openPage, pick, shown} from './page.mjs';
 
 const background = [450, 20];
@@ -141,6 +141,19 @@ describe('the page\'s windows', () => {
         const entries = await menu(next, background, ['Cable port']);
         assert.deepEqual(entries.filter(e => e.checked).map(e => e.label), ['Demo cable (no hardware)']);
         await next.close();
+    });
+
+    // A minimised window's page gets no 'close' event from a dialog until it
+    // is shown again: the box confirmed meanwhile must still let the program
+    // go on, as at the end of an update the user left in the background.
+    it('goes on after a message confirmed while minimised', async () => {
+        const page = await openPage(browser, {noSerial: true});
+        await setMinimised(page, true);
+        await page.$eval('#mgetid', b => b.click());
+        const {messages} = await idle(page, 10000);
+        assert.deepEqual(messages.map(m => m.text), ['Can`t open COM1 port !']);
+        assert.equal(await page.$$eval('dialog', list => list.length), 0);
+        await page.close();
     });
 
     // Each refused file gets the loader's message, as on the desktop.
