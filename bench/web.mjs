@@ -15,7 +15,7 @@
 //     window first, as a user who puts the browser away.
 import fs from 'node:fs';
 import {launch, setMinimised} from '../tests/web/browser.mjs';
-import {idle, menu, openPage} from '../tests/web/page.mjs';
+import {firstPaint, idle, menu, openPage} from '../tests/web/page.mjs';
 import {startBridge} from '../tests/web/sim_bridge.mjs';
 
 const median = xs => [...xs].sort((a, b) => a - b)[xs.length >> 1];
@@ -25,13 +25,7 @@ async function paint(rounds) {
     const browser = await launch();
     try {
         const paints = [];
-        for (let i = 0; i < rounds; ++i) {
-            const page = await openPage(browser, {noSerial: true}, {file: pagePath});
-            paints.push(await page.evaluate(() => new Promise(r => new PerformanceObserver(list => {
-                for (const e of list.getEntries()) if (e.name === 'first-contentful-paint') r(e.startTime);
-            }).observe({type: 'paint', buffered: true}))));
-            await page.close();
-        }
+        for (let i = 0; i < rounds; ++i) paints.push(await firstPaint(browser, pagePath));
         console.log(`page ${fs.statSync(pagePath).size} ${median(paints).toFixed(1)} ` +
                     `${Math.max(...paints).toFixed(1)} ${rounds}`);
     } finally {

@@ -13,7 +13,7 @@
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import {launch, setMinimised} from '../tests/web/browser.mjs';
-import {click, idle, menu, openPage} from '../tests/web/page.mjs';
+import {click, firstPaint, idle, menu, openPage} from '../tests/web/page.mjs';
 import {startBridge} from '../tests/web/sim_bridge.mjs';
 
 const [pagePath, sim, cli, roundsArg] = process.argv.slice(2);
@@ -33,13 +33,7 @@ const browser = await launch();
 try {
     // First paint of a page opened from disk, in a browser that runs already.
     const paints = [];
-    for (let i = 0; i < rounds; ++i) {
-        const page = await openPage(browser, {noSerial: true}, {file: pagePath});
-        paints.push(await page.evaluate(() => new Promise(r => new PerformanceObserver(list => {
-            for (const e of list.getEntries()) if (e.name === 'first-contentful-paint') r(e.startTime);
-        }).observe({type: 'paint', buffered: true}))));
-        await page.close();
-    }
+    for (let i = 0; i < rounds; ++i) paints.push(await firstPaint(browser, pagePath));
     console.log(`first paint: median ${median(paints).toFixed(0)} ms, ` +
                 `worst ${Math.max(...paints).toFixed(0)} ms of ${rounds}`);
 

@@ -39,6 +39,17 @@ export async function openPage(browser, how, {file = pagePath, storage} = {}) {
     return page;
 }
 
+// The first paint of the page opened from disk in a browser that runs
+// already, in ms from the start of its navigation.
+export async function firstPaint(browser, file = pagePath) {
+    const page = await openPage(browser, {noSerial: true}, {file});
+    const ms = await page.evaluate(() => new Promise(r => new PerformanceObserver(list => {
+        for (const e of list.getEntries()) if (e.name === 'first-contentful-paint') r(e.startTime);
+    }).observe({type: 'paint', buffered: true})));
+    await page.close();
+    return ms;
+}
+
 // Waits until every event the page sent has been dealt with and no dialog
 // is open; each message box on the way is read and confirmed. Stops early
 // at a save dialog, which the caller answers. Resolves to the messages, in
