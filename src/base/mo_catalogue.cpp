@@ -112,7 +112,8 @@ std::optional<std::string_view> MoCatalogue::Find(std::string_view msgid,
     return t;
 }
 
-std::optional<std::string_view> MoCatalogue::FindPlural(std::string_view msgid, unsigned long n,
+std::optional<std::string_view> MoCatalogue::FindPlural(std::string_view msgid,
+                                                        unsigned long long n,
                                                         std::string_view context) const {
     const auto i = Lookup(msgid, context);
     if (!i) return std::nullopt;

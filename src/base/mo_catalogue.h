@@ -29,7 +29,7 @@ public:
 
     // The form for n of a text with plural forms, by the catalogue's rule;
     // nothing when it is not translated.
-    std::optional<std::string_view> FindPlural(std::string_view msgid, unsigned long n,
+    std::optional<std::string_view> FindPlural(std::string_view msgid, unsigned long long n,
                                                std::string_view context = {}) const;
 
     // The header's field, "" without it: "Language", "Plural-Forms".

@@ -172,9 +172,9 @@ private:
         }
         Skip();
         if (at_ >= s_.size() || !IsDigit(s_[at_])) return false;
-        unsigned long v = 0;
+        unsigned long long v = 0;
         while (at_ < s_.size() && IsDigit(s_[at_]))
-            v = v * 10 + static_cast<unsigned long>(s_[at_++] - '0');
+            v = v * 10 + static_cast<unsigned long long>(s_[at_++] - '0');
         Add({Op::Number, v, 0, 0, 0});
         return true;
     }
@@ -216,12 +216,12 @@ std::optional<PluralRule> PluralRule::FromHeader(std::string_view pluralForms) {
     return rule;
 }
 
-std::size_t PluralRule::FormOf(unsigned long n) const {
-    const unsigned long form = Eval(nodes_.size() - 1, n);
+std::size_t PluralRule::FormOf(unsigned long long n) const {
+    const unsigned long long form = Eval(nodes_.size() - 1, n);
     return form < forms_ ? static_cast<std::size_t>(form) : 0;
 }
 
-unsigned long PluralRule::Eval(std::size_t i, unsigned long n) const {
+unsigned long long PluralRule::Eval(std::size_t i, unsigned long long n) const {
     const Node& x = nodes_[i];
     switch (x.op) {
     case Op::Number:
@@ -239,7 +239,7 @@ unsigned long PluralRule::Eval(std::size_t i, unsigned long n) const {
     default:
         break;
     }
-    const unsigned long a = Eval(x.a, n), b = Eval(x.b, n);
+    const unsigned long long a = Eval(x.a, n), b = Eval(x.b, n);
     switch (x.op) {
     case Op::Mul:
         return a * b;

@@ -2,7 +2,7 @@
 // A catalogue's rule for its plural forms, as gettext writes it in the
 // Plural-Forms header: "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && ...);".
 // The expression is C: n, unsigned numbers, ! * / % + - < > <= >= == != &&
-// || ?: and parentheses, evaluated in unsigned long as gettext does.
+// || ?: and parentheses, evaluated in 64-bit unsigned numbers, as gettext does on Linux.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +26,7 @@ public:
 
     // The form for n, counted from 0. A result the catalogue has no form for
     // is form 0, and a division by zero counts as 0, so no n is ever refused.
-    std::size_t FormOf(unsigned long n) const;
+    std::size_t FormOf(unsigned long long n) const;
 
     std::size_t Forms() const { return forms_; }
 
@@ -54,12 +54,12 @@ private:
     // index, the root is the last node.
     struct Node {
         Op op;
-        unsigned long value = 0;
+        unsigned long long value = 0;
         std::size_t a = 0, b = 0, c = 0;
     };
     class Parser;
 
-    unsigned long Eval(std::size_t node, unsigned long n) const;
+    unsigned long long Eval(std::size_t node, unsigned long long n) const;
 
     std::vector<Node> nodes_;
     std::size_t forms_ = 2;

@@ -49,9 +49,9 @@ const std::vector<Rule> Rules = {
     {2, "n % 5"},
 };
 
-std::vector<unsigned long> Numbers() {
-    std::vector<unsigned long> ns;
-    for (unsigned long n = 0; n <= 2000; ++n)
+std::vector<unsigned long long> Numbers() {
+    std::vector<unsigned long long> ns;
+    for (unsigned long long n = 0; n <= 2000; ++n)
         ns.push_back(n);
     for (const unsigned long n :
          {10001ul, 100002ul, 1000000ul, 4294967295ul, ULONG_MAX - 3, ULONG_MAX - 1, ULONG_MAX})
@@ -63,7 +63,7 @@ TEST(Plural, TheFormsOfGlibcForEveryRule) {
     test::TempDir dir;
     test::SetEnv("LANGUAGE", "xx");
     ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-    const std::vector<unsigned long> numbers = Numbers();
+    const std::vector<unsigned long long> numbers = Numbers();
     for (std::size_t r = 0; r < Rules.size(); ++r) {
         const Rule& rule = Rules[r];
         const std::string header =
@@ -83,7 +83,7 @@ TEST(Plural, TheFormsOfGlibcForEveryRule) {
         ASSERT_TRUE(ours.has_value());
         EXPECT_EQ(ours->Forms(), static_cast<std::size_t>(rule.forms));
         int wrong = 0;
-        for (const unsigned long n : numbers) {
+        for (const unsigned long long n : numbers) {
             const std::string glibc = dngettext(domain.c_str(), "one", "many", n);
             ASSERT_NE(glibc, "one") << "the C library did not read the catalogue";
             ASSERT_NE(glibc, "many") << "the C library did not read the catalogue";
