@@ -127,7 +127,7 @@ std::string_view tr(std::string_view msgid) {
     return catalogue->Find(msgid).value_or(msgid);
 }
 
-const char* trn(const char* singular, const char* plural, unsigned long n) {
+const char* trn(const char* singular, const char* plural, unsigned long long n) {
     const auto& catalogue = i18n::State().catalogue;
     if (catalogue)
         if (const auto found = catalogue->FindPlural(singular, n)) return found->data();

@@ -72,8 +72,8 @@ std::string_view tr(std::string_view msgid);
 
 // The form for n of a text with plural forms: the English singular and
 // plural as keys, the catalogue's own forms in its language.
-const char* trn(const char* singular, const char* plural, unsigned long n) SRS_TRANSLATED_FORMAT(1)
-    SRS_TRANSLATED_FORMAT(2);
+const char* trn(const char* singular, const char* plural, unsigned long long n)
+    SRS_TRANSLATED_FORMAT(1) SRS_TRANSLATED_FORMAT(2);
 
 // printf's formatting into a string: Format(tr("%d of %d"), a, b). The
 // compiler checks the arguments against the English text, and msgfmt checks

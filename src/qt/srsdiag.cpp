@@ -22,6 +22,7 @@
 #include "qt/main_window.h"
 #include "qt/wait_window.h"
 #include "report/report_pdf.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -137,9 +138,12 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    srs::ControllerOptions options;
+    options.environment = srs::ReadEnvironment(std::getenv);
     switch (srs::ReadWindowArguments(argc, argv)) {
     case srs::WindowStart::Help:
-        std::fputs(srs::WindowHelpText, stdout);
+        srs::i18n::SetLanguage(srs::StartLanguage(options.environment));
+        std::fputs(srs::tr(srs::WindowHelpText), stdout);
         return 0;
     case srs::WindowStart::Version:
         std::fputs(srs::WindowVersionText().c_str(), stdout);
@@ -147,8 +151,6 @@ int main(int argc, char** argv) {
     case srs::WindowStart::Window:
         break;
     }
-    srs::ControllerOptions options;
-    options.environment = srs::ReadEnvironment(std::getenv);
     options.toolkit = "Qt " + std::string(qVersion());
     options.pdf = srs::report::PdfBytes;
     const bool userChoseStyle = qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE");
@@ -166,6 +168,10 @@ int main(int argc, char** argv) {
 
     auto form1 = std::make_unique<TForm1>(std::move(options)); // runs FormCreate
     Form1 = form1.get();
+    // What is wrong with the settings file (a language it does not have, say).
+    for (const auto& w : form1->controller().Port().warnings)
+        std::fprintf(stderr, "srsdiag: %s\n",
+                     srs::Format(srs::tr("warning: %s"), w.c_str()).c_str());
     Form2 = new TForm2(form1.get()); // hidden until a fault read shows it
     StopOnSignals(*form1);
     FirstPaintExit firstPaint;
