@@ -33,14 +33,24 @@ std::string NoWindowReason() {
         return v != nullptr && *v != '\0' ? std::string(name) + "=" + v : std::string();
     };
     if (const std::string p = env("QT_QPA_PLATFORM"); !p.empty())
-        return "cannot open the window with the Qt platform " + p;
-    std::string displays;
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const std::string d = env(name); !d.empty())
-            displays += (displays.empty() ? "" : " or ") + d;
-    return displays.empty() ? "no display to open the window on: neither DISPLAY nor "
-                              "WAYLAND_DISPLAY is set"
-                            : "cannot open the window on the display " + displays;
+        // TRANSLATORS: Why the window did not open, after "srsdiag: ". %s is QT_QPA_PLATFORM and
+        // its value, as they are.
+        return srs::Format(srs::tr("cannot open the window with the Qt platform %s"), p.c_str());
+    const std::string x = env("DISPLAY");
+    const std::string w = env("WAYLAND_DISPLAY");
+    const std::string displays = x.empty() || w.empty()
+                                     ? x + w
+                                     // TRANSLATORS: Two displays' variables, as they are:
+                                     // "DISPLAY=:1 or WAYLAND_DISPLAY=wayland-0".
+                                     : srs::Format(srs::tr("%s or %s"), x.c_str(), w.c_str());
+    return displays.empty()
+               // TRANSLATORS: Why the window did not open, after "srsdiag: ". Keep the
+               // variables' names.
+               ? srs::tr("no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY "
+                         "is set")
+               // TRANSLATORS: Why the window did not open, after "srsdiag: ". %s is the display
+               // variable and its value, as they are ("DISPLAY=:4242").
+               : srs::Format(srs::tr("cannot open the window on the display %s"), displays.c_str());
 }
 
 // Qt aborts the program when no platform plugin can open a window: no
@@ -67,11 +77,10 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         watch.held.push_back({type, context.category != nullptr ? context.category : "", text});
         return;
     }
-    std::fprintf(stderr,
-                 "srsdiag: %s.\n"
-                 "srsdiag needs a graphical desktop; srsdiag-cli does the same from a "
-                 "terminal, without one (srsdiag-cli --help).\n",
-                 NoWindowReason().c_str());
+    std::fprintf(stderr, "srsdiag: %s.\n%s\n", NoWindowReason().c_str(),
+                 // TRANSLATORS: Second line when the window did not open. Keep the commands.
+                 srs::tr("srsdiag needs a graphical desktop; srsdiag-cli does the same from a "
+                         "terminal, without one (srsdiag-cli --help)."));
     std::fflush(stderr);
     std::_Exit(1);
 }
@@ -140,9 +149,10 @@ private:
 int main(int argc, char** argv) {
     srs::ControllerOptions options;
     options.environment = srs::ReadEnvironment(std::getenv);
+    // The language before anything is said; the controller keeps it.
+    srs::i18n::SetLanguage(srs::StartLanguage(options.environment));
     switch (srs::ReadWindowArguments(argc, argv)) {
     case srs::WindowStart::Help:
-        srs::i18n::SetLanguage(srs::StartLanguage(options.environment));
         std::fputs(srs::tr(srs::WindowHelpText), stdout);
         return 0;
     case srs::WindowStart::Version:

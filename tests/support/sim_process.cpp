@@ -174,6 +174,11 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
         };
         redirect(options.stdoutTo, out[1], STDOUT_FILENO);
         redirect(options.stderrTo, err[1], STDERR_FILENO);
+        // The programs as they start anywhere: in English, with no settings
+        // file, unless the test gives a language or a file.
+        for (const char* v : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+            unsetenv(v);
+        setenv("XDG_CONFIG_HOME", "/nonexistent/srsdiag-test-config", 1);
         for (const auto& e : env)
             putenv(const_cast<char*>(e.c_str()));
         if (options.userWhenRoot >= 0 && geteuid() == 0) {
