@@ -3,10 +3,17 @@
 // and sets the time it took beside the least time the protocol allows, and
 // the CPU it used beside the time it waited. Also times the window's start.
 //
-//   srsdiag-bench [--long] [--startup-only] [--roads-only]
+//   srsdiag-bench [--long] [--startup-only] [--roads-only] [--no-web]
 //                 [--wine BENCH_EXE --wine-com1 LINK [--wine-window SRSDIAG_EXE]]
 //
 // --long adds an update of 253 blocks, which takes about six minutes.
+// Where the build made the browser page, the identity read and the updates
+// also run in it, in Debian's headless Chromium with the window shown and
+// minimised (bench/web.mjs), and the page's size and first paint are timed;
+// --no-web leaves the page out. The page's line cannot pass a purge on to
+// the sim, which answers some frames only at the purge; so the page runs
+// against a cable that answers each frame 3 ms after it, and is set beside
+// Linux on that same cable ("Linux 3ms").
 // --wine also runs each road in srsdiag-bench.exe under Wine, whose prefix
 // maps COM1 to LINK (bench/run --wine sets it up), and times the start of
 // srsdiag.exe there when a display is set.
@@ -142,6 +149,54 @@ Result UnderWine(const std::string& exe, std::size_t road, bool longRun, const s
     return r;
 }
 
+// The cable of a road for the page, and for Linux beside it.
+constexpr const char* WebCableTiming = "strict 3";
+
+// The page's run of a road, against Linux's time on the same cable: its
+// result line, or the failure.
+Result InBrowser(const srs::bench::Road& road, double linuxMs, bool hidden) {
+    std::vector<std::string> argv{SRSDIAG_NODE,
+                                  SRSDIAG_WEB_BENCH,
+                                  "road",
+                                  SRSDIAG_WEB_PAGE,
+                                  SRSDIAG_SIM_BIN,
+                                  road.name,
+                                  std::to_string(linuxMs),
+                                  std::to_string(road.runs),
+                                  road.web};
+    if (hidden) argv.emplace_back("--hidden");
+    argv.emplace_back("--");
+    argv.insert(argv.end(), road.cable.begin(), road.cable.end());
+    argv.insert(argv.end(), {"-e", WebCableTiming});
+    const srs::test::RunResult run = srs::test::Run(argv);
+    Result r;
+    const auto at = run.out.rfind("result ");
+    if (at != std::string::npos &&
+        srs::bench::FromLine(run.out.substr(at, run.out.find('\n', at) - at), r))
+        return r;
+    r.road = road.name;
+    r.outcome = "FAILED: bench/web.mjs said: " + run.out + run.err;
+    return r;
+}
+
+// The page's size and first paint, against its budgets.
+bool PrintPage() {
+    const srs::test::RunResult run =
+        srs::test::Run({SRSDIAG_NODE, SRSDIAG_WEB_BENCH, "paint", SRSDIAG_WEB_PAGE, "7"});
+    double bytes = 0, medianMs = 0, worstMs = 0;
+    int rounds = 0;
+    if (std::sscanf(run.out.c_str(), "page %lf %lf %lf %d", &bytes, &medianMs, &worstMs, &rounds) !=
+        4) {
+        std::printf("\nbrowser page: bench/web.mjs said: %s%s\n", run.out.c_str(), run.err.c_str());
+        return false;
+    }
+    const bool good = bytes <= 2 * 1024 * 1024 && medianMs <= 500;
+    std::printf("\nbrowser page: %.0f bytes (target 2 MB), first paint opened from disk: median "
+                "%.0f ms (target 500), worst %.0f ms of %d%s\n",
+                bytes, medianMs, worstMs, rounds, good ? "" : "  <-- MISSED");
+    return good;
+}
+
 bool PrintStartup(const char* what, const std::vector<std::string>& argv,
                   const std::vector<std::string>& env) {
     std::vector<double> times, rss;
@@ -166,6 +221,7 @@ bool PrintStartup(const char* what, const std::vector<std::string>& argv,
 
 int main(int argc, char** argv) {
     bool longRun = false, roads = true, startup = true;
+    bool web = std::strlen(SRSDIAG_WEB_PAGE) > 0;
     std::string wineExe, wineCom1, wineWindow;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -176,6 +232,8 @@ int main(int argc, char** argv) {
             roads = false;
         } else if (a == "--roads-only") {
             startup = false;
+        } else if (a == "--no-web") {
+            web = false;
         } else if (a == "--wine" && hasValue) {
             wineExe = argv[++i];
         } else if (a == "--wine-com1" && hasValue) {
@@ -183,7 +241,8 @@ int main(int argc, char** argv) {
         } else if (a == "--wine-window" && hasValue) {
             wineWindow = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: srsdiag-bench [--long] [--startup-only] [--roads-only]\n"
+            std::fprintf(stderr, "usage: srsdiag-bench [--long] [--startup-only] [--roads-only] "
+                                 "[--no-web]\n"
                                  "       [--wine BENCH_EXE --wine-com1 LINK "
                                  "[--wine-window SRSDIAG_EXE]]\n");
             return 2;
@@ -195,10 +254,11 @@ int main(int argc, char** argv) {
     }
     const bool wine = !wineExe.empty();
     bool ok = true;
-    std::printf("target: net ratio <= 1.03, CPU <= 2%% of wall time; start-up <= 250 ms, RSS <= 60 "
-                "MB\n"
-                "ratio: wall / minimum; net: wall / (minimum + wait), where wait is the time the\n"
-                "program was ready to run but the system gave the processors to other work\n\n");
+    std::printf(
+        "target: net ratio <= 1.03, CPU <= 2%% of wall time; start-up <= 250 ms, RSS <= 60 "
+        "MB;\nthe browser page: ratio to Linux 3ms <= 1.05, size <= 2 MB, first paint <= 500 ms\n"
+        "ratio: wall / minimum; net: wall / (minimum + wait), where wait is the time the\n"
+        "program was ready to run but the system gave the processors to other work\n\n");
 
     if (roads) {
         srs::test::TempDir dir;
@@ -212,21 +272,45 @@ int main(int argc, char** argv) {
                 UseAsWineCom1(wineSim, wineCom1);
                 results.emplace_back("Wine", UnderWine(wineExe, i, longRun, all[i].name));
             }
+            if (web && !all[i].web.empty()) {
+                srs::bench::Road strict = all[i];
+                strict.cable.insert(strict.cable.end(), {"-e", WebCableTiming});
+                SimProcess webSim(strict.cable);
+                const Result linux = srs::bench::Measure(strict, webSim.port());
+                results.emplace_back("Linux 3ms", linux);
+                results.emplace_back("Chromium", InBrowser(all[i], linux.wallMs, false));
+                results.emplace_back("Chromium", InBrowser(all[i], linux.wallMs, true));
+            }
         }
 
-        std::printf("%-42s %s%11s %11s %9s %7s %7s %7s  %s\n", "road", wine ? "where  " : "",
+        const bool where = wine || web;
+        std::printf("%-42s %s%11s %11s %9s %7s %7s %7s  %s\n", "road", where ? "where     " : "",
                     "wall ms", "minimum ms", "wait ms", "ratio", "net", "CPU %", "outcome");
-        for (const auto& [where, r] : results) {
-            const bool good = r.NetRatio() <= 1.03 && r.CpuPercent() <= 2.0 && !r.Failed();
+        for (const auto& [place, r] : results) {
+            // The browser's own waits and CPU are not seen from here: the
+            // page is judged by its ratio to Linux on its cable alone,
+            // against a target of its own; that Linux run only sets the mark.
+            const bool browser = std::strcmp(place, "Chromium") == 0;
+            const bool mark = std::strcmp(place, "Linux 3ms") == 0;
+            bool good = !r.Failed();
+            if (browser)
+                good = good && r.Ratio() <= 1.05;
+            else if (!mark)
+                good = good && r.NetRatio() <= 1.03 && r.CpuPercent() <= 2.0;
             ok = ok && good;
             std::printf("%-42s ", r.road.c_str());
-            if (wine) std::printf("%-6s ", where);
-            std::printf("%11.1f %11.1f %9.1f %7.4f %7.4f %7.2f  %s%s\n", r.wallMs, r.minMs,
-                        r.waitMs, r.Ratio(), r.NetRatio(), r.CpuPercent(), r.outcome.c_str(),
-                        good ? "" : "  <-- MISSED");
+            if (where) std::printf("%-9s ", place);
+            if (browser)
+                std::printf("%11.1f %11.1f %9s %7.4f %7s %7s  %s%s\n", r.wallMs, r.minMs, "-",
+                            r.Ratio(), "-", "-", r.outcome.c_str(), good ? "" : "  <-- MISSED");
+            else
+                std::printf("%11.1f %11.1f %9.1f %7.4f %7.4f %7.2f  %s%s\n", r.wallMs, r.minMs,
+                            r.waitMs, r.Ratio(), r.NetRatio(), r.CpuPercent(), r.outcome.c_str(),
+                            good ? "" : "  <-- MISSED");
         }
     }
 
+    if (web) ok = PrintPage() && ok;
     if (startup) {
         ok = PrintStartup("srsdiag (offscreen)", {SRSDIAG_GUI_BIN},
                           {"QT_QPA_PLATFORM=offscreen", "SRSDIAG_FIRST_PAINT_EXIT=1",

@@ -70,7 +70,8 @@ Road UpdateRoad(int blocks, const std::string& dir) {
                 s.Rom.RomFileName = file;
                 StartUpdate(s.Port, s.ComHandle, s.Rom, io, text::FileNamePart(file));
                 return std::string("completed");
-            }};
+            },
+            "update " + file};
 }
 
 } // namespace
@@ -86,7 +87,8 @@ std::vector<Road> Roads(bool longRun, const std::string& dir) {
              s.Port = port;
              ReadUnitId(s.Port, s.ComHandle, io);
              return "id " + io.unitId;
-         }},
+         },
+         "identity"},
         {"fault read, type 1, 30 bytes 10 ms apart",
          FaultReadMin(30, 10),
          {"-e", "vehicle 1", "-e", "stream 30 10", "-e", "data 1 09 00 00 15 C8 59 00"},

@@ -34,6 +34,9 @@ struct Road {
     std::vector<std::string> cable; // srsdiag-sim's arguments
     int runs;                       // the median of this many runs is kept
     std::function<std::string(BenchIO&, const CablePort&)> body;
+    // What the browser page does for it (bench/web.mjs): "identity",
+    // "update FILE", or "" where the page is not measured.
+    std::string web = {};
 };
 
 struct Result {

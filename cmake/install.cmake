@@ -68,9 +68,19 @@ foreach(_program srsdiag srsdiag-cli srsdiag-sim)
     endif()
 endforeach()
 
+# The browser page, one file that needs nothing else, where the build was
+# given it: tools/package makes it with emscripten in a build of its own.
+set(SRSDIAG_PAGE_FILE "" CACHE FILEPATH "The browser page (srsdiag.html) the packages carry")
+if(SRSDIAG_PAGE_FILE AND NOT EXISTS ${SRSDIAG_PAGE_FILE})
+    message(FATAL_ERROR "SRSDIAG_PAGE_FILE: no ${SRSDIAG_PAGE_FILE}")
+endif()
+
 if(WIN32)
     # One folder, as unpacked from the zip; Notepad and the console read CRLF.
     install(TARGETS ${_programs} RUNTIME DESTINATION .)
+    if(SRSDIAG_PAGE_FILE)
+        install(FILES ${SRSDIAG_PAGE_FILE} DESTINATION . RENAME srsdiag.html)
+    endif()
     configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${_out}/LICENSE @ONLY NEWLINE_STYLE CRLF)
     configure_file(${_data}/README-Windows.txt.in ${_out}/README-Windows.txt @ONLY
                    NEWLINE_STYLE CRLF)
@@ -86,6 +96,9 @@ set(SRSDIAG_DEMO_SCENARIO ${CMAKE_INSTALL_FULL_DATADIR}/srsdiag/demo.scenario)
 if(TARGET srsdiag-sim)
     install(FILES ${PROJECT_SOURCE_DIR}/src/vcable/demo.scenario
             DESTINATION ${CMAKE_INSTALL_DATADIR}/srsdiag)
+endif()
+if(SRSDIAG_PAGE_FILE)
+    install(FILES ${SRSDIAG_PAGE_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/srsdiag RENAME srsdiag.html)
 endif()
 
 # The window's entry in the desktop's menus, its icon and its software-centre

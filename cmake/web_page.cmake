@@ -1,12 +1,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Puts the browser page together as one file: the page's script and the
-# Worker's script (the core, its wasm inlined) go into the HTML shell.
-#   cmake -DSHELL=page.html -DPAGE=page.js -DCORE=srsdiag-core.js -DOUT=srsdiag.html -P web_page.cmake
+# Puts the browser page together as one file: the layout, the page's script
+# and the Worker's script (the core, its wasm inlined) go into the HTML shell.
+#   cmake -DSHELL=page.html -DLAYOUT=layout.json -DPAGE=page.js -DCORE=srsdiag-core.js
+#         -DOUT=srsdiag.html -P web_page.cmake
 file(READ ${SHELL} html)
+file(READ ${LAYOUT} layout)
 file(READ ${PAGE} page)
 file(READ ${CORE} core)
-# Script text ends at the first "</script": neither may hold one.
-foreach(_part page core)
+# Script text ends at the first "</script": none may hold one.
+foreach(_part layout page core)
     string(FIND "${${_part}}" "</script" _at)
     if(NOT _at EQUAL -1)
         message(FATAL_ERROR "${_part}'s script holds </script at ${_at}: it cannot be inlined")
@@ -14,7 +16,7 @@ foreach(_part page core)
 endforeach()
 # The scripts go in by position, not by replacement: a script may hold
 # anything, the placeholders' names included.
-foreach(_part core page)
+foreach(_part core page layout)
     string(TOUPPER ${_part} _name)
     set(_mark "@SRSDIAG_${_name}@")
     string(FIND "${html}" "${_mark}" _at)

@@ -13,7 +13,7 @@
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import {launch, setMinimised} from '../tests/web/browser.mjs';
-import {click, openPage} from '../tests/web/page.mjs';
+import {click, idle, menu, openPage} from '../tests/web/page.mjs';
 import {startBridge} from '../tests/web/sim_bridge.mjs';
 
 const [pagePath, sim, cli, roundsArg] = process.argv.slice(2);
@@ -34,7 +34,7 @@ try {
     // First paint of a page opened from disk, in a browser that runs already.
     const paints = [];
     for (let i = 0; i < rounds; ++i) {
-        const page = await openPage(browser, {noSerial: true}, pagePath);
+        const page = await openPage(browser, {noSerial: true}, {file: pagePath});
         paints.push(await page.evaluate(() => new Promise(r => new PerformanceObserver(list => {
             for (const e of list.getEntries()) if (e.name === 'first-contentful-paint') r(e.startTime);
         }).observe({type: 'paint', buffered: true}))));
@@ -44,20 +44,26 @@ try {
                 `worst ${Math.max(...paints).toFixed(0)} ms of ${rounds}`);
 
     // The identity read in the page, timed in the page from click to end
-    // (no timer: a hidden page's would wake once a second).
+    // (no timer: a hidden page's would wake once a second). The window is
+    // busy while the program works.
     const clock = () => new Promise(r => {
-        const t = performance.now();
+        const form = document.getElementById('Form1');
+        let t = 0;
         new MutationObserver((_, o) => {
+            if (form.ariaBusy !== 'false') return;
             o.disconnect();
             r(performance.now() - t);
-        }).observe(document.body, {attributes: true, attributeFilter: ['data-runs']});
-        document.getElementById('read-serial').click();
+        }).observe(form, {attributes: true, attributeFilter: ['aria-busy']});
+        t = performance.now();
+        document.getElementById('mgetid').click();
     });
     const web = {};
     for (const minimised of [false, true]) {
         const bridge = await startBridge(sim, simArgs);
-        const page = await openPage(browser, {chooser: 'port', ws: bridge.url}, pagePath);
-        await click(page, 'read-serial'); // the chooser, and a first read
+        const page = await openPage(browser, {chooser: 'port', ws: bridge.url}, {file: pagePath});
+        await menu(page, [450, 20], ['Cable port', 'USB serial port...']);
+        await idle(page);
+        await click(page, 'mgetid'); // a first read
         if (minimised) await setMinimised(page, true);
         const times = [];
         for (let i = 0; i < rounds; ++i) times.push(await page.evaluate(clock));

@@ -10,6 +10,7 @@
 namespace srs {
 
 using rs232::ByteRead;
+using rs232::InputWaiting;
 
 class Line {
 public:
@@ -19,6 +20,9 @@ public:
     // WriteComByte's contract: false when the byte could not be handed over.
     virtual bool WriteByte(std::uint8_t b) = 0;
     virtual void Purge() = 0;
+    // ComInputWaiting's contract: the bytes received and not yet read, at
+    // once. A line with no way to look says it cannot tell (ComError).
+    virtual InputWaiting BytesWaiting() { return {0, true}; }
 };
 
 // The real thing: the port whose handle the caller holds.
@@ -30,6 +34,7 @@ public:
     }
     bool WriteByte(std::uint8_t b) override { return rs232::WriteComByte(handle_, b); }
     void Purge() override { rs232::PurgeComPort(handle_); }
+    InputWaiting BytesWaiting() override { return rs232::ComInputWaiting(handle_); }
 
 private:
     rs232::Handle handle_;

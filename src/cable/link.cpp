@@ -12,12 +12,19 @@ constexpr unsigned BytePauseMs = 3;
 } // namespace
 
 void CableLink::SendDataFrame(std::uint8_t command, const Bytes& data) {
-    sent_ = BuildFrame(command, data);
-    ui_.Trace("> " + HexBytes(sent_));
-    for (std::size_t i = 0; i < sent_.size(); ++i) {
-        line_.WriteByte(sent_[i]); // a failed write shows as a missing reply
-        if (i + 1 < sent_.size()) ui_.Pause(BytePauseMs);
+    const Bytes frame = BuildFrame(command, data);
+    ui_.Trace("> " + HexBytes(frame));
+    const std::size_t last = frame.size() - 1;
+    for (std::size_t i = 0; i < last; ++i) {
+        line_.WriteByte(frame[i]); // a failed write shows as a missing reply
+        ui_.Pause(BytePauseMs);
     }
+    // Looked at before the last byte: the echo of the bytes so far is back,
+    // and no reply can have begun, however long this program is held up
+    // here. Nothing reads in between, so what waits now waits as it goes.
+    const InputWaiting waiting = line_.BytesWaiting();
+    echo_ = waiting.ComError || waiting.bytes > 0 ? frame : Bytes{};
+    line_.WriteByte(frame[last]);
 }
 
 Received CableLink::ReceiveFrame() {
@@ -34,9 +41,9 @@ Received CableLink::ReceiveFrame() {
 Received CableLink::GetDataFrame() {
     ui_.KeepAlive();
     Received r = ReceiveFrame();
-    if (r.good() && r.frame == sent_) {
+    if (r.good() && r.frame == echo_) {
         ui_.Trace("< " + HexBytes(r.frame) + "  [echo]");
-        sent_.clear();
+        echo_.clear();
         r = ReceiveFrame();
     }
     ui_.Trace("< " + HexBytes(r.frame) + "  [status " +

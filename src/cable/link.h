@@ -30,13 +30,19 @@ class CableLink {
 public:
     CableLink(Line& line, UserIO& ui) : line_(line), ui_(ui) {}
 
-    // Sends one frame, every byte but the last followed by a 3 ms pause.
+    // Sends one frame, every byte but the last followed by a 3 ms pause, and
+    // looks whether input is waiting just before the last byte goes.
     void SendDataFrame(std::uint8_t command, const Bytes& data);
 
     // Receives one frame: its receive status and the bytes as received. A
     // frame that is byte for byte the one just sent is the line's echo, not
-    // an answer: it is dropped, once, and the reply then has the same
-    // 300 ms to begin as without an echo.
+    // an answer, when input was already waiting just before that frame's
+    // last byte was written, or the line cannot tell: a line with echo hands
+    // each byte back about a millisecond after it, while no reply can begin
+    // before the cable has the last byte. The echo is dropped, once, and the
+    // reply then has the same 300 ms to begin as without an echo. Otherwise
+    // the identical frame is the reply: a fault data reply can equal its
+    // request.
     Received GetDataFrame();
 
     // Wake-up exchange: 0xAA 0x10, 1 ms, purge, 10 ms, one reply. Returns the
@@ -57,7 +63,7 @@ private:
 
     Line& line_;
     UserIO& ui_;
-    Bytes sent_; // the frame just sent, until its echo was dropped
+    Bytes echo_; // the frame just sent while its echo may come, until it was dropped
 };
 
 } // namespace srs

@@ -35,8 +35,9 @@ std::string Com1Value();
 // n for "COMn" or "\\.\COMn" in any case (n from 1), 0 for anything else.
 int ComNumberOf(std::string_view name);
 
-// Whether two port values name the same port: equal, or the same COMn in any
-// of its spellings.
+// Whether two port values name the same port: equal, the same COMn in any of
+// its spellings, or COMn and the device it stands for (/dev/ttyS(n-1) on
+// Linux).
 bool SamePort(std::string_view a, std::string_view b);
 
 // The product named by a /dev/serial/by-id link, without the bus, the serial

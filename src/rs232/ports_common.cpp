@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "base/text.h"
+#include "rs232/rs232.h"
 
 namespace rs232 {
 
@@ -60,7 +61,9 @@ constexpr std::size_t ProductLimit = 80;
 } // namespace
 
 std::string Com1Value() {
-#ifdef _WIN32
+    // A browser has no devices: COM1 there is only the name the port has
+    // until the user chooses one.
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
     return "COM1";
 #else
     return "/dev/ttyS0";
@@ -82,7 +85,9 @@ int ComNumberOf(std::string_view name) {
 bool SamePort(std::string_view a, std::string_view b) {
     if (a == b) return true;
     const int n = ComNumberOf(a);
-    return n > 0 && n == ComNumberOf(b);
+    if (n > 0 && n == ComNumberOf(b)) return true;
+    // COMn and the device it stands for on this system: /dev/ttyS(n-1) on Linux.
+    return DevicePathOf(std::string(a)) == DevicePathOf(std::string(b));
 }
 
 std::string ByIdProduct(std::string_view link) {

@@ -123,6 +123,17 @@ struct ByteRead {
 // Waits at most timeoutMs for one byte.
 ByteRead ReadComByte(Handle h, std::uint32_t timeoutMs);
 
+// What a look at the receive side gives: how many bytes came and wait to be
+// read, or ComError when the driver could not say; bytes then means nothing.
+struct InputWaiting {
+    std::uint32_t bytes = 0;
+    bool ComError = false;
+};
+
+// Counts the bytes received and not yet read, at once: it reads none and
+// waits for none.
+InputWaiting ComInputWaiting(Handle h);
+
 // Writes one byte. False when it could not be handed over.
 bool WriteComByte(Handle h, std::uint8_t b);
 

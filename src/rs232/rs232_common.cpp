@@ -11,7 +11,9 @@ namespace rs232 {
 
 std::string DeviceLabel(const std::string& name) {
     const std::string path = DevicePathOf(name);
-    if (SamePort(name, path)) return path;
+    // One name where the path is only another spelling of it (COM7, \\.\COM7).
+    const int n = ComNumberOf(name);
+    if (name == path || (n > 0 && n == ComNumberOf(path))) return path;
     return name + " (" + path + ")";
 }
 

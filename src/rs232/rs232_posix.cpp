@@ -196,6 +196,12 @@ ByteRead ReadComByte(Handle h, std::uint32_t timeoutMs) {
     return {0, true};
 }
 
+InputWaiting ComInputWaiting(Handle h) {
+    int n = 0;
+    if (ioctl(h, FIONREAD, &n) != 0 || n < 0) return {0, true};
+    return {static_cast<std::uint32_t>(n), false};
+}
+
 bool WriteComByte(Handle h, std::uint8_t b) {
     for (;;) {
         const ssize_t n = ::write(h, &b, 1);

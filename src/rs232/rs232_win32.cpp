@@ -155,6 +155,15 @@ ByteRead ReadComByte(Handle h, std::uint32_t timeoutMs) {
     return {b, false};
 }
 
+InputWaiting ComInputWaiting(Handle h) {
+    // The count comes with the line's error flags, which this clears: with
+    // fAbortOnError off they hold no read up, so nothing is lost.
+    DWORD errors = 0;
+    COMSTAT stat{};
+    if (ClearCommError(Native(h), &errors, &stat) == FALSE) return {0, true};
+    return {stat.cbInQue, false};
+}
+
 bool WriteComByte(Handle h, std::uint8_t b) {
     return TransmitCommChar(Native(h), static_cast<char>(b)) != FALSE;
 }

@@ -132,9 +132,7 @@ Outcome Transfer(CableLink& link, UpdateIO& ui, UpdateState& s) {
     s.BlocksLeft = count;
     if (ReplyCode(status.frame) != ReplyOk) return Stop(msg::FlashingDisabled);
 
-    // A bar of 0..0 would show as busy rather than as done.
-    const int range = count > 0 ? count : 1;
-    ui.SetFlashRange(range);
+    ui.SetFlashRange(count); // a file of no block: the views show it done at the end
     ui.SetFlashPosition(0);
     ui.RepaintMain();
 
@@ -178,7 +176,7 @@ Outcome Transfer(CableLink& link, UpdateIO& ui, UpdateState& s) {
         if (rejections >= RejectionLimit) return stop(msg::BlockCrcError);
         if (!Restart(link, s)) return stop(msg::CableSilent);
     }
-    ui.SetFlashPosition(range); // full, whatever the block count
+    ui.SetFlashPosition(count > 0 ? count : 1); // full, whatever the block count
     return {msg::UpdateCompleted, true};
 }
 

@@ -8,8 +8,13 @@ namespace srs::vcable {
 ModelLine::ModelLine(CableModel& model, Clock& clock)
     : model_(model), clock_(clock), alive_(model.Plugged()) {}
 
-// Brings the cable up to now and takes what it put on the line.
+// Brings the cable up to now, with the bytes that reached it on the way, and
+// takes what it put on the line.
 void ModelLine::Pump(Time now) {
+    while (!crossing_.empty() && crossing_.front().arrives <= now) {
+        model_.Receive(crossing_.front().arrives, crossing_.front().byte);
+        crossing_.pop_front();
+    }
     model_.AdvanceTo(now);
     for (const Output& o : model_.TakeOutput()) {
         if (!alive_) break;
@@ -20,6 +25,7 @@ void ModelLine::Pump(Time now) {
         case Output::Kind::Unplug:
             alive_ = false;
             rx_.clear();
+            crossing_.clear();
             break;
         case Output::Kind::Replug:
             break;
@@ -46,6 +52,7 @@ ByteRead ModelLine::ReadByte(std::uint32_t timeoutMs) {
         // Nothing on the line: the cable's next move may put something there.
         Time next = deadline;
         if (const auto wake = model_.NextWake()) next = std::min(next, *wake);
+        if (!crossing_.empty()) next = std::min(next, crossing_.front().arrives);
         clock_.SleepUntil(next);
     }
     return {0, true};
@@ -55,7 +62,10 @@ bool ModelLine::WriteByte(std::uint8_t b) {
     const Time now = clock_.Now();
     Pump(now);
     if (!alive_) return false;
-    model_.Receive(now, b);
+    if (model_.scenario().echo)
+        crossing_.push_back({now + EchoDelay, b});
+    else
+        model_.Receive(now, b);
     Pump(now);
     return true;
 }
@@ -67,6 +77,12 @@ void ModelLine::Purge() {
     rx_.clear();
     model_.Purge(now);
     Pump(now);
+}
+
+InputWaiting ModelLine::BytesWaiting() {
+    Pump(clock_.Now());
+    if (!alive_) return {0, true};
+    return {static_cast<std::uint32_t>(rx_.size()), false};
 }
 
 } // namespace srs::vcable

@@ -4,6 +4,7 @@
 // the cable on its far end; with VirtualClock waits take no time at all.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 
@@ -26,19 +27,34 @@ public:
     // A dead line fails at once.
     ByteRead ReadByte(std::uint32_t timeoutMs) override;
     // Hands the byte to the cable at the clock's time; on a dead line it
-    // fails instead.
+    // fails instead. On a line with echo (the scenario's echo) the byte
+    // first crosses the line, as at 9600 baud: the cable takes it, and the
+    // echo hands it back, EchoDelay after the write.
     bool WriteByte(std::uint8_t b) override;
-    // Drops what has come in and not been read, and tells the cable.
+    // Drops what has come in and not been read, and tells the cable. A byte
+    // still crossing the line goes on.
     void Purge() override;
+    // The bytes that have come, which a read would take at once. A dead line
+    // cannot tell.
+    InputWaiting BytesWaiting() override;
 
     bool Alive() const { return alive_; }
 
+    // A byte's ten bits at 9600 baud take a little over this.
+    static constexpr std::chrono::milliseconds EchoDelay{1};
+
 private:
+    struct Crossing {
+        Time arrives;
+        std::uint8_t byte;
+    };
+
     void Pump(Time now);
 
     CableModel& model_;
     Clock& clock_;
-    std::deque<Output> rx_; // bytes on the line, oldest first
+    std::deque<Output> rx_;         // bytes on the line, oldest first
+    std::deque<Crossing> crossing_; // bytes written, not yet at the cable
     bool alive_;
 };
 

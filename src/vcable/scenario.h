@@ -25,8 +25,10 @@
 //   inject block B WHICH KIND  spoil the reply to a frame of block B, the first time:
 //                              WHICH is open, commit or data K (K = 1..16)
 //   replug MS                  an unplugged cable comes back after MS (default 300, -1 never)
-//   echo                       every byte the program sends also comes back to it at once,
-//                              ahead of any answer, as on a line with echo (a K-line adapter)
+//   echo                       every byte the program sends also comes back to it as the
+//                              cable takes it, ahead of any answer, as on a line with echo
+//                              (a K-line adapter): srsdiag-sim at once, ModelLine a byte's
+//                              time on the line after the write
 //   echo only                  the bytes come back and nothing answers (a loopback plug)
 // KIND is silent, badsum, badxor, preamble, cut, stall, unplug, refuse (code 15
 // instead of the frame's own: a commit so answered rejects its block), hang (no

@@ -1,11 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The serial routines in a browser, which has no serial devices: a page
-// reaches its cable only through Web Serial (web/serial_line.h). Every
-// open fails as for a missing device, so no routine ever gets a port to
-// work on.
-#include <cerrno>
+// The serial routines in a browser: the ports are the ones the user granted
+// the page through Web Serial, and the page's Worker (worker.js) holds the
+// open one, where the window's own work cannot delay a byte. A port has no
+// path there; it is named by its adapter's USB ids, the one thing about it
+// that lasts from one visit of the page to the next.
+#include <emscripten.h>
 
+#include <cerrno>
+#include <map>
+#include <sstream>
+
+#include "rs232/ports.h"
 #include "rs232/rs232.h"
+
+namespace {
+
+// The bodies are in worker.js, with the line's state. A text answer is
+// fetched in two steps: the call gives its length, srsdiag_serial_text
+// copies it.
+EM_ASYNC_JS(int, srsdiag_serial_ports, (), { return await srsdiagPorts(); });
+EM_ASYNC_JS(int, srsdiag_serial_open, (int index), { return await srsdiagOpen(index); });
+EM_JS(void, srsdiag_serial_text, (char* out, int size), { srsdiagText(out, size); });
+EM_ASYNC_JS(void, srsdiag_serial_close, (), { await srsdiagClose(); });
+EM_JS(int, srsdiag_serial_take, (), { return srsdiagTake(); });
+EM_ASYNC_JS(int, srsdiag_serial_wait, (double deadline), { return await srsdiagWait(deadline); });
+EM_JS(int, srsdiag_serial_write, (int byte), { return srsdiagWrite(byte); });
+EM_JS(void, srsdiag_serial_purge, (), { srsdiagPurge(); });
+EM_JS(int, srsdiag_serial_waiting, (), { return srsdiagWaiting(); });
+
+std::string TextOfLength(int size) {
+    std::string text(static_cast<std::size_t>(size), '\0');
+    // The terminating NUL goes to the string's own.
+    srsdiag_serial_text(text.data(), size + 1);
+    return text;
+}
+
+} // namespace
 
 namespace rs232 {
 
@@ -13,42 +43,103 @@ std::string DevicePathOf(const std::string& name) {
     return name;
 }
 
+// "USB serial 0403:6001" for an adapter with those vendor and product ids,
+// "(2)" added for a second one alike; "Serial port" for one without.
+std::vector<SerialPortInfo> ListSerialPorts(const std::string&) {
+    std::istringstream lines(TextOfLength(srsdiag_serial_ports()));
+    std::vector<SerialPortInfo> ports;
+    std::map<std::string, int> alike;
+    for (std::string ids; std::getline(lines, ids);) {
+        const std::string base = ids == "-" ? "Serial port" : "USB serial " + ids;
+        const int n = ++alike[base];
+        SerialPortInfo p;
+        p.value = n == 1 ? base : base + " (" + std::to_string(n) + ")";
+        p.device = p.name = p.value;
+        p.usb = ids != "-";
+        ports.push_back(p);
+    }
+    return ports;
+}
+
 OpenResult OpenComDevice(const std::string& name) {
     OpenResult r;
-    r.error.device = name;
-    r.error.path = name;
-    r.error.code = ENOENT;
-    r.error.reason = "A browser reaches serial ports only through Web Serial.";
-    r.error.kind = OpenFailure::Missing;
+    r.error.device = r.error.path = name;
+    const auto ports = ListSerialPorts();
+    int index = -1;
+    for (std::size_t i = 0; i < ports.size(); ++i)
+        if (ports[i].value == name) index = static_cast<int>(i);
+    if (index < 0) {
+        r.error.code = ENOENT;
+        r.error.reason = "This page may use only a port chosen in the browser's own dialog.";
+        r.error.kind = OpenFailure::Missing;
+        return r;
+    }
+    const std::string reason = TextOfLength(srsdiag_serial_open(index));
+    if (!reason.empty()) {
+        r.error.code = EIO;
+        r.error.reason = reason;
+        r.error.kind =
+            reason.rfind("NotFoundError", 0) == 0 ? OpenFailure::Missing : OpenFailure::Other;
+        return r;
+    }
+    r.port.handle_ = index; // one port is open at a time
     return r;
 }
 
-void CloseComPort(ComPort&) {}
-
-bool SetupComPort(Handle, std::uint32_t, std::uint32_t) {
-    return false;
+// Sends what was written, then lets the port go, and returns once it is
+// closed, so that the next exchange can open it.
+void CloseComPort(ComPort& port) {
+    if (!port.IsOpen()) return;
+    srsdiag_serial_close();
+    port.handle_ = InvalidHandle;
 }
 
-bool PurgeComPort(Handle) {
-    return false;
+// The port runs at 9600 baud 8N1 from its open on: only that is accepted.
+bool SetupComPort(Handle h, std::uint32_t, std::uint32_t) {
+    return h != InvalidHandle;
 }
 
-bool SetComSpeed(Handle, std::uint16_t) {
-    return false;
+bool SetComSpeed(Handle h, std::uint16_t baud) {
+    return h != InvalidHandle && baud == 9600;
 }
 
-bool SetComParity(Handle, std::uint8_t) {
-    return false;
+bool SetComParity(Handle h, std::uint8_t parity) {
+    return h != InvalidHandle && parity == 0;
 }
 
-ByteRead ReadComByte(Handle, std::uint32_t) {
-    return {0, true};
+// Drops every byte received up to now.
+bool PurgeComPort(Handle h) {
+    if (h == InvalidHandle) return false;
+    srsdiag_serial_purge();
+    return true;
 }
 
-bool WriteComByte(Handle, std::uint8_t) {
-    return false;
+// A byte already received comes at once; otherwise the read waits for the
+// next one, and fails when the time-out has passed first or the port is gone.
+ByteRead ReadComByte(Handle h, std::uint32_t timeoutMs) {
+    if (h == InvalidHandle) return {0, true};
+    const double start = emscripten_get_now();
+    int b = srsdiag_serial_take();
+    if (b < 0) b = srsdiag_serial_wait(start + timeoutMs);
+    // As on a serial port: a byte that came only as the time-out ran out
+    // counts as none.
+    if (b < 0 || emscripten_get_now() - start >= timeoutMs) return {0, true};
+    return {static_cast<std::uint8_t>(b), false};
 }
 
+// What the Worker received from the port and holds, not yet read.
+InputWaiting ComInputWaiting(Handle h) {
+    if (h == InvalidHandle) return {0, true};
+    return {static_cast<std::uint32_t>(srsdiag_serial_waiting()), false};
+}
+
+// Hands the byte to the port, which sends it in the pause that follows;
+// fails only once the port is known gone.
+bool WriteComByte(Handle h, std::uint8_t b) {
+    return h != InvalidHandle && srsdiag_serial_write(b) != 0;
+}
+
+// A browser opens a port only for an exchange.
 void PrimeComPort(const std::string&) {}
 
 } // namespace rs232

@@ -1,21 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Worker's side of the page: the core runs here, and so does the serial
-// port, where a hidden page's timers are not held back and the window's own
-// work cannot delay a byte. The window holds the controls and lets the user
-// choose the port; each side asks the other by message.
+// The Worker's side of the page: the program runs here (web/page_main.cpp),
+// and so does the serial port, where a hidden page's timers are not held
+// back and the window's own work cannot delay a byte. The window draws the
+// controls and asks the user; each side tells the other by message.
 //
-// From the window: {run: name, args, port}  a user action to run in the core,
-//                                           port: the chosen port's place in
-//                                           navigator.serial.getPorts()
-//                  {reply: value}           the answer to the last request
-// To the window:   {ui: name, ...}          what the user is to see
-//                  {done: name}             the action has ended
+// From the window: {event, seq, ...}   a user event for the program
+//                  {reply: value}      the answer to the last request
+// To the window:   {ui: name, ...}     what the user is to see (page.js)
+//                  {done: seq}         the event has been dealt with
 'use strict';
 
-// The line: the port of this exchange, its reader and writer, the bytes
-// received and not yet read, and whether the port is open and alive.
-var srsdiagLine = {index: -1, port: null, reader: null, writer: null, rx: [], alive: false,
-                   wake: null, reason: ''};
+// A text answer for the C++ side: the call gives its length in bytes, a
+// second call copies it (srsdiagText).
+var srsdiagTextOut = '';
+function srsdiagAnswerText(text) {
+    srsdiagTextOut = text;
+    return lengthBytesUTF8(text);
+}
+function srsdiagText(out, size) {
+    stringToUTF8(srsdiagTextOut, out, size);
+}
+
+// The line: the open port, its reader and writer, the bytes received and
+// not yet read, and whether the port is open and alive.
+var srsdiagLine = {port: null, reader: null, writer: null, rx: [], alive: false, wake: null};
 
 function srsdiagWake() {
     const wake = srsdiagLine.wake;
@@ -23,17 +31,19 @@ function srsdiagWake() {
     if (wake) wake();
 }
 
-// The window answers each request in the order asked; there is one at a
-// time, as the core is synchronous.
-var srsdiagReply = null;
-function srsdiagAsk(request) {
-    return new Promise(resolve => {
-        srsdiagReply = resolve;
-        postMessage(request);
-    });
-}
-
 const srsdiagReasonOf = e => (e && e.name ? `${e.name}: ${e.message}` : String(e));
+const srsdiagGranted = async () => (navigator.serial ? navigator.serial.getPorts() : []);
+const srsdiagHex = n => n.toString(16).padStart(4, '0');
+
+// The granted ports, one line each: the adapter's USB ids, or '-'.
+async function srsdiagPorts() {
+    const ports = await srsdiagGranted();
+    return srsdiagAnswerText(ports.map(p => {
+        const info = p.getInfo();
+        return info.usbVendorId === undefined ? '-'
+                                              : `${srsdiagHex(info.usbVendorId)}:${srsdiagHex(info.usbProductId)}`;
+    }).join('\n'));
+}
 
 async function srsdiagPump(reader) {
     try {
@@ -53,9 +63,8 @@ async function srsdiagPump(reader) {
 
 // The port as every exchange has it: 9600 baud 8N1, no flow control, DTR on
 // and RTS off. The browser's reason when it cannot be had.
-async function srsdiagOpenPort() {
-    const ports = navigator.serial ? await navigator.serial.getPorts() : [];
-    const port = ports[srsdiagLine.index];
+async function srsdiagOpenPort(index) {
+    const port = (await srsdiagGranted())[index];
     if (!port) return 'NotFoundError: The chosen serial port is not there.';
     try {
         await port.open({baudRate: 9600, dataBits: 8, stopBits: 1, parity: 'none',
@@ -76,16 +85,12 @@ async function srsdiagOpenPort() {
     return '';
 }
 
-// The line's operations, for web/serial_line.cpp. open answers the length
-// of the browser's reason why the port could not be had, 0 when it opened.
-async function srsdiagOpen() {
+// The serial routines' steps, for web/rs232_web.cpp.
+async function srsdiagOpen(index) {
     srsdiagLine.rx = [];
-    srsdiagLine.reason = await srsdiagOpenPort();
-    srsdiagLine.alive = srsdiagLine.reason === '';
-    return lengthBytesUTF8(srsdiagLine.reason);
-}
-function srsdiagReason(out, size) {
-    stringToUTF8(srsdiagLine.reason, out, size);
+    const reason = await srsdiagOpenPort(index);
+    srsdiagLine.alive = reason === '';
+    return srsdiagAnswerText(reason);
 }
 // Sends what was written, then lets the port go; a port that is gone
 // already fails each step, which changes nothing.
@@ -102,6 +107,10 @@ async function srsdiagClose() {
 // A byte received already, or -1.
 function srsdiagTake() {
     return srsdiagLine.rx.length > 0 ? srsdiagLine.rx.shift() : -1;
+}
+// How many bytes came and wait to be read.
+function srsdiagWaiting() {
+    return srsdiagLine.rx.length;
 }
 // Waits until a byte has come, the port is gone or the deadline (on
 // performance.now()) has passed; the byte, or -1.
@@ -133,44 +142,84 @@ function srsdiagPurge() {
     srsdiagLine.rx = [];
 }
 
-// What the user sees, for web/page_io.cpp: a message box, answered when the
-// user has confirmed it, and the texts of the controls.
-async function srsdiagMessage(text, title, icon, detail) {
-    await srsdiagAsk({
-        ui: 'message',
-        text: UTF8ToString(text),
-        title: UTF8ToString(title),
-        icon: ['error', 'warning', 'information'][icon],
-        detail: UTF8ToString(detail),
+// The way to the window, for web/bridge.cpp. There is one request at a
+// time, as the program is synchronous.
+function srsdiagPost(json) {
+    postMessage(JSON.parse(json));
+}
+var srsdiagReply = null;
+async function srsdiagAskText(json) {
+    const answer = await new Promise(resolve => {
+        srsdiagReply = resolve;
+        postMessage(JSON.parse(json));
     });
+    return srsdiagAnswerText(JSON.stringify(answer ?? null));
 }
-function srsdiagShow(name, text) {
-    postMessage({ui: UTF8ToString(name), text: UTF8ToString(text)});
+function srsdiagDownload(name, bytes) {
+    postMessage({ui: 'download', name, bytes}, [bytes.buffer]);
 }
 
-// Actions wait until the runtime is up, and run one at a time.
+// The firmware file the user chose is read where the program reads it, at
+// the update's start, through emscripten's file system for browser files.
+// Its folder is the working one, so the loader's messages name the file as
+// the user knows it.
+const srsdiagFiles = '/files';
+function srsdiagMountFile(file) {
+    try {
+        FS.unmount(srsdiagFiles);
+    } catch (e) {
+        // nothing chosen before
+    }
+    FS.mount(WORKERFS, {files: [file]}, srsdiagFiles);
+}
+
 var srsdiagReady = new Promise(resolve => {
-    Module.onRuntimeInitialized = resolve;
+    Module.onRuntimeInitialized = () => {
+        FS.mkdir(srsdiagFiles);
+        FS.chdir(srsdiagFiles);
+        // A file that changed or went since it was chosen fails to read as
+        // a disk does, rather than ending the program.
+        const read = WORKERFS.stream_ops.read;
+        WORKERFS.stream_ops.read = function (...args) {
+            try {
+                return read.apply(this, args);
+            } catch (e) {
+                throw e instanceof FS.ErrnoError ? e : new FS.ErrnoError(29 /* EIO */);
+            }
+        };
+        resolve();
+    };
 });
-var srsdiagQueue = Promise.resolve();
 
+async function srsdiagRun(m) {
+    await srsdiagReady;
+    if (m.event === 'file') {
+        srsdiagMountFile(m.file);
+        m = {event: 'file', path: m.file.name, name: m.file.name};
+    }
+    await Module.ccall('srsdiag_event', null, ['string'], [JSON.stringify(m)], {async: true});
+}
+
+// One event at a time: the program cannot be entered again while it waits
+// (Asyncify), and a window drops the input that comes while it works.
+var srsdiagRunning = false;
 self.onmessage = event => {
     const m = event.data;
     if (m.reply !== undefined) {
         const reply = srsdiagReply;
         srsdiagReply = null;
         if (reply) reply(m.reply);
-    } else if (m.run !== undefined) {
-        srsdiagQueue = srsdiagQueue.then(async () => {
-            await srsdiagReady;
-            srsdiagLine.index = m.port ?? -1;
-            try {
-                await Module.ccall('srsdiag_' + m.run, null, m.args.map(() => 'number'), m.args,
-                                   {async: true});
-            } finally {
-                // Also after a failure: the page must not wait for ever.
-                postMessage({done: m.run});
-            }
-        });
+        return;
     }
+    if (m.event === undefined) return;
+    if (srsdiagRunning) {
+        postMessage({done: m.seq, dropped: true});
+        return;
+    }
+    srsdiagRunning = true;
+    srsdiagRun(m).finally(() => {
+        // Also after a failure: the window must not wait for ever.
+        srsdiagRunning = false;
+        postMessage({done: m.seq});
+    });
 };

@@ -53,7 +53,7 @@ TEST_F(ControllerTest, Roads) {
          false,
          "hold id:OPEL-SRS 1.0 release"},
         {"a fault read of type 1",
-         {"vehicle 1", "stream 20 10", "data 1 05 00 00 15 00"},
+         {"strict 5", "vehicle 1", "stream 20 10", "data 1 05 00 00 15 00"},
          [](Controller& c, RecordingView& v, SimProcess*) {
              c.YearChosen(5); // 1998
              c.ReadFaults(ModelIndex(v, "Astra-F"));
@@ -66,7 +66,7 @@ TEST_F(ControllerTest, Roads) {
          "models:12 hold save:off clear count: wait shown clear count:1 error wait hidden save:on "
          "release"},
         {"a fault read of type 5",
-         {"vehicle 5", "data-k 1 0A 86 70 00 90 00 00 A0 50 00"},
+         {"strict 5", "vehicle 5", "data-k 1 0A 86 70 00 90 00 00 A0 50 00"},
          [](Controller& c, RecordingView& v, SimProcess*) {
              c.YearChosen(9); // 2002
              c.ReadFaults(ModelIndex(v, "Corsa-C"));
@@ -77,6 +77,19 @@ TEST_F(ControllerTest, Roads) {
          "B0670   SRS warning lamp - circuit malfunction Fuse",
          true,
          "models:10 hold save:off clear count: wait shown clear count:3 errors wait hidden save:on "
+         "release"},
+        {"a fault read of type 4",
+         {"strict 5", "vehicle 4", "data-k 1 0C 90 15 00 90 88 00"},
+         [](Controller& c, RecordingView& v, SimProcess*) {
+             c.YearChosen(9); // 2002
+             c.ReadFaults(ModelIndex(v, "Agila"));
+         },
+         {},
+         "(unset)",
+         "2 errors",
+         "B0015   Passenger airbag - high resistance",
+         true,
+         "models:10 hold save:off clear count: wait shown clear count:2 errors wait hidden save:on "
          "release"},
         {"a fault read that is not decoded",
          {"vehicle 3", "data 1 09 00 00 15"},
@@ -101,7 +114,7 @@ TEST_F(ControllerTest, Roads) {
          false,
          "hold msg:Can`t open COM1 port ! release"},
         {"a field cleared after a failed read",
-         {"vehicle 1", "stream 20 10", "data 1 05 00 00 15 00"},
+         {"strict 5", "vehicle 1", "stream 20 10", "data 1 05 00 00 15 00"},
          [](Controller& c, RecordingView& v, SimProcess* sim) {
              c.YearChosen(5);
              c.ReadFaults(ModelIndex(v, "Astra-F"));
@@ -133,6 +146,14 @@ TEST_F(ControllerTest, Roads) {
         for (const auto& m : view.messages)
             texts.push_back(m.text);
         EXPECT_EQ(texts, r.messages);
+        for (const auto& m : view.messages) {
+            EXPECT_EQ(m.title, "Error");
+            EXPECT_EQ(m.icon, Icon::Error);
+        }
+        if (sim == nullptr) {
+            ASSERT_FALSE(view.messages.empty());
+            EXPECT_NE(view.messages[0].detail.find(missing), std::string::npos);
+        }
         EXPECT_EQ(view.unitId, r.unitId);
         if (r.count != "(unset)") {
             EXPECT_EQ(view.count, r.count);

@@ -74,6 +74,7 @@ public:
 
     ByteRead ReadByte(std::uint32_t timeoutMs) override { return inner_.ReadByte(timeoutMs); }
     void Purge() override { inner_.Purge(); }
+    InputWaiting BytesWaiting() override { return inner_.BytesWaiting(); }
     bool WriteByte(std::uint8_t b) override {
         ++written;
         if (parser_.Push(b, false)) {
@@ -183,7 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(completed == (m.text == "Update completed successfully !"));
     if (completed) {
         FUZZ_REQUIRE(accepted == blocks);
-        FUZZ_REQUIRE(quiet.flashPosition == quiet.flashMax); // the bar ends full
+        // The bar ends full; a file of no block has an empty range, set past 0.
+        FUZZ_REQUIRE(quiet.flashPosition == (quiet.flashMax > 0 ? quiet.flashMax : 1));
     } else {
         FUZZ_REQUIRE(accepted < blocks || blocks == 0);
     }

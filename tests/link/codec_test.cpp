@@ -115,7 +115,9 @@ TEST(FrameReceive, PreambleWaitsLongerThanTheRest) {
 
 // A line that echoes hands back the frame just sent ahead of the reply: the
 // echo is dropped and the reply gets its own 300 ms to begin. Only a whole,
-// exact copy is an echo, and only one per frame sent.
+// exact copy is an echo, only one per frame sent, and only when input was
+// waiting as the frame's last byte went, or the line cannot tell: else the
+// copy is the reply itself.
 TEST(FrameReceive, EchoOfTheFrameJustSent) {
     const Bytes sent = BuildFrame(CmdUnitId, {0x10});
     const Bytes answer = BuildFrame(0x10, {'I', 'D'});
@@ -124,23 +126,32 @@ TEST(FrameReceive, EchoOfTheFrameJustSent) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
+    const InputWaiting cannotTell{0, true}, none{0, false}, echoing{10, false};
     const struct {
         const char* name;
+        InputWaiting waiting; // what the line says as the last byte has gone
         Bytes stream;
         RxStatus status;
         Bytes frame;       // the frame received, as far as it is known
         std::size_t reads; // 11 for the echo, 12 for the answer
     } cases[] = {
-        {"echo, then the answer", cat(sent, answer), RxStatus::Good, answer, 11 + 12},
-        {"echo only", sent, RxStatus::LinkOrLength, {0}, 11 + 1},
-        {"the frame sent twice: the second is the answer", cat(sent, sent), RxStatus::Good, sent,
-         2 * 11},
-        {"part of an echo is noise", cat(head, answer), RxStatus::Preamble, cat(head, {0x2F}), 6},
-        {"no echo", answer, RxStatus::Good, answer, 12},
+        {"echo, then the answer", cannotTell, cat(sent, answer), RxStatus::Good, answer, 11 + 12},
+        {"echo only", cannotTell, sent, RxStatus::LinkOrLength, {0}, 11 + 1},
+        {"the frame sent twice: the second is the answer", cannotTell, cat(sent, sent),
+         RxStatus::Good, sent, 2 * 11},
+        {"part of an echo is noise", cannotTell, cat(head, answer), RxStatus::Preamble,
+         cat(head, {0x2F}), 6},
+        {"no echo", cannotTell, answer, RxStatus::Good, answer, 12},
+        {"echo seen coming, then a reply equal to it", echoing, cat(sent, sent), RxStatus::Good,
+         sent, 2 * 11},
+        {"echo seen coming, and only the echo", echoing, sent, RxStatus::LinkOrLength, {0}, 11 + 1},
+        {"nothing came while sending: the copy is the reply", none, cat(sent, answer),
+         RxStatus::Good, sent, 11},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::ReplayLine line(c.stream);
+        line.waiting = c.waiting;
         test::RecordingIO io({.realTime = false});
         CableLink link(line, io);
         link.SendDataFrame(CmdUnitId, {0x10});
@@ -149,7 +160,7 @@ TEST(FrameReceive, EchoOfTheFrameJustSent) {
         EXPECT_EQ(HexBytes(r.frame), HexBytes(c.frame));
         ASSERT_EQ(line.timeouts.size(), c.reads);
         // After a dropped echo the reply's first byte may take 300 ms.
-        if (r.good() && c.stream.size() > 12) {
+        if (r.good() && c.reads > 12) {
             EXPECT_EQ(line.timeouts[11], 300u);
         }
     }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The serial line's contract, the same over POSIX termios and over the Win32
-// API: timed reads, a byte already waiting, the purge, the pacing of frames,
-// the identity through the real line, the priming, and what opens fail on
-// and port names lead to. Built into link_tests, where each test has a
-// srsdiag-sim of its own on a pseudo-terminal, and into the Windows program
-// serial_win32_tests.exe, which tools/wine-check runs under Wine with COM1
-// mapped to a srsdiag-sim. What one platform alone does is tested in
-// serial_posix_test.cpp and tests/windows/serial_win32_test.cpp.
+// API: timed reads, a byte already waiting and the count of what waits, the
+// purge, the pacing of frames, the identity through the real line, the
+// priming, and what opens fail on and port names lead to. Built into
+// link_tests, where each test has a srsdiag-sim of its own on a
+// pseudo-terminal, and into the Windows program serial_win32_tests.exe, which
+// tools/wine-check runs under Wine with COM1 mapped to a srsdiag-sim. What
+// one platform alone does is tested in serial_posix_test.cpp and
+// tests/windows/serial_win32_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,6 +114,7 @@ TEST_F(SerialLine, TimedReadOutcomes) {
     EXPECT_FALSE(opened.port.IsOpen());
 }
 
+// What waits is counted without being read, and a purge drops it.
 TEST_F(SerialLine, PurgeDropsWhatCameBeforeIt) {
     rs232::OpenResult opened = OpenStandardPort(port_.device);
     ASSERT_TRUE(opened) << OpenFailureDetail(opened.error);
@@ -120,11 +122,22 @@ TEST_F(SerialLine, PurgeDropsWhatCameBeforeIt) {
     ComLine line(h);
     test::RecordingIO io;
     CableLink link(line, io);
+    // The count, or -1 when the line could not tell.
+    const auto waiting = [](rs232::Handle port) {
+        const rs232::InputWaiting w = rs232::ComInputWaiting(port);
+        return w.ComError ? -1L : static_cast<long>(w.bytes);
+    };
+    EXPECT_EQ(waiting(h), 0);
+    EXPECT_EQ(waiting(rs232::InvalidHandle), -1);
 
-    // The reply's first byte says it has come, the rest with it.
+    // The reply's first byte says it has come, the rest with it: 12 bytes in
+    // all (preamble, XOR, code, length, "AB", checksum).
     link.SendDataFrame(CmdUnitId, {0x10});
     ASSERT_EQ(rs232::ReadComByte(h, 1000).byte, FrameHeader[0]);
+    EXPECT_EQ(waiting(h), 11);
+    EXPECT_EQ(rs232::ReadComByte(h, 1000).byte, FrameHeader[1]); // counting took none
     EXPECT_TRUE(rs232::PurgeComPort(h));
+    EXPECT_EQ(waiting(h), 0);
     EXPECT_TRUE(rs232::ReadComByte(h, 100).ComError) << "the rest of the reply outlived the purge";
 
     link.SendDataFrame(CmdUnitId, {0x10});

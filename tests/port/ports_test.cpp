@@ -76,6 +76,12 @@ TEST(PortNames, ComNamesAndTheirOrder) {
     EXPECT_TRUE(SamePort("/dev/ttyS0", "/dev/ttyS0"));
     EXPECT_FALSE(SamePort("COM1", "COM10"));
     EXPECT_FALSE(SamePort("/dev/ttyS0", "/dev/ttyS0/"));
+#ifndef _WIN32
+    // A port saved as COM1 is the listed /dev/ttyS0 it stands for.
+    EXPECT_TRUE(SamePort("COM1", "/dev/ttyS0"));
+    EXPECT_TRUE(SamePort("/dev/ttyS2", "com3"));
+    EXPECT_FALSE(SamePort("COM1", "/dev/ttyS1"));
+#endif
 
     std::vector<std::string> names = {"ttyUSB10", "COM10", "ttyS0", "ttyUSB2", "COM9",
                                       "ttyACM0",  "COM2",  "COM1",  "ttyUSB02"};

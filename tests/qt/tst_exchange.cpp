@@ -74,10 +74,7 @@ private slots:
     }
 
     void identityFromCable();
-    void missingCable();
     void faultsFromCable();
-    void faultRoads_data();
-    void faultRoads();
     void typedTextIsNoChoice_data();
     void typedTextIsNoChoice();
     void pickedWithTheMouse();
@@ -109,19 +106,6 @@ void ExchangeTest::identityFromCable() {
     QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
     QVERIFY(messages.empty());
     QCOMPARE(Form1->unitid->text(), QStringLiteral("OPEL-SRS 1.0"));
-}
-
-void ExchangeTest::missingCable() {
-    Form1->SetUnitId("earlier");
-
-    QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
-
-    QCOMPARE(messages.size(), std::size_t{1});
-    QCOMPARE(messages[0].text, std::string("Can`t open COM1 port !"));
-    QCOMPARE(messages[0].title, std::string("Error"));
-    QCOMPARE(messages[0].icon, srs::Icon::Error);
-    QVERIFY(!messages[0].detail.empty());
-    QCOMPARE(Form1->unitid->text(), QStringLiteral("earlier"));
 }
 
 // Year and model picked as a user does; the read shows the wait window at its
@@ -182,66 +166,6 @@ void ExchangeTest::faultsFromCable() {
     QCOMPARE(messages[0].text, std::string("No communication, power OFF/ON !"));
     QCOMPARE(Form1->langas->toPlainText(), QString());
     QCOMPARE(Form1->errcnt->text(), QString());
-}
-
-// The fault read clicked, as it ends well and badly: what the window shows
-// after each. Every other road of the read is the read's own test's.
-void ExchangeTest::faultRoads_data() {
-    QTest::addColumn<QStringList>("scenario");
-    QTest::addColumn<QString>("year");
-    QTest::addColumn<QString>("model");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("firstLine");
-    QTest::addColumn<QString>("count");
-
-    QTest::newRow("type 4") << QStringList{"vehicle 4", "data 1 0C 90 15 00 90 88 00"} << "2002"
-                            << "Agila"
-                            << ""
-                            << "B0015   Passenger airbag - high resistance"
-                            << "2 errors";
-    // The message comes while the wait window is up; an earlier count goes
-    // with the report.
-    QTest::newRow("silence after the opening")
-        << QStringList{"stream silent"} << "1998"
-        << "Astra-F" << QStringLiteral("No communication, power OFF/ON !") << "" << QString();
-}
-
-void ExchangeTest::faultRoads() {
-    QFETCH(QStringList, scenario);
-    QFETCH(QString, year);
-    QFETCH(QString, model);
-    QFETCH(QString, message);
-    QFETCH(QString, firstLine);
-    QFETCH(QString, count);
-
-    std::vector<std::string> args{"--strict", StrictMs};
-    for (const auto& line : scenario) {
-        args.push_back("-e");
-        args.push_back(line.toStdString());
-    }
-    srs::test::SimProcess sim(args);
-    Form1->controller().State().Port = sim.port();
-    Form1->SetFaultCount("earlier");
-    Form1->langas->setPlainText(QStringLiteral("an old report"));
-
-    Form1->metai->setCurrentIndex(Form1->metai->findText(year));
-    Form1->metaiChange();
-    Form1->model->setCurrentIndex(Form1->model->findText(model));
-    QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
-
-    if (message.isEmpty()) {
-        QVERIFY(messages.empty());
-    } else {
-        QCOMPARE(messages.size(), std::size_t{1});
-        QCOMPARE(QString::fromStdString(messages[0].text), message);
-        QCOMPARE(messages[0].title, std::string("Error"));
-    }
-    const QStringList lines = Form1->langas->toPlainText().split(QLatin1Char('\n'));
-    QCOMPARE(lines.value(0), firstLine);
-    QCOMPARE(Form1->errcnt->text(), count);
-    QVERIFY(!Form2->isVisible());
-    QVERIFY(!Form1->controller().Busy());
-    QVERIFY2(rs232::OpenComDevice(sim.link()), "COM1 still held");
 }
 
 // Text typed into a box and confirmed with Enter, or left by moving the

@@ -67,7 +67,9 @@ private slots:
             srs::test::WriteBytes(sim.dir() + "/cable.bin", srs::test::RomOf(2));
         Form1->romfile->setText(QStringLiteral("cable.bin"));
         QTest::mouseClick(Form1->mflash, Qt::LeftButton);
-        QTRY_VERIFY(!listener.seen.empty() && !listener.seen.back().visible);
+        // The last word is the plain entry again: no progress, no attention asked.
+        QTRY_VERIFY(!listener.seen.empty() && !listener.seen.back().visible &&
+                    !listener.seen.back().urgent);
 
         QCOMPARE(listener.seen.front().app, QStringLiteral("application://srsdiag.desktop"));
         QVERIFY(listener.seen.front().visible);
@@ -79,7 +81,6 @@ private slots:
         }
         QVERIFY(half);
         QCOMPARE(urgent, fails);
-        QVERIFY(!listener.seen.back().urgent);
         QDBusConnection::sessionBus().disconnect(
             QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
             QStringLiteral("Update"), &listener, SLOT(update(QString, QVariantMap)));

@@ -52,6 +52,9 @@ TEST(FaultRead, Roads) {
         v.push_back(extra);
         return v;
     };
+    // Code 79 alone: the second data reply is its request byte for byte.
+    const std::vector<std::string> code79Data{"vehicle 1", "data 1 06 00 00", "data 2 4F"};
+    const std::vector<std::string> code79Report{"", "79 - Front side crash sensor, driver side"};
 
     const ReadCase cases[] = {
         {"type 1", type1Data, "Astra-F", o, "", type1Report, "3 errors"},
@@ -80,6 +83,10 @@ TEST(FaultRead, Roads) {
          {},
          "Not decoded"},
         {"no faults stored", {"vehicle 1"}, "Vectra-B", o, "", {}, "No errors"},
+        {"a data reply equal to its request", code79Data, "Astra-F", o, "", code79Report,
+         "1 error"},
+        {"the same reply behind the line's echo", with(code79Data, "echo"), "Astra-F", o, "",
+         code79Report, "1 error"},
         {"no model selected", type1Data, "", "", "", {}, cleared},
         {"silence after the opening", {"stream silent"}, "Astra-F", o, lost, {}, cleared},
         {"opening for the wrong module type", {"vehicle 4"}, "Astra-G", o, lost, {}, cleared},

@@ -24,12 +24,16 @@ public:
         return true;
     }
     void Purge() override { ++purges; }
+    InputWaiting BytesWaiting() override { return waiting; }
 
     std::size_t consumed() const { return pos_; }
 
     std::vector<std::uint32_t> timeouts; // of every read, in order
     std::vector<std::uint8_t> written;
     int purges = 0;
+    // What a look at the input gives, whenever it is made: by default that
+    // the line cannot tell.
+    InputWaiting waiting{0, true};
 
 private:
     std::vector<std::uint8_t> input_;

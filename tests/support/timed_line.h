@@ -21,6 +21,7 @@ public:
         return inner_.WriteByte(b);
     }
     void Purge() override { inner_.Purge(); }
+    InputWaiting BytesWaiting() override { return inner_.BytesWaiting(); }
 
     std::vector<Clock::time_point> writes;
 

@@ -102,7 +102,7 @@ struct TransferCase {
 // clang-format off
 const TransferCase TransferCases[] = {
     {"NoBlocks", 0, {},
-     "WS", Completed, "p0 =1 p0 R p1", "20 1 10"},
+     "WS", Completed, "p0 =0 p0 R p1", "20 1 10"},
     {"FlashingDisabled", 2, {"status 15"},
      "WS", "Flashing disabled !", "p0", "20 1 10"},
     {"NoWakeUpReply", 2, {"inject reply 1 silent"},

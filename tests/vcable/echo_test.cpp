@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An echo is not an answer: each road through the core's procedures over a
 // line that hands back every byte sent (a loopback plug, a K-line adapter
-// with echo), with and without a cable answering behind the echo. On the
-// cable model with a clock that jumps, so the echo comes exactly where a
-// real line puts it.
+// with echo), with and without a cable answering behind the echo; and a real
+// answer that looks just like the echo is still the answer. On the cable
+// model with a clock that jumps, so the echo comes exactly where a real line
+// puts it: each byte a millisecond after it was written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +35,7 @@ struct EchoCase {
     std::string message; // the one message shown
     std::string shown;   // the identity or the fault count afterwards
     std::size_t echoes;  // frames dropped as the line's echo
+    std::string fault;   // a line the fault read's report holds; "" for none asked
 };
 
 // Frames that meet their echo: each one sent without a purge after it. A
@@ -42,39 +44,64 @@ constexpr std::size_t IdentityFrames = 1;    // the query
 constexpr std::size_t FaultFrames = 3;       // the data requests
 constexpr std::size_t UpdateFrames = 1 + 18; // the status query, one block
 
+// The second data reply of a type 1 module holding code 79 alone is the
+// request byte for byte: reply code 0x45, the one data byte 'O'.
+const std::vector<std::string> Code79{"vehicle 1", "data 1 06 00 00", "data 2 4F"};
+const char* const Code79Line = "79 - Front side crash sensor, driver side";
+
+std::vector<std::string> WithEcho(std::vector<std::string> scenario) {
+    scenario.insert(scenario.begin(), "echo");
+    return scenario;
+}
+
 const EchoCase Cases[] = {
     {"identity, a line that only echoes",
      Road::Identity,
      {"echo only"},
      "No communication. Turn power OFF/ON !",
      "(unchanged)",
-     IdentityFrames},
+     IdentityFrames,
+     ""},
     {"identity, an answer behind the echo",
      Road::Identity,
      {"echo", "id ECHO ID"},
      "",
      "ECHO ID",
-     IdentityFrames},
+     IdentityFrames,
+     ""},
     {"fault read, a line that only echoes",
      Road::FaultRead,
      {"echo only"},
      "No communication, power OFF/ON !",
      "",
-     0},
+     0,
+     ""},
     // Codes 12 and 32 from a type 1 module.
     {"fault read, answers behind the echoes",
      Road::FaultRead,
      {"echo", "vehicle 1", "data 1 06 00 00 0C 20"},
      "",
      "2 errors",
-     FaultFrames},
-    {"update, a line that only echoes", Road::Update, {"echo only"}, "No communication !", "", 0},
+     FaultFrames,
+     ""},
+    {"fault read, a data reply equal to its request", Road::FaultRead, Code79, "", "1 error", 0,
+     Code79Line},
+    {"fault read, the same reply behind the echoes", Road::FaultRead, WithEcho(Code79), "",
+     "1 error", FaultFrames, Code79Line},
+    {"update, a line that only echoes",
+     Road::Update,
+     {"echo only"},
+     "No communication !",
+     "",
+     0,
+     ""},
     {"update, answers behind the echoes",
      Road::Update,
      {"echo"},
      "Update completed successfully !",
      "",
-     UpdateFrames},
+     UpdateFrames,
+     ""},
 };
 
 std::size_t EchoesIn(const std::vector<std::string>& trace) {
@@ -123,6 +150,9 @@ TEST(Echo, IsNoAnswer) {
         }
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(EchoesIn(io.trace), c.echoes);
+        if (!c.fault.empty()) {
+            EXPECT_NE(std::find(io.report.begin(), io.report.end(), c.fault), io.report.end());
+        }
     }
 }
 

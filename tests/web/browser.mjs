@@ -29,6 +29,10 @@ export async function launch({protocolTimeout} = {}) {
             '--disable-component-update', '--disable-sync',
         ],
     });
+    // What a page hands out as a download stays in the page: the tests read
+    // it there, and nothing lands in the user's folders.
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'deny'});
     // The profile goes once the browser has ended.
     const close = browser.close.bind(browser);
     browser.close = async () => {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page in the test browser, with the serial stand-in put in before the
-// page's own script, and what a click on one of its buttons led to.
+// page's own script, and what a user does to it: clicks, picks, the
+// context menus, and waiting until the page is idle again, reading and
+// confirming each message box on the way.
 import fs from 'node:fs';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
@@ -8,47 +10,139 @@ import {pathToFileURL} from 'node:url';
 const standIn = fs.readFileSync(new URL('./serial_standin.js', import.meta.url), 'utf8');
 
 export const simBinary = process.env.SRSDIAG_SIM;
+export const pagePath = process.env.SRSDIAG_PAGE;
 
-// Opens the page from disk, as a user does with the downloaded file.
-export async function openPage(browser, how, file = process.env.SRSDIAG_PAGE) {
+// Opens the page from disk, as a user does with the downloaded file, and
+// waits until its window is drawn. storage: the settings text a visit before
+// left in the browser's storage.
+export async function openPage(browser, how, {file = pagePath, storage} = {}) {
     const page = await browser.newPage();
     const errors = [], requests = [];
     page.on('pageerror', e => errors.push(e.message));
     page.on('request', r => requests.push(r.url()));
     await page.evaluateOnNewDocument(`${standIn}(${JSON.stringify(how)})`);
+    // Pages opened from disk share their storage: each starts with its own.
+    await page.evaluateOnNewDocument(text => {
+        if (text === null) localStorage.removeItem('srsdiag.settings');
+        else localStorage.setItem('srsdiag.settings', text);
+    }, storage ?? null);
+    // What the page hands out: downloads and print jobs.
+    await page.evaluateOnNewDocument(() => {
+        self.srsdiagDownloads = [];
+        self.srsdiagPrinted = [];
+        window.print = () => self.srsdiagPrinted.push(document.getElementById('print-area').textContent);
+    });
     await page.goto(pathToFileURL(path.resolve(file)).href);
+    await page.waitForFunction(() => document.title !== 'srsdiag' && self.srsdiagPage.done >= 1);
     page.errors = errors;
     page.requests = requests;
     return page;
 }
 
-// Clicks a button and waits for the action to end; a message box on the
-// way is read and confirmed. Resolves to the unit identity shown and the
-// message, or null. An action that never starts (a cancelled chooser) ends
-// when the page has had a moment to react.
-export async function click(page, id) {
-    const runs = await page.evaluate(() => Number(document.body.dataset.runs || 0));
-    await page.click(`#${id}`);
-    const started = await page.waitForFunction(
-        () => document.querySelector('button').disabled ||
-              document.getElementById('message').open, {timeout: 1000})
-        .then(() => true, () => false);
-    let message = null;
-    if (started) {
+// Waits until every event the page sent has been dealt with and no dialog
+// is open; each message box on the way is read and confirmed. Stops early
+// at a save dialog, which the caller answers. Resolves to the messages, in
+// order, and the save dialog's fields when one is open.
+export async function idle(page, timeout = 30000) {
+    const messages = [];
+    // Watched for changes in the page, not on animation frames or timers,
+    // which a hidden page has none of or few.
+    const polling = 'mutation';
+    for (;;) {
         await page.waitForFunction(
-            n => document.getElementById('message').open || Number(document.body.dataset.runs) > n,
-            {timeout: 20000}, runs);
-        message = await page.evaluate(() => {
-            const box = document.getElementById('message');
-            if (!box.open) return null;
-            const text = id => document.getElementById(id).textContent;
-            return {title: text('message-title'), text: text('message-text'),
-                    detail: document.getElementById('message-details').hidden ? '' : text('message-detail'),
-                    icon: box.className};
+            () => document.querySelector('dialog[open]') || self.srsdiagPage.done >= self.srsdiagPage.sent,
+            {timeout, polling});
+        const open = await page.evaluate(() => {
+            const box = document.querySelector('dialog[open]');
+            if (!box) return null;
+            const text = s => box.querySelector(s)?.textContent ?? '';
+            if (box.id === 'save')
+                return {save: {title: text('.title'), name: box.querySelector('#save-name').value,
+                               types: [...box.querySelectorAll('#save-type option')].map(o => o.textContent)}};
+            return {message: {title: text('.title'), text: text('.text'), detail: text('details pre'),
+                              icon: box.classList[1]}};
         });
-        if (message) await page.click('#message-ok');
-        await page.waitForFunction(n => Number(document.body.dataset.runs) > n, {timeout: 20000}, runs);
+        if (!open) return {messages};
+        if (open.save) return {messages, save: open.save};
+        messages.push(open.message);
+        await page.$eval('dialog[open] .buttons button', b => b.click());
+        await page.waitForFunction(() => !document.querySelector('dialog#message'), {polling});
     }
-    const unitid = await page.$eval('#unitid', e => e.textContent);
-    return {unitid, message};
+}
+
+// Clicks a control and waits for the page to be idle.
+export async function click(page, id) {
+    await page.click(`#${id}`);
+    return idle(page);
+}
+
+// Picks an item of a combo box by its text, as a user picks from the list.
+export async function pick(page, id, text) {
+    await page.evaluate((box, t) => {
+        const select = document.getElementById(box);
+        select.selectedIndex = [...select.options].findIndex(o => !o.hidden && o.textContent === t);
+        select.dispatchEvent(new Event('change', {bubbles: true}));
+    }, id, text);
+    return idle(page);
+}
+
+// The place of a control's box, in CSS pixels from the main window's
+// client area.
+export async function boxOf(page, id) {
+    return page.evaluate(name => {
+        const origin = document.querySelector('#Form1 > .client').getBoundingClientRect();
+        const r = document.getElementById(name).getBoundingClientRect();
+        return {left: r.left - origin.left, top: r.top - origin.top, width: r.width, height: r.height};
+    }, id);
+}
+
+// A right click at a place in the main window's client area, then the menu
+// entries along path by their labels ("Cable port", "Demo cable (no
+// hardware)"). Resolves to the last menu's entries as shown.
+export async function menu(page, at, entries = []) {
+    const origin = await page.$eval('#Form1 > .client', e => {
+        const r = e.getBoundingClientRect();
+        return [r.left, r.top];
+    });
+    await page.mouse.click(origin[0] + at[0], origin[1] + at[1], {button: 'right'});
+    await page.waitForSelector('.menu');
+    let shown = await menuEntries(page);
+    for (const label of entries) {
+        const items = await page.$$('.menu [role=menuitem]');
+        let found = null;
+        for (const item of items)
+            if ((await item.evaluate(e => e.textContent)) === label) found = item;
+        if (!found) throw new Error(`no menu entry "${label}" in ${JSON.stringify(shown)}`);
+        await found.click();
+        shown = await menuEntries(page);
+    }
+    // An entry may first ask the browser (its port chooser) and only then
+    // the program: give it that turn.
+    await page.evaluate(() => new Promise(r => setTimeout(r, 0)));
+    return shown;
+}
+
+// The entries of the innermost open menu: label, checked, enabled.
+function menuEntries(page) {
+    return page.evaluate(() => {
+        const menus = document.querySelectorAll('.menu');
+        const last = menus[menus.length - 1];
+        if (!last) return [];
+        return [...last.children].filter(e => e.getAttribute('role') === 'menuitem').map(e => ({
+            label: e.textContent,
+            checked: e.getAttribute('aria-checked') === 'true',
+            enabled: e.getAttribute('aria-disabled') !== 'true',
+        }));
+    });
+}
+
+// What the page shows: the caption, the labels, the report and the file box.
+export function shown(page) {
+    return page.evaluate(() => ({
+        caption: document.title,
+        unitid: document.getElementById('unitid').textContent,
+        count: document.getElementById('errcnt').textContent,
+        report: document.getElementById('langas').value,
+        file: document.getElementById('romfile').value,
+    }));
 }

@@ -4,29 +4,35 @@
 // opens its port there). Its one port carries the bytes over a WebSocket to
 // the bridge (sim_bridge.mjs), which passes them to srsdiag-sim's
 // pseudo-terminal and back, and tells the bridge how it was opened and, at
-// the close, when the page handed over each byte it wrote. How it
+// the close, when the page handed over each byte it wrote and got each byte
+// it read. How it
 // behaves comes from the test, as the argument `how`:
 //   {ws}            the bridge's address
 //   {chooser}       'port' (the user picks the port) or 'cancel'
 //   {openError}     {name, message}: the open fails so, as a browser's does
+//   {granted}       true: the port was granted on an earlier visit
 //   {noSerial}      a browser without Web Serial at all
 // The window's chooser counts its uses in window.srsdiagStandIn.requests.
 (function standIn(how) {
-    if (how.noSerial) {
-        delete Navigator.prototype.serial;
-        return;
-    }
     const inWorker = typeof WorkerGlobalScope !== 'undefined';
+    // The Worker's script, with the stand-in ahead of it. The window tells
+    // its Workers when the user has granted the port, as the browser does.
+    const workers = [];
     if (!inWorker) {
         const NativeWorker = self.Worker;
-        // The Worker's script, with the stand-in ahead of it.
         self.Worker = function (url, options) {
             const xhr = new XMLHttpRequest();
             xhr.open('GET', url, false);
             xhr.send();
             const script = `(${standIn})(${JSON.stringify(how)});\n${xhr.responseText}`;
-            return new NativeWorker(URL.createObjectURL(new Blob([script], {type: 'text/javascript'})), options);
+            const worker = new NativeWorker(URL.createObjectURL(new Blob([script], {type: 'text/javascript'})), options);
+            workers.push(worker);
+            return worker;
         };
+    }
+    if (how.noSerial) {
+        delete (inWorker ? WorkerNavigator : Navigator).prototype.serial;
+        return;
     }
     const record = (self.srsdiagStandIn = {requests: 0});
     const lost = () => new DOMException('The device has been lost.', 'NetworkError');
@@ -43,6 +49,7 @@
         async open(options) {
             if (this.readable) throw new DOMException('The port is already open.', 'InvalidStateError');
             if (how.openError) throw new DOMException(how.openError.message, how.openError.name);
+            const opening = performance.now();
             const ws = new WebSocket(how.ws);
             ws.binaryType = 'arraybuffer';
             await new Promise((resolve, reject) => {
@@ -51,11 +58,18 @@
             });
             ws.send(JSON.stringify({open: options}));
             this.ws = ws;
-            // When the page handed each byte over, for the bridge at the close.
-            const writes = (this.writes = []);
+            // For the bridge at the close, on the page's clock: how long the
+            // open took, when the page handed each byte over, and when each
+            // byte it got came.
+            this.opened = [opening, performance.now()];
+            const writes = (this.writes = []), reads = (this.reads = []);
             this.readable = new ReadableStream({
                 start(controller) {
-                    ws.onmessage = e => controller.enqueue(new Uint8Array(e.data));
+                    ws.onmessage = e => {
+                        const bytes = new Uint8Array(e.data);
+                        for (let i = 0; i < bytes.length; ++i) reads.push(performance.now());
+                        controller.enqueue(bytes);
+                    };
                     // The bridge closes with 4000 when the cable was pulled out.
                     ws.onclose = e => {
                         if (e.code === 4000) controller.error(lost());
@@ -76,7 +90,9 @@
         }
         async close() {
             if (!this.readable) throw new DOMException('The port is already closed.', 'InvalidStateError');
-            if (this.ws.readyState === WebSocket.OPEN) this.ws.send(JSON.stringify({writes: this.writes}));
+            if (this.ws.readyState === WebSocket.OPEN)
+                this.ws.send(JSON.stringify({writes: this.writes, reads: this.reads, opened: this.opened,
+                                             closing: performance.now()}));
             this.ws.close();
             this.readable = this.writable = null;
         }
@@ -85,7 +101,11 @@
     // The window grants the port through the chooser; the Worker finds it
     // among the granted ones.
     const port = new StandInPort();
-    let granted = inWorker;
+    let granted = how.granted ?? false;
+    if (inWorker)
+        self.addEventListener('message', e => {
+            if (e.data?.srsdiagStandInGranted) granted = true;
+        });
     const serial = {
         async getPorts() {
             return granted ? [port] : [];
@@ -95,6 +115,7 @@
             if (how.chooser === 'cancel')
                 throw new DOMException('No port selected by the user.', 'NotFoundError');
             granted = true;
+            for (const w of workers) w.postMessage({srsdiagStandInGranted: true});
             return port;
         },
         addEventListener() {},

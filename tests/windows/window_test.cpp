@@ -1096,7 +1096,8 @@ TEST_F(Exchange, InputDuringAMessageBoxOfAnExchangeIsDropped) {
             });
             return true;
         });
-        Form1->controller().Core().ShowMessage("Communication lost !", "Error", srs::Icon::Error, {});
+        Form1->controller().Core().ShowMessage("Communication lost !", "Error", srs::Icon::Error,
+                                               {});
     }));
     srs::win32::ProcessPending();
     EXPECT_TRUE(answered);
@@ -1684,7 +1685,9 @@ TEST_F(ReportToKeep, TheSupportLogAndItsTrace) {
     ASSERT_NE(run, std::string::npos) << log;
     const std::string last = log.substr(run + 1);
     EXPECT_EQ(log.rfind(srs::logline::Header(header), 0), 0u) << log;
-    EXPECT_NE(last.find("  Read fault codes: 1998 Astra-F\n"), std::string::npos) << last;
+    EXPECT_NE(last.find("  Read fault codes: 1998 Astra-F  [port built-in demo cable]\n"),
+              std::string::npos)
+        << last;
     EXPECT_NE(last.find("  > 2F 5A 47"), std::string::npos) << last;
     EXPECT_NE(last.find("  < 2F 5A 47"), std::string::npos) << last;
 

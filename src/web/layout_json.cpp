@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "web/layout_json.h"
+
+#include "controller/layout.h"
+#include "controller/port_menu.h"
+#include "faults/catalogue.h"
+
+namespace srs::web {
+
+namespace {
+
+using Json = nlohmann::json;
+
+const char* KindName(layout::Kind kind) {
+    switch (kind) {
+    case layout::Kind::Memo:
+        return "Memo";
+    case layout::Kind::Button:
+        return "Button";
+    case layout::Kind::GroupBox:
+        return "GroupBox";
+    case layout::Kind::Label:
+        return "Label";
+    case layout::Kind::Edit:
+        return "Edit";
+    case layout::Kind::ComboBox:
+        return "ComboBox";
+    case layout::Kind::ProgressBar:
+        break;
+    }
+    return "ProgressBar";
+}
+
+Json FaceOf(layout::Face face) {
+    const bool bold = face == layout::Face::WindowBold || face == layout::Face::TahomaBold;
+    const bool tahoma = face == layout::Face::Tahoma || face == layout::Face::TahomaBold;
+    return {{"family", tahoma ? layout::TahomaFamily : layout::WindowFamily}, {"bold", bold}};
+}
+
+Json FrameOf(const layout::Frame& f) {
+    std::vector<std::string> chain;
+    for (const layout::Control* c : layout::TabChain(f))
+        chain.emplace_back(c->name);
+    return {{"name", f.name},
+            {"caption", f.caption},
+            {"width", f.clientWidth},
+            {"height", f.clientHeight},
+            {"tabChain", chain}};
+}
+
+template <std::size_t N> void AddControls(const std::array<layout::Control, N>& table, Json& out) {
+    for (const auto& c : table)
+        out.push_back({{"name", c.name},
+                       {"kind", KindName(c.kind)},
+                       {"parent", c.parent},
+                       {"left", c.left},
+                       {"top", c.top},
+                       {"width", c.width},
+                       {"height", c.height},
+                       {"text", c.text},
+                       {"face", FaceOf(c.face)},
+                       {"hint", c.hint}});
+}
+
+} // namespace
+
+Json Texts() {
+    return {
+        {"portMenu", PortMenuTitle},
+        {"about", AboutMenuTitle},
+        {"saveReport", "Save report..."},
+        {"print", "Print..."},
+        {"saveLog", "Save support log..."},
+        {"details", "Show Details..."},
+        {"ok", "OK"},
+        {"fileName", "File name:"},
+        {"fileType", "Save as type:"},
+        {"save", "Save"},
+        {"cancel", "Cancel"},
+        {"requestPort", "USB serial port..."},
+        {"noWebSerial", "USB serial port: a real cable needs Chrome, Edge or Opera on a desktop"},
+    };
+}
+
+Json Layout() {
+    Json controls = Json::array();
+    AddControls(layout::MainControls, controls);
+    AddControls(layout::WaitControls, controls);
+    return {{"main", FrameOf(layout::MainFrame)},
+            {"wait", FrameOf(layout::WaitFrame)},
+            {"waitOffset", {layout::WaitOffsetLeft, layout::WaitOffsetTop}},
+            {"controls", controls},
+            {"years", YearItems()},
+            {"emptyLabelWidth", layout::EmptyLabelWidth},
+            {"texts", Texts()}};
+}
+
+} // namespace srs::web

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page's program, in its Worker: the controller behind the page's
+// windows. The window (page.js) sends each user event here as one JSON
+// object and draws what comes back; what a click does is the controller's.
+//
+// Events: {event: "start", browser, serial, settings}   once, first
+//         {event: "click", name, model?, file?}          a button
+//         {event: "year", index}                        an item of the year list
+//         {event: "file", path, name}                   a firmware file chosen
+//         {event: "menu"}                               the window's menu wanted
+//         {event: "port", value} / {event: "granted", index}   a port chosen
+//         {event: "about" | "save-report" | "print" | "save-log"}
+#include <emscripten.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "base/file_kind.h"
+#include "cable/port_choice.h"
+#include "controller/controller.h"
+#include "report/report.h"
+#include "rs232/ports.h"
+#include "web/bridge.h"
+#include "web/layout_json.h"
+#include "web/page_view.h"
+
+namespace srs::web {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The settings file lives in the page's memory; the window keeps its text
+// in the browser's storage between visits.
+const fs::path SettingsFile = "/settings/srsdiag.ini";
+// Where a report or a log is written before it goes out as a download.
+const fs::path SaveFolder = "/save";
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Page {
+public:
+    explicit Page(const Json& start)
+        : webSerial_(start.value("serial", false)),
+          controller_(view_, Options(start.value("browser", std::string("a browser")))) {}
+
+    void Start() { controller_.FormCreate(); }
+
+    void Handle(const Json& e) {
+        const std::string event = e.value("event", "");
+        if (event == "click") {
+            Click(e.value("name", ""), e);
+        } else if (event == "year") {
+            controller_.YearChosen(e.value("index", -1));
+        } else if (event == "file") {
+            const ChosenFile file{e.value("path", ""), e.value("name", "")};
+            controller_.ChooseFirmwareFile([&] { return std::optional<ChosenFile>(file); });
+        } else if (event == "menu") {
+            Post({{"ui", "menu"}, {"ports", PortMenu()}});
+        } else if (event == "port") {
+            ChoosePort(e.value("value", ""));
+        } else if (event == "granted") {
+            const auto ports = rs232::ListSerialPorts();
+            const int i = e.value("index", -1);
+            if (i >= 0 && static_cast<std::size_t>(i) < ports.size())
+                ChoosePort(ports[static_cast<std::size_t>(i)].value);
+        } else if (event == "about") {
+            controller_.About();
+        } else if (event == "save-report") {
+            Save(event, [&](const AskSavePath& ask) { return controller_.SaveReportAs(ask); });
+        } else if (event == "save-log") {
+            Save(event, [&](const AskSavePath& ask) { return controller_.SaveSupportLogAs(ask); });
+        } else if (event == "print") {
+            controller_.PrintReport([&](const report::Report& r) {
+                Post({{"ui", "print"},
+                      {"title", report::SuggestedName(r, "")},
+                      {"text", report::Text(r)}});
+                return std::string();
+            });
+        }
+    }
+
+private:
+    static ControllerOptions Options(const std::string& browser) {
+        ControllerOptions o;
+        o.environment.settingsFile = SettingsFile;
+        o.toolkit = browser;
+        o.pdfInstead = "print the report and choose \"Save as PDF\" as the printer";
+        return o;
+    }
+
+    void Click(const std::string& name, const Json& e) {
+        if (name == "mgetid")
+            controller_.ReadUnitId();
+        else if (name == "mfaults")
+            controller_.ReadFaults(e.value("model", -1));
+        else if (name == "mflash")
+            controller_.StartUpdate(e.value("file", ""));
+    }
+
+    // "USB serial port..." to ask the browser for a port, then the
+    // controller's entries but "Automatic": a page sees only the ports the
+    // user granted it, so there is nothing for it to look for.
+    Json PortMenu() const {
+        Json menu = Json::array();
+        menu.push_back({{"label", Texts()[webSerial_ ? "requestPort" : "noWebSerial"]},
+                        {"command", "request"},
+                        {"enabled", webSerial_ && !controller_.Busy()}});
+        for (const auto& entry : controller_.PortMenu()) {
+            if (IsAutoValue(entry.value)) continue;
+            menu.push_back({{"label", entry.label},
+                            {"value", entry.value},
+                            {"checked", entry.checked},
+                            {"enabled", entry.enabled && !controller_.Busy()}});
+        }
+        return menu;
+    }
+
+    // The choice is saved in the settings file; the window keeps its text.
+    void ChoosePort(const std::string& value) {
+        controller_.ChoosePort(value);
+        Post({{"ui", "keep-settings"}, {"text", ReadAll(SettingsFile)}});
+    }
+
+    // The file the controller wrote goes to the window as a download.
+    template <typename SaveAs> void Save(const std::string& what, SaveAs&& saveAs) {
+        const bool report = what == "save-report";
+        std::optional<fs::path> written;
+        saveAs([&](const std::string& offered) -> std::optional<fs::path> {
+            Json types = Json::array({{{"label", "Text files (*.txt)"}, {"suffix", ".txt"}}});
+            if (report) types.push_back({{"label", "JSON files (*.json)"}, {"suffix", ".json"}});
+            const Json name = Ask({{"ui", "save"},
+                                   {"title", report ? "Save report" : "Save support log"},
+                                   {"offered", offered},
+                                   {"types", types}});
+            if (!name.is_string() || name.get<std::string>().empty()) return std::nullopt;
+            written = SaveFolder / name.get<std::string>();
+            return written;
+        });
+        if (!written || KindOf(*written) != FileKind::Regular) return;
+        Download(written->filename().string(), ReadAll(*written));
+        std::error_code ignored;
+        fs::remove(*written, ignored);
+    }
+
+    bool webSerial_;
+    PageView view_;
+    Controller controller_;
+};
+
+std::unique_ptr<Page> page;
+
+void Prepare(const Json& start) {
+    std::error_code ignored;
+    fs::create_directories(SettingsFile.parent_path(), ignored);
+    fs::create_directories(SaveFolder, ignored);
+    if (const auto kept = start.find("settings"); kept != start.end() && kept->is_string())
+        std::ofstream(SettingsFile, std::ios::binary) << kept->get<std::string>();
+}
+
+} // namespace
+
+} // namespace srs::web
+
+extern "C" EMSCRIPTEN_KEEPALIVE void srsdiag_event(const char* text) {
+    using srs::web::page;
+    const auto event = srs::web::Json::parse(text, nullptr, false);
+    if (!event.is_object()) return;
+    if (!page) {
+        if (event.value("event", "") != "start") return;
+        srs::web::Prepare(event);
+        page = std::make_unique<srs::web::Page>(event);
+        page->Start();
+        return;
+    }
+    page->Handle(event);
+}

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "web/page_view.h"
+
+#include "controller/layout.h"
+#include "web/bridge.h"
+
+namespace srs::web {
+
+namespace {
+
+const char* IconName(Icon icon) {
+    switch (icon) {
+    case Icon::Error:
+        return "error";
+    case Icon::Warning:
+        return "warning";
+    case Icon::Information:
+        break;
+    }
+    return "information";
+}
+
+void SetText(std::string_view control, const std::string& text) {
+    Post({{"ui", "text"}, {"id", control}, {"text", text}});
+}
+
+void SetProgress(std::string_view control, int position, int maximum) {
+    Post({{"ui", "progress"}, {"id", control}, {"position", position}, {"maximum", maximum}});
+}
+
+} // namespace
+
+void PageView::ShowMessage(const Message& m) {
+    Ask({{"ui", "message"},
+         {"title", m.title},
+         {"icon", IconName(m.icon)},
+         {"text", m.text},
+         {"detail", m.detail}});
+}
+
+void PageView::SetCaption(const std::string& caption) {
+    Post({{"ui", "caption"}, {"text", caption}});
+}
+
+void PageView::ClearReport() {
+    Post({{"ui", "clear"}, {"id", "langas"}});
+}
+
+void PageView::AppendReportLine(const std::string& line) {
+    Post({{"ui", "line"}, {"id", "langas"}, {"text", line}});
+}
+
+void PageView::SetFaultCount(const std::string& caption) {
+    SetText("errcnt", caption);
+}
+
+void PageView::SetUnitId(const std::string& text) {
+    SetText("unitid", text);
+}
+
+void PageView::SetModelItems(const std::vector<std::string>& models) {
+    Post({{"ui", "items"}, {"id", "model"}, {"items", models}});
+}
+
+void PageView::SetFirmwareFileText(const std::string& text) {
+    SetText("romfile", text);
+}
+
+void PageView::SetCableButtonsEnabled(bool enabled) {
+    Post({{"ui", "enable"}, {"ids", {"mgetid", "mopen", "mflash"}}, {"enabled", enabled}});
+}
+
+void PageView::SetFlashProgress(int position, int maximum) {
+    SetProgress("flashprogress", position, maximum);
+}
+
+void PageView::SetReportActionsEnabled(bool enabled) {
+    Post({{"ui", "report-actions"}, {"enabled", enabled}});
+}
+
+void PageView::ShowWait() {
+    Post({{"ui", "wait"}, {"shown", true}});
+}
+
+void PageView::SetWaitProgress(int position) {
+    SetProgress("ProgressBar1", position, layout::ProgressMax);
+}
+
+void PageView::HideWait() {
+    Post({{"ui", "wait"}, {"shown", false}});
+}
+
+void PageView::HoldInput(bool hold) {
+    Post({{"ui", "hold"}, {"hold", hold}});
+}
+
+} // namespace srs::web

@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser page's roads with a cable, in Debian's headless Chromium, as a
+// user clicks them: the port chosen in the window's menu, then a read or an
+// update over the serial stand-in to srsdiag-sim, whose strict cable checks
+// the frames and answers at a real cable's pace. Every road must leave a
+// page that still works: the demo cable reads after each.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, describe, it} from 'node:test';
+import {launch} from './browser.mjs';
+import {click, idle, menu, openPage, pick, shown, simBinary} from './page.mjs';
+import {startBridge} from './sim_bridge.mjs';
+
+const lineSettings = {baudRate: 9600, dataBits: 8, stopBits: 1, parity: 'none', flowControl: 'none'};
+const error = (text, detail = '') => ({title: 'Error', text, detail, icon: 'error'});
+const background = [450, 20]; // a place on the main window's background
+const choosePortHint = "Choose the cable's port with a right click on the window: Cable port.";
+const adapter = 'USB serial 0403:6001'; // the stand-in's port, by its USB ids
+
+async function usePort(page) {
+    await menu(page, background, ['Cable port', 'USB serial port...']);
+    return idle(page);
+}
+async function useDemo(page) {
+    await menu(page, background, ['Cable port', 'Demo cable (no hardware)']);
+    return idle(page);
+}
+
+async function readFaults(page, year, model) {
+    await pick(page, 'metai', year);
+    await pick(page, 'model', model);
+    return click(page, 'mfaults');
+}
+
+// A firmware file of n blocks, as the loader's format has it.
+function firmware(blocks) {
+    const f = Buffer.alloc(16 + 258 * blocks);
+    f[0] = 0xcd;
+    for (let i = 1; i <= 10; ++i) f[i] = 0xa0 + i;
+    f[11] = blocks;
+    for (let i = 16; i < f.length; ++i) f[i] = (i * 7) & 0xff;
+    return f;
+}
+// What the cable keeps of a file it took whole: the header's ten bytes and
+// every block.
+const kept = file => Buffer.concat([file.subarray(1, 11), file.subarray(16)]);
+
+const roads = [
+    {
+        name: 'identity',
+        sim: ['--id', 'WEB-ID 42'],
+        async act(page) {
+            await usePort(page);
+            assert.equal((await shown(page)).caption, `Opel - ${adapter}`);
+            return click(page, 'mgetid');
+        },
+        shown: {unitid: 'WEB-ID 42'},
+        frames: ['AA', '10'],
+        paced: true,
+    },
+    {
+        name: 'fault read of a type 1 vehicle',
+        sim: ['-e', 'vehicle 1', '-e', 'stream 20 10', '-e', 'data 1 09 00 00 15 C8 59 00'],
+        async act(page) {
+            await usePort(page);
+            return readFaults(page, '1996', 'Vectra-B');
+        },
+        shown: {
+            count: '3 errors',
+            report: '\n21 - Driver airbag - short circuit to earth\n\n' +
+                    '89 - Front side airbag, passenger side - low resistance\n\n' +
+                    '89 - Front side crash sensor, passenger side',
+        },
+    },
+    {
+        name: 'fault read of a type 5 vehicle',
+        sim: ['-e', 'vehicle 5', '-e', 'data-k 1 0A 86 70 00 90 00 00 A0 50 00'],
+        async act(page) {
+            await usePort(page);
+            return readFaults(page, '2002', 'Corsa-C');
+        },
+        shown: {
+            count: '3 errors',
+            report: 'B0670   SRS warning lamp - circuit malfunction Fuse\n\n' +
+                    'B1000   SRS control module/crash data stored\n\n' +
+                    'B2050   Passenger seat pressure sensor - communication error Fuse\n',
+        },
+    },
+    {
+        name: 'port that fails to open',
+        sim: [],
+        how: {openError: {name: 'NetworkError', message: 'Failed to open serial port.'}},
+        async act(page) {
+            await usePort(page);
+            return click(page, 'mgetid');
+        },
+        messages: [error('Can`t open COM1 port !',
+                         `Device: ${adapter}\nReason: NetworkError: Failed to open serial port.\n${choosePortHint}`)],
+        shown: {unitid: ''},
+        frames: [],
+    },
+    {
+        name: 'chooser cancelled',
+        sim: [],
+        how: {chooser: 'cancel'},
+        async act(page) {
+            await usePort(page);
+            // Nothing was chosen: the port is still COM1, which a page cannot open.
+            assert.equal((await shown(page)).caption, 'Opel');
+            return click(page, 'mgetid');
+        },
+        messages: [error('Can`t open COM1 port !',
+                         "Device: COM1\nReason: This page may use only a port chosen in the browser's own " +
+                         `dialog.\n${choosePortHint}`)],
+        shown: {unitid: ''},
+        frames: [],
+    },
+    {
+        name: 'cable pulled out during the reply',
+        sim: ['-e', 'inject reply 2 unplug', '-e', 'replug -1'],
+        async act(page) {
+            await usePort(page);
+            return click(page, 'mgetid');
+        },
+        messages: [error('No communication. Turn power OFF/ON !')],
+        shown: {unitid: ''},
+        frames: ['AA', '10'],
+    },
+    {
+        name: 'update of 2 blocks',
+        sim: [],
+        firmware: firmware(2),
+        async act(page, {file}) {
+            await usePort(page);
+            const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#mopen')]);
+            await chooser.accept([file]);
+            await idle(page);
+            assert.equal((await shown(page)).file, path.basename(file));
+            const done = await click(page, 'mflash');
+            const bar = await page.$eval('#flashprogress', b => [b.ariaValueNow, b.ariaValueMax]);
+            assert.equal(bar[0], bar[1], 'the bar is full');
+            return done;
+        },
+        messages: [{title: 'Info', text: 'Update completed successfully !', detail: '', icon: 'information'}],
+    },
+    {
+        name: 'demo cable in a browser without Web Serial',
+        how: {noSerial: true},
+        async act(page) {
+            const entries = await menu(page, background, ['Cable port']);
+            assert.deepEqual(entries[0], {
+                label: 'USB serial port: a real cable needs Chrome, Edge or Opera on a desktop',
+                checked: false,
+                enabled: false,
+            });
+            await useDemo(page);
+            assert.equal((await shown(page)).caption, 'Opel - demo cable');
+            const id = await click(page, 'mgetid');
+            assert.deepEqual(id.messages, []);
+            return readFaults(page, '1998', 'Astra-F');
+        },
+        shown: {unitid: 'DEMO 1.0', count: '5 errors'},
+    },
+];
+
+describe('the page with a cable', () => {
+    let browser, dir;
+    before(async () => {
+        browser = await launch();
+        dir = fs.mkdtempSync(path.join(os.tmpdir(), 'srsdiag-web-roads-'));
+    });
+    after(async () => {
+        await browser?.close();
+        fs.rmSync(dir, {recursive: true, force: true});
+    });
+
+    for (const road of roads) {
+        it(road.name, async () => {
+            const file = road.firmware && path.join(dir, 'fw.bin');
+            if (file) fs.writeFileSync(file, road.firmware);
+            const out = path.join(dir, 'taken.bin');
+            fs.rmSync(out, {force: true});
+            const simArgs = road.sim && ['--strict', '5', ...road.sim, ...(file ? ['--firmware-out', out] : [])];
+            const bridge = simArgs ? await startBridge(simBinary, simArgs) : null;
+            try {
+                const page = await openPage(browser, {chooser: 'port', ...road.how, ws: bridge?.url});
+                const {messages} = await road.act(page, {file});
+                assert.deepEqual(messages, road.messages ?? []);
+                const now = await shown(page);
+                for (const [key, value] of Object.entries(road.shown ?? {})) assert.equal(now[key], value, key);
+
+                if (road.firmware) assert.deepEqual(fs.readFileSync(out), kept(road.firmware));
+                if (bridge) {
+                    const sent = bridge.bytes.filter(b => b.dir === 'tx').length;
+                    if (road.frames?.length === 0) assert.equal(sent, 0, 'nothing goes to the cable');
+                    else {
+                        await bridge.closed(1);
+                        const [open, signals, ...rest] = bridge.events;
+                        assert.deepEqual([open, signals], [
+                            {open: lineSettings},
+                            {signals: {dataTerminalReady: true, requestToSend: false}},
+                        ]);
+                        // The page keeps the pace: 3 ms at least from one byte
+                        // to the next (less the clock's coarseness in a page).
+                        const writes = rest.find(e => e.writes)?.writes ?? [];
+                        if (road.paced) {
+                            assert.equal(writes.length, road.frames.length * 11);
+                            for (let i = 1; i < writes.length; ++i) {
+                                const gap = writes[i] - writes[i - 1];
+                                assert.ok(gap >= 2.8, `byte ${i} came ${gap} ms after the one before`);
+                            }
+                        }
+                        // The sim took every frame whole. On a short road each gap is
+                        // also within what a cable waits for inside a frame; on a long
+                        // one the bridge's own hops stall now and then on a loaded
+                        // machine, and the page's pace is judged by its writes.
+                        const log = bridge.simLog();
+                        assert.doesNotMatch(log, /rx-bad|rx-partial|violation|unknown command/);
+                        const frames = [...log.matchAll(/^rx (\w\w) .* gaps(.*)$/gm)];
+                        if (road.frames) assert.deepEqual(frames.map(f => f[1]), road.frames);
+                        if (road.paced)
+                            for (const f of frames)
+                                for (const gap of f[2].trim().split(' ').map(Number)) assert.ok(gap < 100, f[0]);
+                    }
+                }
+                // Nothing left half done: the demo still reads.
+                await useDemo(page);
+                assert.deepEqual((await click(page, 'mgetid')).messages, []);
+                assert.equal((await shown(page)).unitid, 'DEMO 1.0');
+                assert.deepEqual(page.errors, []);
+                // The one file is all the page needs: nothing is fetched but
+                // the page itself and what it carries (the Worker's script as
+                // a blob, the wasm as a data: address).
+                assert.deepEqual(page.requests.filter(u => u !== page.url() && !/^(blob|data):/.test(u)), []);
+                await page.close();
+            } finally {
+                await bridge?.stop();
+            }
+        });
+    }
+});
