@@ -134,17 +134,44 @@ const char* trn(const char* singular, const char* plural, unsigned long long n) 
     return n == 1 ? singular : plural;
 }
 
+namespace {
+
+// A translation may take the arguments in its own order ("%2$s, %1$s"), as
+// gettext allows. The C library on Windows reads such a format only through
+// its _p functions.
+#if defined(_WIN32)
+extern "C" int __cdecl _vscprintf_p(const char* format, std::va_list args);
+extern "C" int __cdecl _vsprintf_p(char* out, std::size_t size, const char* format,
+                                   std::va_list args);
+
+int CountFormatted(const char* format, std::va_list args) {
+    return _vscprintf_p(format, args);
+}
+void WriteFormatted(char* out, std::size_t size, const char* format, std::va_list args) {
+    _vsprintf_p(out, size, format, args);
+}
+#else
+int CountFormatted(const char* format, std::va_list args) {
+    return std::vsnprintf(nullptr, 0, format, args);
+}
+void WriteFormatted(char* out, std::size_t size, const char* format, std::va_list args) {
+    std::vsnprintf(out, size, format, args);
+}
+#endif
+
+} // namespace
+
 std::string Format(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
     std::va_list again;
     va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
+    const int n = CountFormatted(format, args);
     va_end(args);
     std::string out;
     if (n > 0) {
         out.resize(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(out.data(), out.size(), format, again);
+        WriteFormatted(out.data(), out.size(), format, again);
         out.resize(static_cast<std::size_t>(n));
     }
     va_end(again);
