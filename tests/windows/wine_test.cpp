@@ -332,8 +332,8 @@ TEST_F(UnderWine, WindowProgramPrintsVersionAndHelp) {
 }
 
 // srsdiag-cli.exe in the user's interface language, which Wine takes from
-// the locale it was started in, or in --lang's; the text survives the pipe
-// as UTF-8.
+// the locale it was started in (LC_ALL), or in --lang's; the text survives
+// the pipe as UTF-8.
 TEST_F(UnderWine, CliSpeaksTheUsersLanguage) {
     const struct {
         std::vector<std::string> env, lang;
@@ -341,12 +341,12 @@ TEST_F(UnderWine, CliSpeaksTheUsersLanguage) {
         const char* count;
     } cases[] = {
         {{}, {}, "21 - Driver airbag - short circuit to earth", "5 errors"},
-        {{"LANG=de_DE.UTF-8"}, {}, "21 - Fahrerairbag - Kurzschluss nach Masse", "5 Fehler"},
-        {{"LANG=pl_PL.UTF-8"},
+        {{"LC_ALL=de_DE.UTF-8"}, {}, "21 - Fahrerairbag - Kurzschluss nach Masse", "5 Fehler"},
+        {{"LC_ALL=pl_PL.UTF-8"},
          {},
          "21 - Poduszka powietrzna kierowcy - zwarcie do masy",
          "5 błędów"},
-        {{"LANG=de_DE.UTF-8"},
+        {{"LC_ALL=de_DE.UTF-8"},
          {"--lang", "pl"},
          "21 - Poduszka powietrzna kierowcy - zwarcie do masy",
          "5 błędów"},
