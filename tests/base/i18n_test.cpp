@@ -42,7 +42,7 @@ TEST_F(Language, TextsInEachLanguage) {
         std::string error, readFaultCodes, cable;
     } cases[] = {
         {"de", "Fehler", "Fehlercodes lesen", "Kabel"},
-        {"pl", "Błąd", "Czytaj kody usterek", "Kabel"},
+        {"pl", "Błąd", "Czytaj usterki", "Kabel"},
         {"en", "Error", "Read fault codes", "Cable"},
     };
     for (const auto& c : cases) {

@@ -211,7 +211,7 @@ void WindowTest::textsFitInEveryLanguage_data() {
     QTest::newRow("de") << "de"
                         << "Fehlercodes lesen";
     QTest::newRow("pl") << "pl"
-                        << "Czytaj kody usterek";
+                        << "Czytaj usterki";
 }
 
 void WindowTest::textsFitInEveryLanguage() {

@@ -331,7 +331,7 @@ TEST(CliLanguage, TheDemoCarsFaultsInTheUsersLanguage) {
         const std::string& out;
         std::string err;
     } cases[] = {
-        {"no locale", {}, nullptr, {}, {}, english, ""},
+        {"no locale", {"LANG"}, nullptr, {}, {}, english, ""},
         {"C", {"LANG=C"}, nullptr, {}, {}, english, ""},
         {"C.UTF-8", {"LANG=C.UTF-8"}, nullptr, {}, {}, english, ""},
         {"German", {"LANG=de_DE.UTF-8"}, nullptr, {}, {}, german, ""},

@@ -151,7 +151,7 @@ describe('the page\'s windows', () => {
                     year: text('#Form1 #Label1'), hint: document.getElementById('mgetid').title,
                     wait: text('#Form2 #Label1')};
         });
-        const polish = {lang: 'pl', read: 'Czytaj kody usterek', vehicle: 'Pojazd', year: 'Rok',
+        const polish = {lang: 'pl', read: 'Czytaj usterki', vehicle: 'Pojazd', year: 'Rok',
                         hint: 'Czytaj ID kabla', wait: 'Próba połączenia, proszę czekać...'};
         const german = {lang: 'de', read: 'Fehlercodes lesen', vehicle: 'Fahrzeug', year: 'Jahr',
                         hint: 'Kabel-ID lesen', wait: 'Verbindungsaufbau, bitte warten...'};
