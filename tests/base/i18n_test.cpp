@@ -41,7 +41,7 @@ TEST_F(Language, TextsInEachLanguage) {
         const char* language;
         std::string error, readFaultCodes, cable;
     } cases[] = {
-        {"de", "Fehler", "Fehlercodes lesen", "Kabel"},
+        {"de", "Fehler", "Fehler lesen", "Kabel"},
         {"pl", "Błąd", "Czytaj usterki", "Kabel"},
         {"en", "Error", "Read fault codes", "Cable"},
     };

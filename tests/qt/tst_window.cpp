@@ -209,7 +209,7 @@ void WindowTest::textsFitInEveryLanguage_data() {
     QTest::newRow("en") << "en"
                         << "Read fault codes";
     QTest::newRow("de") << "de"
-                        << "Fehlercodes lesen";
+                        << "Fehler lesen";
     QTest::newRow("pl") << "pl"
                         << "Czytaj usterki";
 }

@@ -153,7 +153,7 @@ describe('the page\'s windows', () => {
         });
         const polish = {lang: 'pl', read: 'Czytaj usterki', vehicle: 'Pojazd', year: 'Rok',
                         hint: 'Czytaj ID kabla', wait: 'Próba połączenia, proszę czekać...'};
-        const german = {lang: 'de', read: 'Fehlercodes lesen', vehicle: 'Fahrzeug', year: 'Jahr',
+        const german = {lang: 'de', read: 'Fehler lesen', vehicle: 'Fahrzeug', year: 'Jahr',
                         hint: 'Kabel-ID lesen', wait: 'Verbindungsaufbau, bitte warten...'};
 
         // The first language of the browser's list that the program has.

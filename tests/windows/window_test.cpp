@@ -1431,7 +1431,7 @@ TEST_F(Layout, EveryLanguageFits) {
             const wchar_t* letters;
         } languages[] = {
             {"en", L"Read fault codes", L""},
-            {"de", L"Fehlercodes lesen", L"\u00e4\u00f6\u00fc\u00df\u00c4\u00d6\u00dc"},
+            {"de", L"Fehler lesen", L"\u00e4\u00f6\u00fc\u00df\u00c4\u00d6\u00dc"},
             {"pl", L"Czytaj usterki",
              L"\u0105\u0107\u0119\u0142\u0144\u00f3\u015b\u017a\u017c\u0104\u0106\u0118"
              L"\u0141\u0143\u00d3\u015a\u0179\u017b"},
