@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/i18n.h"
+
 namespace srs {
 
 namespace {
@@ -108,15 +110,20 @@ const char* NotAFileText(FileKind kind) {
     case FileKind::Regular:
         return nullptr;
     case FileKind::Folder:
-        return "It is a folder, not a file.";
+        // TRANSLATORS: Why a chosen name cannot be read or written: the second line of
+        // "Can`t read file !", or the reason a report was not saved.
+        return tr("It is a folder, not a file.");
     case FileKind::Pipe:
-        return "It is a pipe (FIFO), not a file.";
+        // TRANSLATORS: Why a chosen name cannot be read or written.
+        return tr("It is a pipe (FIFO), not a file.");
     case FileKind::Device:
-        return "It is a device, not a file.";
+        // TRANSLATORS: Why a chosen name cannot be read or written.
+        return tr("It is a device, not a file.");
     case FileKind::Other:
         break;
     }
-    return "It is not a regular file.";
+    // TRANSLATORS: Why a chosen name cannot be read or written.
+    return tr("It is not a regular file.");
 }
 
 std::string PathText(const std::filesystem::path& path) {
@@ -152,7 +159,8 @@ FileRead ReadWith(const Path& path, std::size_t limit, std::string& bytes) {
             if (errno == EINTR) continue;
             return Failed(errno);
         }
-        if (n == 0) return {ReadStatus::Failed, "The file got shorter while it was read."};
+        // TRANSLATORS: Second line of "Can`t read file !".
+        if (n == 0) return {ReadStatus::Failed, tr("The file got shorter while it was read.")};
         at += static_cast<std::size_t>(n);
     }
     bytes = std::move(got);

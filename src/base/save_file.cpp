@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/file_kind.h"
+#include "base/i18n.h"
 
 #ifdef _WIN32
 #include "base/win32.h"
@@ -21,7 +22,7 @@
 namespace srs {
 
 #ifdef _WIN32
-std::string WindowsErrorText(unsigned long code) {
+std::string WindowsSystemText(unsigned long code) {
     wchar_t* text = nullptr;
     const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                        FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -30,13 +31,20 @@ std::string WindowsErrorText(unsigned long code) {
     if (text != nullptr) LocalFree(text);
     while (!w.empty() && (w.back() == L'\n' || w.back() == L'\r' || w.back() == L' '))
         w.pop_back();
-    if (w.empty()) return "error " + std::to_string(code);
+    if (w.empty()) return {};
     const int size = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr,
                                          0, nullptr, nullptr);
     std::string s(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), size, nullptr,
                         nullptr);
     return s;
+}
+
+std::string WindowsErrorText(unsigned long code) {
+    std::string s = WindowsSystemText(code);
+    // TRANSLATORS: Why something failed (Windows), when the system has no text for its error
+    // number.
+    return s.empty() ? Format(tr("error %lu"), code) : s;
 }
 
 #endif
@@ -87,8 +95,6 @@ std::string WriteAndReplace(const std::filesystem::path& temp, const std::filesy
 
 #else
 
-constexpr const char* ReadOnly = "The file is read-only.";
-
 // Unbuffered, so that a disk that fills up shows as the write that failed.
 std::string WriteAndReplace(const std::filesystem::path& temp, const std::filesystem::path& target,
                             std::string_view bytes) {
@@ -97,7 +103,8 @@ std::string WriteAndReplace(const std::filesystem::path& temp, const std::filesy
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
-        return ReadOnly;
+        // TRANSLATORS: Why a report, a support log or the settings file was not saved.
+        return tr("The file is read-only.");
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return std::strerror(errno);
     // A file that is there keeps its owner and permissions, as far as we may.
@@ -137,7 +144,8 @@ std::string WhereToWrite(const std::filesystem::path& path, std::filesystem::pat
     for (int hops = 0;; ++hops) {
         std::error_code ec;
         if (!fs::is_symlink(fs::symlink_status(target, ec))) break;
-        if (hops == LinkLimit) return "Too many levels of symbolic links.";
+        // TRANSLATORS: Why a file was not saved: the name leads through a loop of links.
+        if (hops == LinkLimit) return tr("Too many levels of symbolic links.");
         const fs::path next = fs::read_symlink(target, ec);
         if (ec) return ec.message();
         target = next.is_absolute() ? next : target.parent_path() / next;
@@ -154,9 +162,15 @@ std::string WriteAtomically(const std::filesystem::path& path, std::string_view 
     return WriteAndReplace(TempBeside(target), target, bytes);
 }
 
-std::string NotSavedText(const std::string& what, const std::string& path,
+std::string NotSavedText(const std::string& heading, const std::string& path,
                          const std::string& reason) {
-    return "The " + what + " was not saved.\r" + path + ": " + reason;
+    return heading + "\r" + path + ": " + reason;
+}
+
+std::string CannotWriteText(const std::string& path, const std::string& reason) {
+    // TRANSLATORS: Why a file was not saved: the first %s is its path, the second the system's
+    // reason.
+    return Format(tr("cannot write %s: %s"), path.c_str(), reason.c_str());
 }
 
 } // namespace srs

@@ -19,13 +19,20 @@ namespace srs {
 // and permissions, and the link stays.
 std::string WriteAtomically(const std::filesystem::path& path, std::string_view bytes);
 
-// What a window says when a save failed: "The report was not saved.", a
-// line break, then the path and the reason.
-std::string NotSavedText(const std::string& what, const std::string& path,
+// What a window says when a save failed: the heading ("The report was not
+// saved."), a line break, then the path and the reason.
+std::string NotSavedText(const std::string& heading, const std::string& path,
                          const std::string& reason);
 
+// Why a file was not saved, for a line of its own: "cannot write PATH:
+// REASON".
+std::string CannotWriteText(const std::string& path, const std::string& reason);
+
 #ifdef _WIN32
-// The system's words for a Windows error code (GetLastError), in UTF-8.
+// The system's words for a Windows error code (GetLastError), in UTF-8 and
+// in the system's language; "" when it has none.
+std::string WindowsSystemText(unsigned long code);
+// The same, or "error 5" when the system has no words for it.
 std::string WindowsErrorText(unsigned long code);
 #endif
 

@@ -14,6 +14,9 @@
 #include <unistd.h>
 #endif
 
+#include "base/i18n.h"
+#include "base/save_file.h"
+
 namespace srs {
 
 namespace {
@@ -37,7 +40,12 @@ int CloseStream(std::FILE* stream, int fd) {
 // "standard output (/dev/full)": the stream, and where it went when the
 // system can tell.
 std::string StreamName(int fd) {
-    std::string name = fd == 1 ? "standard output" : "standard error";
+    std::string name = fd == 1
+                           // TRANSLATORS: Where srsdiag-cli's output goes, in "cannot write
+                           // standard output (/dev/full): No space left on device".
+                           ? tr("standard output")
+                           // TRANSLATORS: Where srsdiag-cli's messages go.
+                           : tr("standard error");
 #ifdef __linux__
     char target[PATH_MAX];
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
@@ -52,8 +60,10 @@ void CheckAtExit() {
     const std::string out = StreamName(1);
     const int outError = CloseStream(stdout, 1);
     if (outError != 0) {
-        std::fprintf(stderr, "%s: cannot write %s%s%s\n", program_, out.c_str(),
-                     outError > 0 ? ": " : "", outError > 0 ? std::strerror(outError) : "");
+        const std::string why = outError > 0 ? CannotWriteText(out, std::strerror(outError))
+                                             // TRANSLATORS: %s is where the output went.
+                                             : Format(tr("cannot write %s"), out.c_str());
+        std::fprintf(stderr, "%s: %s\n", program_, why.c_str());
     }
     const int errError = CloseStream(stderr, 2);
     if (outError != 0 || errError != 0) std::_Exit(EXIT_FAILURE);

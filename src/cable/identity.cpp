@@ -28,7 +28,7 @@ void UnitIdExchange(CableLink& link) {
     link.SendDataFrame(CmdUnitId, {0x10});
     const Received reply = link.GetDataFrame();
     if (!reply.good())
-        link.ui().ShowMessage(msg::IdentityNoReply, msg::Error, Icon::Error);
+        link.ui().ShowMessage(tr(msg::IdentityNoReply), tr(msg::Error), Icon::Error);
     else
         link.ui().SetUnitId(DisplayText(FrameData(reply.frame)));
 }

@@ -4,22 +4,32 @@
 // code (faults/messages.h, update/messages.h). The texts are the program's
 // own words, odd spellings and spacing included ("Can`t open COM1 port !"):
 // the manuals and support scripts quote them as they are, so they are not
-// corrected. A '\r' breaks a text into two lines.
+// corrected. A '\r' breaks a text into two lines. They are the keys of the
+// catalogues: each is shown through tr().
 #pragma once
+
+#include "base/i18n.h"
 
 namespace srs::msg {
 
 // Titles.
-inline constexpr const char* Error = "Error";
-inline constexpr const char* Opel = "Opel";
-inline constexpr const char* Info = "Info";
+// TRANSLATORS: Title of every error message box.
+inline constexpr const char* Error = N_("Error");
+// TRANSLATORS: The brand: the main window's caption and the title of the vehicle warning. The
+// same in every language.
+inline constexpr const char* Opel = N_("Opel");
+// TRANSLATORS: Title of the message box that reports a finished update.
+inline constexpr const char* Info = N_("Info");
 
 // Any exchange.
-inline constexpr const char* CantOpenCom1 = "Can`t open COM1 port !";
+// TRANSLATORS: Message box. It names COM1 whichever port is in use.
+inline constexpr const char* CantOpenCom1 = N_("Can`t open COM1 port !");
 // A reply refused: during the fault read and at the update's start.
-inline constexpr const char* NoCommunication = "No communication !";
+// TRANSLATORS: Message box.
+inline constexpr const char* NoCommunication = N_("No communication !");
 
 // Unit identity.
-inline constexpr const char* IdentityNoReply = "No communication. Turn power OFF/ON !";
+// TRANSLATORS: Message box: the cable did not answer the identity query.
+inline constexpr const char* IdentityNoReply = N_("No communication. Turn power OFF/ON !");
 
 } // namespace srs::msg

@@ -24,15 +24,24 @@ rs232::OpenResult OpenStandardPort(const std::string& device) {
     return opened;
 }
 
+std::string DeviceAndReason(const std::string& device, const std::string& reason) {
+    // TRANSLATORS: Detail of "Can`t open COM1 port !". The first %s is the device (/dev/ttyUSB0,
+    // COM7), the second the system's reason.
+    return Format(tr("Device: %s\nReason: %s"), device.c_str(), reason.c_str());
+}
+
 std::string OpenFailureDetail(const rs232::OpenError& error, FrontEnd where) {
-    std::string d = "Device: " + rs232::DeviceLabel(error.device) + "\nReason: " + error.reason;
+    std::string d = DeviceAndReason(rs232::DeviceLabel(error.device), error.reason);
     switch (error.kind) {
     case rs232::OpenFailure::Denied:
-        d += "\nYour user may not use serial ports. Add it to the dialout group "
-             "(sudo adduser $USER dialout), then log out and in again.";
+        // TRANSLATORS: Detail of "Can`t open COM1 port !" on Linux. Keep the command as it is.
+        d += std::string("\n") + tr("Your user may not use serial ports. Add it to the dialout "
+                                    "group (sudo adduser $USER dialout), then log out and in "
+                                    "again.");
         break;
     case rs232::OpenFailure::Busy:
-        d += "\nAnother program holds the port. Close it and try again.";
+        // TRANSLATORS: Detail of "Can`t open COM1 port !".
+        d += std::string("\n") + tr("Another program holds the port. Close it and try again.");
         break;
     case rs232::OpenFailure::Missing:
     case rs232::OpenFailure::Other:
@@ -49,9 +58,14 @@ std::string ChoosePortHint(FrontEnd where) {
     const std::string example = "/dev/ttyUSB0";
 #endif
     if (where == FrontEnd::Window)
-        return "Choose the cable's port with a right click on the window: Cable port.";
-    return "srsdiag-cli ports lists the ports; --device " + example +
-           " uses a port once; srsdiag-cli port set " + example + " keeps a choice.";
+        // TRANSLATORS: Detail of "Can`t open COM1 port !". The last words name the menu entry
+        // "Cable port": use its translation.
+        return tr("Choose the cable's port with a right click on the window: Cable port.");
+    // TRANSLATORS: Detail of "Can`t open COM1 port !" in srsdiag-cli. Both %s are the same
+    // example port (COM7 or /dev/ttyUSB0). Keep the commands and --device as they are.
+    return Format(tr("srsdiag-cli ports lists the ports; --device %s uses a port once; "
+                     "srsdiag-cli port set %s keeps a choice."),
+                  example.c_str(), example.c_str());
 }
 
 void ShowOpenFailure(UserIO& ui, const rs232::OpenError& error) {
@@ -59,7 +73,7 @@ void ShowOpenFailure(UserIO& ui, const rs232::OpenError& error) {
 }
 
 void ShowOpenFailure(UserIO& ui, const std::string& detail) {
-    ui.ShowMessage(msg::CantOpenCom1, msg::Error, Icon::Error, detail);
+    ui.ShowMessage(tr(msg::CantOpenCom1), tr(msg::Error), Icon::Error, detail);
 }
 
 } // namespace srs

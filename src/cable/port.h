@@ -52,6 +52,9 @@ std::string OpenFailureDetail(const rs232::OpenError& error, FrontEnd where = Fr
 // Its last part: how to choose another port, with what the user has there.
 std::string ChoosePortHint(FrontEnd where);
 
+// Its first lines: "Device: /dev/ttyUSB0", a line break, "Reason: " and why.
+std::string DeviceAndReason(const std::string& device, const std::string& reason);
+
 // Runs an exchange the way every handler does: the standard set-up, the
 // exchange, then the close of exactly the port this call opened. ComHandle
 // holds the open port's handle while the exchange runs (InvalidHandle for a

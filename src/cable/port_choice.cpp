@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/i18n.h"
 #include "base/text.h"
 
 namespace srs {
@@ -44,13 +45,19 @@ std::string SourceText(PortSource source) {
     case PortSource::Environment:
         return "SRSDIAG_COM1";
     case PortSource::Saved:
-        return "saved";
+        // TRANSLATORS: Where the port choice came from, shown in brackets after the port in About:
+        // "Cable port: COM3 (saved)".
+        return tr("saved");
     case PortSource::AutoCom1:
-        return "automatic: COM1 has a serial port";
+        // TRANSLATORS: Where the port choice came from, shown in brackets after the port.
+        return tr("automatic: COM1 has a serial port");
     case PortSource::AutoAdapter:
-        return "automatic: the one USB serial adapter plugged in";
+        // TRANSLATORS: Where the port choice came from, shown in brackets after the port.
+        return tr("automatic: the one USB serial adapter plugged in");
     case PortSource::AutoDefault:
-        return "automatic: COM1, as no single USB serial adapter is plugged in";
+        // TRANSLATORS: Where the port choice came from, shown in brackets after the port. "No
+        // single": none, or more than one.
+        return tr("automatic: COM1, as no single USB serial adapter is plugged in");
     }
     return {};
 }

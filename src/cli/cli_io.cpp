@@ -3,13 +3,39 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
+#include "base/i18n.h"
 #include "cli/stop_signals.h"
 #include "supportlog/supportlog.h"
 
 #include <unistd.h>
 
+#ifdef _WIN32
+#include "base/win32.h"
+#endif
+
 namespace srs::cli {
+
+#ifdef _WIN32
+namespace {
+UINT consoleCodePage = 0;
+} // namespace
+
+void UseUtf8Console() {
+    consoleCodePage = GetConsoleOutputCP(); // 0 without a console
+    if (consoleCodePage == 0 || consoleCodePage == CP_UTF8) return;
+    SetConsoleOutputCP(CP_UTF8);
+    std::atexit([] {
+        // What is still buffered goes out in UTF-8 first.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        SetConsoleOutputCP(consoleCodePage);
+    });
+}
+#else
+void UseUtf8Console() {}
+#endif
 
 std::string TerminalText(const std::string& text) {
     std::string s = text;
@@ -84,8 +110,9 @@ void CliIO::SetFlashPosition(int position) {
 void CliIO::LogBlocks() {
     if (isatty(STDERR_FILENO) != 0 && !trace_) return;
     while (blocksLogged_ < std::min(flashPos_, flashMax_)) {
-        const std::string line =
-            "block " + std::to_string(++blocksLogged_) + " of " + std::to_string(flashMax_);
+        // TRANSLATORS: srsdiag-cli flash, where its progress cannot be redrawn (a log): a block the
+        // cable took, and the file's number of blocks.
+        const std::string line = Format(tr("block %d of %d"), ++blocksLogged_, flashMax_);
         if (trace_)
             Trace(line);
         else
@@ -103,13 +130,17 @@ void CliIO::DrawProgress(bool) {
     // The estimate settles after a few blocks; before that it only jumps about.
     if (done >= 3 && done < flashMax_) {
         const double left = elapsed / done * (flashMax_ - done);
-        char buf[32];
-        std::snprintf(buf, sizeof buf, ", %d:%02d left", static_cast<int>(left) / 60,
-                      static_cast<int>(left) % 60);
-        eta = buf;
+        eta = Format(
+            // TRANSLATORS: End of srsdiag-cli flash's progress line: minutes and seconds still to
+            // go.
+            tr(", %d:%02d left"), static_cast<int>(left) / 60, static_cast<int>(left) % 60);
     }
-    std::fprintf(stderr, "\rblock %d of %d, %3d%%, %d:%02d elapsed%s   ", done, flashMax_, pct,
-                 static_cast<int>(elapsed) / 60, static_cast<int>(elapsed) % 60, eta.c_str());
+    const std::string line = Format(
+        // TRANSLATORS: srsdiag-cli flash's progress line: block, blocks, percent, minutes and
+        // seconds so far, then nothing or ", %d:%02d left".
+        tr("block %d of %d, %3d%%, %d:%02d elapsed%s"), done, flashMax_, pct,
+        static_cast<int>(elapsed) / 60, static_cast<int>(elapsed) % 60, eta.c_str());
+    std::fprintf(stderr, "\r%s   ", line.c_str());
     std::fflush(stderr);
     progressShown_ = true;
 }

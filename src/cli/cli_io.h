@@ -61,4 +61,9 @@ private:
 // A message's text for a terminal: each '\r' becomes a newline.
 std::string TerminalText(const std::string& text);
 
+// On Windows, the console shows the program's UTF-8 as it is, in every
+// language, until the program ends; then it gets its own code page back.
+// Elsewhere the terminal takes the bytes as they are.
+void UseUtf8Console();
+
 } // namespace srs::cli

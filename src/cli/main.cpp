@@ -7,11 +7,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "base/file_kind.h"
+#include "base/i18n.h"
 #include "base/std_streams.h"
 #include "base/text.h"
 #include "cable/hex.h"
@@ -47,25 +51,29 @@ const srs::report::PdfWriter Pdf;
 constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitNotDecoded = 3;
 
 const char* const Footer =
-    "Options may come before or after the command; 'srsdiag-cli COMMAND --help'\n"
-    "tells a command's own.\n"
-    "\n"
-    "Exit status:\n"
-    "  0  done; for faults and decode, the fault bytes were decoded (with faults\n"
-    "     or without)\n"
-    "  1  failed; the message is on stderr\n"
-    "  2  usage error\n"
-    "  3  the fault bytes were read but could not be decoded (module types 2, 3\n"
-    "     and 6): they follow the caption in hex\n"
-    "  130, 143  stopped by SIGINT (Ctrl+C) or SIGTERM before the work was done;\n"
-    "     the work ends between two frames, and a second Ctrl+C ends it at once\n";
+    // TRANSLATORS: Foot of srsdiag-cli --help. Keep lines under 80 characters, the exit codes,
+    // the signals' and the commands' names; COMMAND as translated on its own.
+    N_("Options may come before or after the command; 'srsdiag-cli COMMAND --help'\n"
+       "tells a command's own.\n"
+       "\n"
+       "Exit status:\n"
+       "  0  done; for faults and decode, the fault bytes were decoded (with faults\n"
+       "     or without)\n"
+       "  1  failed; the message is on stderr\n"
+       "  2  usage error\n"
+       "  3  the fault bytes were read but could not be decoded (module types 2, 3\n"
+       "     and 6): they follow the caption in hex\n"
+       "  130, 143  stopped by SIGINT (Ctrl+C) or SIGTERM before the work was done;\n"
+       "     the work ends between two frames, and a second Ctrl+C ends it at once\n");
 
 constexpr int LastYear = srs::FirstYear + static_cast<int>(srs::YearCount) - 1;
 
 // One line saying what is wrong and one saying where to look.
 int UsageError(const std::string& command, const std::string& what) {
-    std::fprintf(stderr, "srsdiag-cli: %s%s\nRun 'srsdiag-cli --help' for more.\n",
-                 command.empty() ? "" : (command + ": ").c_str(), what.c_str());
+    std::fprintf(stderr, "srsdiag-cli: %s%s\n%s\n", command.empty() ? "" : (command + ": ").c_str(),
+                 what.c_str(),
+                 // TRANSLATORS: Second line of a usage error.
+                 srs::tr("Run 'srsdiag-cli --help' for more."));
     return ExitUsage;
 }
 
@@ -82,10 +90,11 @@ bool ParseYear(const std::string& s, int& year) {
 CLI::Validator ModelYear() {
     return {[](std::string& s) -> std::string {
                 int y = 0;
-                return ParseYear(s, y)
-                           ? ""
-                           : "'" + s + "' is no model year (" + std::to_string(srs::FirstYear) +
-                                 " to " + std::to_string(LastYear) + ")";
+                return ParseYear(s, y) ? ""
+                                       // TRANSLATORS: Usage error: the value given, the first and
+                                       // the last model year.
+                                       : srs::Format(srs::tr("'%s' is no model year (%d to %d)"),
+                                                     s.c_str(), srs::FirstYear, LastYear);
             },
             ""};
 }
@@ -96,7 +105,8 @@ CLI::Validator ModuleType() {
                 const long v = std::strtol(s.c_str(), &end, 10);
                 return !s.empty() && *end == '\0' && v >= 1 && v <= 6
                            ? ""
-                           : "'" + s + "' is no module type (1 to 6)";
+                           // TRANSLATORS: Usage error: the value given.
+                           : srs::Format(srs::tr("'%s' is no module type (1 to 6)"), s.c_str());
             },
             ""};
 }
@@ -112,10 +122,98 @@ bool ParseHexByte(const std::string& s, std::uint8_t& byte) {
 CLI::Validator HexByte() {
     return {[](std::string& s) -> std::string {
                 std::uint8_t b = 0;
-                return ParseHexByte(s, b) ? "" : "'" + s + "' is not a hex byte";
+                return ParseHexByte(s, b) ? ""
+                                          : srs::Format(
+                                                // TRANSLATORS: Usage error: the value given.
+                                                srs::tr("'%s' is not a hex byte"), s.c_str());
             },
             ""};
 }
+
+// --lang's value wherever it stands ("--lang de" or "--lang=de"), or "".
+std::string LangOption(int argc, char** argv) {
+    std::string value;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") break;
+        if (arg == "--lang" && i + 1 < argc) value = argv[++i];
+        if (arg.substr(0, 7) == "--lang=") value = arg.substr(7);
+    }
+    return value;
+}
+
+CLI::Validator Language() {
+    return {[](std::string& s) -> std::string {
+                if (srs::i18n::IsLanguage(s)) return "";
+                std::string codes;
+                for (const auto& l : srs::i18n::Languages())
+                    codes += (codes.empty() ? "" : ", ") + std::string(l.code);
+                // TRANSLATORS: Usage error of --lang: the value given, then the languages
+                // srsdiag-cli has ("en, de, pl"), which stay as they are.
+                return srs::Format(srs::tr("'%s' is not one of %s"), s.c_str(), codes.c_str());
+            },
+            ""};
+}
+
+// CLI11's help in the language in use: its own framing words ("Usage",
+// "REQUIRED"), the groups' headings and the names of the arguments.
+class TranslatedFormatter final : public CLI::Formatter {
+public:
+    TranslatedFormatter() {
+        // TRANSLATORS: srsdiag-cli --help, a word of the help's frame: "Usage: srsdiag-cli
+        // [OPTIONS] [COMMAND]".
+        label("Usage", srs::tr("Usage"));
+        // TRANSLATORS: srsdiag-cli --help, a word of the help's frame: in "Usage: srsdiag-cli
+        // [OPTIONS] [COMMAND]".
+        label("OPTIONS", srs::tr("OPTIONS"));
+        // TRANSLATORS: srsdiag-cli --help, a word of the help's frame: in "Usage: srsdiag-cli
+        // [OPTIONS] [COMMAND]"; the footer uses it too.
+        label("SUBCOMMAND", srs::tr("COMMAND"));
+        // TRANSLATORS: srsdiag-cli --help, a word of the help's frame: the heading above the
+        // arguments that are no options.
+        label("Positionals", srs::tr("Positionals"));
+        // TRANSLATORS: srsdiag-cli --help, a word of the help's frame: after an option that must
+        // be given.
+        label("REQUIRED", srs::tr("REQUIRED"));
+        // TRANSLATORS: srsdiag-cli --help, a word of the help's frame: the value of --device.
+        label("PORT", srs::tr("PORT"));
+        // TRANSLATORS: srsdiag-cli --help, a word of the help's frame: the value of --lang.
+        label("LANG", srs::tr("LANG"));
+        // TRANSLATORS: srsdiag-cli --help, a word of the help's frame: a model year, the value of
+        // --year.
+        label("Y", srs::tr("Y"));
+        // TRANSLATORS: srsdiag-cli --help, a word of the help's frame: a model's name, the value
+        // of --model.
+        label("NAME", srs::tr("NAME"));
+        // TRANSLATORS: srsdiag-cli --help, a word of the help's frame: a file's name; the
+        // descriptions of --report and flash use it too.
+        label("FILE", srs::tr("FILE"));
+        // TRANSLATORS: srsdiag-cli --help, a word of the help's frame: a module type, the value of
+        // --type.
+        label("T", srs::tr("T"));
+        // TRANSLATORS: srsdiag-cli --help, a word of the help's frame: decode's fault bytes in hex.
+        label("HEX", srs::tr("HEX"));
+        // TRANSLATORS: srsdiag-cli --help, a word of the help's frame: port set's port.
+        label("VALUE", srs::tr("VALUE"));
+    }
+
+    // Every option is in CLI11's group "Options", the commands' help flags
+    // too: the heading is translated where it is shown.
+    std::string make_group(std::string group, bool positional,
+                           std::vector<const CLI::Option*> opts) const override {
+        // TRANSLATORS: srsdiag-cli --help, a word of the help's frame: the heading above the
+        // options.
+        if (group == "Options") group = srs::tr("Options");
+        return Formatter::make_group(std::move(group), positional, std::move(opts));
+    }
+
+    // An argument that is no option by its name in the language in use:
+    // HEX, FILE, VALUE.
+    std::string make_option_name(const CLI::Option* opt, bool positional) const override {
+        if (!positional) return Formatter::make_option_name(opt, positional);
+        return get_label(opt->get_name(true, false));
+    }
+};
 
 std::string HexOf(const srs::FaultBuffer& data) {
     return srs::HexBytes(srs::Bytes(data.begin(), data.end()));
@@ -127,13 +225,18 @@ void PrintReport(const std::vector<std::string>& lines, const std::string& count
     std::printf("%s\n", count.c_str());
 }
 
+void PrintRaw(const srs::FaultBuffer& data) {
+    // TRANSLATORS: A line of srsdiag-cli's output: the 64 fault bytes in hex.
+    std::printf("%s\n", srs::Format(srs::tr("raw: %s"), HexOf(data).c_str()).c_str());
+}
+
 // The report, or for a type that is not decoded its caption and the bytes.
 int PrintText(std::uint8_t type, const std::vector<std::string>& lines, const std::string& count,
               const srs::FaultBuffer& data, bool raw) {
     const bool decoded = srs::IsDecoded(type);
-    if (raw && decoded) std::printf("raw: %s\n", HexOf(data).c_str());
+    if (raw && decoded) PrintRaw(data);
     PrintReport(lines, count);
-    if (!decoded) std::printf("raw: %s\n", HexOf(data).c_str());
+    if (!decoded) PrintRaw(data);
     return decoded ? ExitOk : ExitNotDecoded;
 }
 
@@ -167,8 +270,13 @@ struct Args {
 // status a shell gives a program that the signal ended.
 int Interrupted() {
     const int signal = srs::cli::StopSignal();
-    std::fprintf(stderr, "srsdiag-cli: stopped by %s before the read was done\n",
-                 signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    std::fprintf(stderr, "srsdiag-cli: %s\n",
+                 srs::Format(
+                     // TRANSLATORS: After "srsdiag-cli: ". %s is the signal's name, SIGINT or
+                     // SIGTERM.
+                     srs::tr("stopped by %s before the read was done"),
+                     signal == SIGTERM ? "SIGTERM" : "SIGINT")
+                     .c_str());
     return srs::cli::StopExitStatus(signal);
 }
 
@@ -186,9 +294,11 @@ int CmdId(const Args& a) {
 int CmdFaults(const Args& a) {
     const auto models = srs::ModelsOfYear(a.year);
     if (std::find(models.begin(), models.end(), a.model) == models.end())
-        return UsageError("faults", "no model '" + a.model + "' in " + std::to_string(a.year) +
-                                        "; 'srsdiag-cli models --year " + std::to_string(a.year) +
-                                        "' lists them");
+        return UsageError(
+            "faults",
+            // TRANSLATORS: Usage error: the model given, the year given, the same year again.
+            srs::Format(srs::tr("no model '%s' in %d; 'srsdiag-cli models --year %d' lists them"),
+                        a.model.c_str(), a.year, a.year));
 
     srs::cli::CliIO io(a.trace, a.port, srs::exchange::ReadFaults(true, a.year, a.model));
     rs232::Handle handle = rs232::InvalidHandle;
@@ -211,7 +321,14 @@ int CmdFaults(const Args& a) {
             srs::report::WriteReport(srs::report::Build(data, a.port, read), a.reportFile, Pdf);
         if (!why.empty()) {
             std::fflush(stdout);
-            std::fprintf(stderr, "srsdiag-cli: the report was not written: %s\n", why.c_str());
+            // TRANSLATORS: Error of srsdiag-cli faults --report, after "srsdiag-cli: ". %s is the
+            // reason.
+            std::fprintf(stderr, "srsdiag-cli: %s\n",
+                         srs::Format(
+                             // TRANSLATORS: Error of srsdiag-cli faults --report, after
+                             // "srsdiag-cli: ". %s is the reason.
+                             srs::tr("the report was not written: %s"), why.c_str())
+                             .c_str());
             return ExitFailed;
         }
     }
@@ -221,7 +338,11 @@ int CmdFaults(const Args& a) {
 int CmdDecode(const Args& a) {
     srs::FaultBuffer data{};
     if (a.hex.size() > data.size())
-        return UsageError("decode", "at most " + std::to_string(data.size()) + " bytes");
+        return UsageError("decode",
+                          // TRANSLATORS: Usage error of srsdiag-cli decode: %d is the most fault
+                          // bytes it takes (64).
+                          srs::Format(srs::trn("at most %d byte", "at most %d bytes", data.size()),
+                                      static_cast<int>(data.size())));
     for (std::size_t i = 0; i < a.hex.size(); ++i)
         ParseHexByte(a.hex[i], data[i]);
     const auto type = static_cast<std::uint8_t>(a.type);
@@ -238,8 +359,12 @@ int CmdModels(const Args& a) {
     for (const int y : years) {
         if (years.size() > 1) std::printf("%d\n", y);
         for (const auto& m : srs::ModelsOfYear(y))
-            std::printf("%s%s\tmodule type %u\n", years.size() > 1 ? "  " : "", m.c_str(),
-                        srs::ModuleTypeOf(m));
+            std::printf("%s%s\t%s\n", years.size() > 1 ? "  " : "", m.c_str(),
+                        srs::Format(
+                            // TRANSLATORS: srsdiag-cli models: after a model's name and a tab,
+                            // its SRS module type.
+                            srs::tr("module type %d"), srs::ModuleTypeOf(m))
+                            .c_str());
     }
     return ExitOk;
 }
@@ -259,8 +384,12 @@ int CmdFlash(const Args& a) {
 
 // "/dev/ttyUSB0 (saved in ...)": the port and where the choice came from.
 std::string InUse(const srs::PortInUse& use) {
-    std::string from = srs::SourceText(use.choice.source);
-    if (use.choice.source == srs::PortSource::Saved) from += " in " + use.settingsPath.string();
+    const std::string from =
+        use.choice.source == srs::PortSource::Saved
+            // TRANSLATORS: Where the port choice came from, in srsdiag-cli port: %s is the
+            // settings file.
+            ? srs::Format(srs::tr("saved in %s"), srs::PathText(use.settingsPath).c_str())
+            : srs::SourceText(use.choice.source);
     return use.choice.value + " (" + from + ")";
 }
 
@@ -271,14 +400,25 @@ int CmdPort(const Args& a) {
 
 int CmdPortSet(const Args& a) {
     if (!srs::IsStorablePortValue(a.portValue))
-        return UsageError("port set", "'" + a.portValue + "' cannot be kept as a port");
+        return UsageError(
+            "port set",
+            // TRANSLATORS: Usage error of srsdiag-cli port set: the value given.
+            srs::Format(srs::tr("'%s' cannot be kept as a port"), a.portValue.c_str()));
     const auto& path = a.env.settingsFile;
     const std::string why = srs::SavePortChoice(path, a.portValue);
     if (!why.empty()) {
-        std::fprintf(stderr, "srsdiag-cli: cannot save the port: %s\n", why.c_str());
+        std::fprintf(stderr, "srsdiag-cli: %s\n",
+                     srs::Format(
+                         // TRANSLATORS: Error of srsdiag-cli port set, after "srsdiag-cli: ". %s
+                         // is the reason.
+                         srs::tr("cannot save the port: %s"), why.c_str())
+                         .c_str());
         return ExitFailed;
     }
-    std::printf("port %s saved in %s\n", a.portValue.c_str(), path.string().c_str());
+    // TRANSLATORS: srsdiag-cli port set: the port, the settings file.
+    std::printf("%s\n", srs::Format(srs::tr("port %s saved in %s"), a.portValue.c_str(),
+                                    srs::PathText(path).c_str())
+                            .c_str());
     return ExitOk;
 }
 
@@ -296,11 +436,19 @@ int CmdPorts(const Args& a) {
     const bool automatic = srs::IsAutomatic(a.use.choice.source);
     for (const auto& p : ports)
         row(p.value, p.friendly, !automatic && rs232::SamePort(p.value, a.use.choice.value));
-    row("demo", "Demo cable (no hardware)", srs::IsDemoValue(a.use.choice.value));
-    row("auto", "Automatic, now " + (automatic ? a.use.choice.value : std::string("not chosen")),
+    row("demo", srs::tr("Demo cable (no hardware)"), srs::IsDemoValue(a.use.choice.value));
+    row("auto",
+        srs::Format(
+            // TRANSLATORS: A line of srsdiag-cli ports: %s is the port the automatic choice takes
+            // now, or "not chosen".
+            srs::tr("Automatic, now %s"),
+            // TRANSLATORS: Fills "Automatic, now %s" when the port is chosen otherwise.
+            automatic ? a.use.choice.value.c_str() : srs::tr("not chosen")),
         automatic);
-    if (ports.empty()) std::printf("(no serial port found)\n");
-    std::printf("in use: %s\n", InUse(a.use).c_str());
+    // TRANSLATORS: srsdiag-cli ports.
+    if (ports.empty()) std::printf("%s\n", srs::tr("(no serial port found)"));
+    // TRANSLATORS: Last line of srsdiag-cli ports: the port and where the choice came from.
+    std::printf("%s\n", srs::Format(srs::tr("in use: %s"), InUse(a.use).c_str()).c_str());
     return ExitOk;
 }
 
@@ -308,102 +456,155 @@ int CmdPorts(const Args& a) {
 
 int main(int argc, char** argv) {
     srs::CheckStandardStreamsAtExit("srsdiag-cli");
+    srs::cli::UseUtf8Console();
 #ifdef SRSDIAG_CLI_PDF
     // A PDF report is laid out without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     Args a;
 #ifdef _WIN32
-    a.env = srs::ReadEnvironment(std::getenv, _wgetenv);
+    a.env = srs::ReadEnvironment(std::getenv, _wgetenv, srs::WindowsUiLanguages());
 #else
     a.env = srs::ReadEnvironment(std::getenv);
 #endif
-    CLI::App app("srsdiag-cli: the SRS module's faults, the cable's identity and its firmware\n"
-                 "update, through the interface cable.",
+    // The help is made in the language it is read in: --lang is looked at
+    // before anything else, and then checked with the rest.
+    const std::string lang = LangOption(argc, argv);
+    srs::i18n::SetLanguage(srs::i18n::IsLanguage(lang) ? lang : srs::StartLanguage(a.env));
+
+    // TRANSLATORS: Top of srsdiag-cli --help. Keep lines under 80 characters.
+    CLI::App app(srs::tr("srsdiag-cli: the SRS module's faults, the cable's identity and its "
+                         "firmware\nupdate, through the interface cable."),
                  "srsdiag-cli");
+    // Before any command is added: the commands share it.
+    app.formatter(std::make_shared<TranslatedFormatter>());
     // Global options may follow the command too; anything nobody takes is
     // gathered here and reported below as a usage error.
     app.fallthrough();
     app.allow_extras();
     app.require_subcommand(0, 1);
-    app.footer(Footer);
-    app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+    app.footer(srs::tr(Footer));
     app.get_formatter()->column_width(24);
-    app.set_help_flag("-h,--help", "print this help and exit");
+    // TRANSLATORS: srsdiag-cli --help: an option's description.
+    app.set_help_flag("-h,--help", srs::tr("print this help and exit"));
     app.set_version_flag("--version", std::string("srsdiag-cli ") + SRSDIAG_VERSION,
-                         "print the version and exit");
+                         // TRANSLATORS: srsdiag-cli --help: an option's description.
+                         srs::tr("print the version and exit"));
     // As before CLI11: an option given twice takes its last value.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     std::string device;
-    auto* deviceOption = app.add_option("--device", device,
-                                        "the cable's port: a device, COMn, demo or auto "
-                                        "(otherwise $SRSDIAG_COM1, the saved port, or automatic)")
-                             ->type_name("PORT");
-    app.add_flag("--trace", a.trace, "write every frame sent and received to stderr");
+    auto* deviceOption =
+        app.add_option("--device", device,
+                       // TRANSLATORS: srsdiag-cli --help: --device. Keep COMn, demo, auto and
+                       // $SRSDIAG_COM1.
+                       srs::tr("the cable's port: a device, COMn, demo or auto (otherwise "
+                               "$SRSDIAG_COM1, the saved port, or automatic)"))
+            ->type_name("PORT");
+    app.add_flag("--trace", a.trace,
+                 // TRANSLATORS: srsdiag-cli --help: --trace.
+                 srs::tr("write every frame sent and received to stderr"));
+    std::string language;
+    app.add_option("--lang", language,
+                   // TRANSLATORS: srsdiag-cli --help: --lang. Keep en, de and pl.
+                   srs::tr("the language of the output: en, de or pl (otherwise the saved one, "
+                           "or the system's)"))
+        ->type_name("LANG")
+        ->check(Language());
 
     using Command = int (*)(const Args&);
     std::vector<std::pair<CLI::App*, Command>> commands;
 
-    commands.emplace_back(app.add_subcommand("id", "read the cable's unit identity code"), CmdId);
+    // TRANSLATORS: srsdiag-cli --help: the command id.
+    commands.emplace_back(app.add_subcommand("id", srs::tr("read the cable's unit identity code")),
+                          CmdId);
 
-    auto* faults = app.add_subcommand("faults", "read the SRS module's fault codes");
-    faults->add_option("--year", a.year, "the model year, 1993 to 2003")
+    // TRANSLATORS: srsdiag-cli --help: the command faults.
+    auto* faults = app.add_subcommand("faults", srs::tr("read the SRS module's fault codes"));
+    // TRANSLATORS: srsdiag-cli --help: --year.
+    faults->add_option("--year", a.year, srs::tr("the model year, 1993 to 2003"))
         ->required()
         ->type_name("Y")
         ->check(ModelYear());
-    faults->add_option("--model", a.model, "the model, as 'srsdiag-cli models' names it")
+    // TRANSLATORS: srsdiag-cli --help: --model.
+    faults->add_option("--model", a.model, srs::tr("the model, as 'srsdiag-cli models' names it"))
         ->required()
         ->type_name("NAME");
-    faults->add_flag("--json", a.json, "print the result as one JSON object");
+    // TRANSLATORS: srsdiag-cli --help: --json.
+    faults->add_flag("--json", a.json, srs::tr("print the result as one JSON object"));
     faults
         ->add_option("--report", a.reportFile,
-                     Pdf ? "also write the report to keep to FILE: .txt, .json or .pdf"
-                         : "also write the report to keep to FILE: .txt or .json")
+                     // TRANSLATORS: srsdiag-cli --help: --report, in a build that writes PDF.
+                     // FILE as translated on its own.
+                     Pdf ? srs::tr("also write the report to keep to FILE: .txt, .json or .pdf")
+                         // TRANSLATORS: srsdiag-cli --help: --report, in a build without PDF.
+                         // FILE as translated on its own.
+                         : srs::tr("also write the report to keep to FILE: .txt or .json"))
         ->type_name("FILE")
         ->check([](const std::string& f) -> std::string {
             if (Pdf) return {};
             const auto e = std::filesystem::path(f).extension().string();
-            return e == ".pdf" || e == ".PDF" ? "this build cannot write PDF: name it .txt or .json"
-                                              : std::string();
+            return e == ".pdf" || e == ".PDF"
+                       // TRANSLATORS: Usage error of --report in a build without PDF.
+                       ? srs::tr("this build cannot write PDF: name it .txt or .json")
+                       : std::string();
         });
     faults->add_flag("--raw", a.raw,
-                     "print the fault bytes in hex before the report (JSON always has them)");
+                     // TRANSLATORS: srsdiag-cli --help: --raw.
+                     srs::tr("print the fault bytes in hex before the report (JSON always has "
+                             "them)"));
     commands.emplace_back(faults, CmdFaults);
 
-    auto* decode = app.add_subcommand("decode", "decode fault bytes offline (zero-padded to 64)");
-    decode->add_option("--type", a.type, "the module type, 1 to 6")
+    auto* decode = app.add_subcommand(
+        // TRANSLATORS: srsdiag-cli --help: the command decode.
+        "decode", srs::tr("decode fault bytes offline (zero-padded to 64)"));
+    // TRANSLATORS: srsdiag-cli --help: --type.
+    decode->add_option("--type", a.type, srs::tr("the module type, 1 to 6"))
         ->required()
         ->type_name("T")
         ->check(ModuleType());
-    decode->add_option("HEX", a.hex, "the fault bytes, from position 1")
+    // TRANSLATORS: srsdiag-cli --help: decode's HEX.
+    decode->add_option("HEX", a.hex, srs::tr("the fault bytes, from position 1"))
         ->type_name("")
         ->check(HexByte());
-    decode->add_flag("--json", a.json, "print the result as one JSON object");
+    decode->add_flag("--json", a.json, srs::tr("print the result as one JSON object"));
     commands.emplace_back(decode, CmdDecode);
 
-    auto* models = app.add_subcommand("models", "list the vehicle catalogue");
-    models->add_option("--year", a.years, "only this model year (may be given again)")
+    // TRANSLATORS: srsdiag-cli --help: the command models.
+    auto* models = app.add_subcommand("models", srs::tr("list the vehicle catalogue"));
+    // TRANSLATORS: srsdiag-cli --help: models --year.
+    models->add_option("--year", a.years, srs::tr("only this model year (may be given again)"))
         ->type_name("Y")
         ->check(ModelYear());
     commands.emplace_back(models, CmdModels);
 
-    auto* flash = app.add_subcommand("flash", "update the cable's firmware from FILE");
-    flash->add_option("FILE", a.file, "the firmware file")->required()->type_name("");
+    // TRANSLATORS: srsdiag-cli --help: the command flash. FILE as translated on its own.
+    auto* flash = app.add_subcommand("flash", srs::tr("update the cable's firmware from FILE"));
+    // TRANSLATORS: srsdiag-cli --help: flash's FILE.
+    flash->add_option("FILE", a.file, srs::tr("the firmware file"))->required()->type_name("");
     commands.emplace_back(flash, CmdFlash);
 
     commands.emplace_back(
-        app.add_subcommand("ports", "list the serial ports, marking the one in use"), CmdPorts);
+        // TRANSLATORS: srsdiag-cli --help: the command ports.
+        app.add_subcommand("ports", srs::tr("list the serial ports, marking the one in use")),
+        CmdPorts);
 
-    auto* port = app.add_subcommand("port", "print the port in use and where it was chosen");
+    auto* port = app.add_subcommand("port",
+                                    // TRANSLATORS: srsdiag-cli --help: the command port.
+                                    srs::tr("print the port in use and where it was chosen"));
     port->require_subcommand(0, 1);
     auto* portSet =
-        port->add_subcommand("set", "save the cable's port: a device, COMn, demo or auto");
-    portSet->add_option("VALUE", a.portValue, "the port")->required()->type_name("");
+        // TRANSLATORS: srsdiag-cli --help: the command port set. Keep COMn, demo and auto.
+        port->add_subcommand("set", srs::tr("save the cable's port: a device, COMn, demo or auto"));
+    // TRANSLATORS: srsdiag-cli --help: port set's VALUE.
+    portSet->add_option("VALUE", a.portValue, srs::tr("the port"))->required()->type_name("");
+    // TRANSLATORS: srsdiag-cli --help, a word of the help's frame: the heading above port's set.
+    portSet->group(srs::tr("Subcommands"));
     commands.emplace_back(port, CmdPort);
 
     for (const auto& c : commands)
-        c.first->group("Commands");
+        // TRANSLATORS: srsdiag-cli --help: the heading above the commands.
+        c.first->group(srs::tr("Commands"));
 
     try {
         app.parse(argc, argv);
@@ -417,14 +618,25 @@ int main(int argc, char** argv) {
     const auto given = app.get_subcommands();
     const auto extra = app.remaining();
     if (given.empty())
-        return UsageError("", extra.empty() ? "no command" : "unknown command '" + extra[0] + "'");
+        return UsageError("", extra.empty()
+                                  // TRANSLATORS: Usage error.
+                                  ? std::string(srs::tr("no command"))
+                                  // TRANSLATORS: Usage error: the word given.
+                                  : srs::Format(srs::tr("unknown command '%s'"), extra[0].c_str()));
     if (!extra.empty())
-        return UsageError(given.front()->get_name(), "unexpected '" + extra[0] + "'");
+        return UsageError(given.front()->get_name(),
+                          // TRANSLATORS: Usage error: the word given.
+                          srs::Format(srs::tr("unexpected '%s'"), extra[0].c_str()));
     if (!portSet->parsed()) {
         a.use = srs::FindPortInUse(
             deviceOption->count() > 0 ? std::optional<std::string>(device) : std::nullopt, a.env);
         for (const auto& w : a.use.warnings)
-            std::fprintf(stderr, "srsdiag-cli: warning: %s\n", w.c_str());
+            std::fprintf(stderr, "srsdiag-cli: %s\n",
+                         srs::Format(
+                             // TRANSLATORS: After the program's name: %s is a warning about the
+                             // settings file.
+                             srs::tr("warning: %s"), w.c_str())
+                             .c_str());
         a.port = a.use.port;
     }
 

@@ -14,7 +14,8 @@ const std::string ById = "/dev/serial/by-id/";
 } // namespace
 
 std::string ShortPortName(const std::string& value) {
-    if (IsDemoValue(value)) return "demo cable";
+    // TRANSLATORS: The port's short name in the window's caption: "Opel - demo cable".
+    if (IsDemoValue(value)) return tr("demo cable");
     if (const int n = rs232::ComNumberOf(value); n > 0) return "COM" + std::to_string(n);
     std::string name;
     if (value.rfind(ById, 0) == 0) name = rs232::ByIdProduct(value.substr(ById.size()));
@@ -38,20 +39,27 @@ std::string ShortPortName(const std::string& value) {
 }
 
 std::string WindowCaption(const std::string& portValue, const std::string& com1) {
-    const std::string caption(layout::MainFrame.caption);
+    const std::string caption(tr(layout::MainFrame.caption));
     if (portValue.empty() || rs232::SamePort(portValue, com1)) return caption;
     return caption + " - " + ShortPortName(portValue);
 }
 
 std::string UpdatingCaption(const std::string& caption, int percent,
                             std::optional<std::chrono::seconds> left) {
-    std::string s = caption + " - updating, " + std::to_string(percent) + " %";
-    if (left) {
-        const auto seconds = left->count();
-        s += seconds < 60 ? ", " + std::to_string(seconds) + " s left"
-                          : ", " + std::to_string((seconds + 59) / 60) + " min left";
-    }
-    return s + ", do not close";
+    if (!left)
+        // TRANSLATORS: The window's caption while an update runs: the caption ("Opel - COM7"),
+        // then how far it is in percent.
+        return Format(tr("%s - updating, %d %%, do not close"), caption.c_str(), percent);
+    const auto seconds = static_cast<int>(left->count());
+    if (seconds < 60)
+        // TRANSLATORS: The window's caption while an update runs: the caption, how far it is in
+        // percent, then the seconds still to go (less than 60).
+        return Format(tr("%s - updating, %d %%, %d s left, do not close"), caption.c_str(), percent,
+                      seconds);
+    // TRANSLATORS: The window's caption while an update runs: the caption, how far it is in
+    // percent, then the minutes still to go.
+    return Format(tr("%s - updating, %d %%, %d min left, do not close"), caption.c_str(), percent,
+                  (seconds + 59) / 60);
 }
 
 } // namespace srs

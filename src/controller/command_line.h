@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/i18n.h"
+
 namespace srs {
 
 enum class WindowStart { Window, Help, Version };
@@ -26,14 +28,16 @@ inline std::string WindowVersionText() {
 }
 
 inline constexpr const char* WindowHelpText =
-    "Usage: srsdiag [--help | --version]\n"
-    "The window of srsdiag: the SRS module's faults of Opel cars and vans 1993 to\n"
-    "2003, the interface cable's identity and its firmware update. It reads no\n"
-    "other argument: choose the cable's port in the window (right click, Cable\n"
-    "port). srsdiag-cli does the same from a terminal.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help   print this help and exit\n"
-    "  --version    print the version and exit\n";
+    // TRANSLATORS: srsdiag --help, the window program's. Keep lines under 80 characters, the
+    // options and the program's names; "Cable port" as the menu entry is translated.
+    N_("Usage: srsdiag [--help | --version]\n"
+       "The window of srsdiag: the SRS module's faults of Opel cars and vans 1993 to\n"
+       "2003, the interface cable's identity and its firmware update. It reads no\n"
+       "other argument: choose the cable's port in the window (right click, Cable\n"
+       "port). srsdiag-cli does the same from a terminal.\n"
+       "\n"
+       "Options:\n"
+       "  -h, --help   print this help and exit\n"
+       "  --version    print the version and exit\n");
 
 } // namespace srs

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/i18n.h"
 #include "base/save_file.h"
 #include "cable/identity.h"
 #include "cable/messages.h"
@@ -28,6 +29,10 @@ constexpr unsigned PauseSliceMs = 20;
 
 Controller::Controller(MainView& view, ControllerOptions options)
     : view_(view), options_(std::move(options)) {
+    // The language first: every text from here on is in it.
+    languageSetting_ =
+        LoadSettings(options_.environment.settingsFile).settings.language.value_or(SystemLanguage);
+    i18n::SetLanguage(LanguageInUse(languageSetting_, options_.environment.languages));
     traceRefusal_ =
         TraceToFile(log_, options_.environment.traceFile, [this] { return SupportLogHeader(); });
     portInUse_ = FindPortInUse(std::nullopt, options_.environment, options_.listPorts);
@@ -42,8 +47,12 @@ std::string Controller::Caption() const {
     return WindowCaption(portInUse_.choice.value);
 }
 
-std::vector<PortMenuEntry> Controller::PortMenu() const {
+std::vector<MenuEntry> Controller::PortMenu() const {
     return srs::PortMenu(portInUse_, options_.listPorts());
+}
+
+std::vector<MenuEntry> Controller::LanguageMenu() const {
+    return srs::LanguageMenu(languageSetting_);
 }
 
 std::string Controller::AboutText() const {
@@ -83,7 +92,7 @@ bool Controller::Exclusive(const std::function<void()>& work) {
 void Controller::FormCreate() {
     view_.SetCaption(Caption());
     PrimePort(state_.Port);
-    if (!traceRefusal_.empty()) Tell({traceRefusal_, msg::Opel, Icon::Warning, {}});
+    if (!traceRefusal_.empty()) Tell({traceRefusal_, tr(msg::Opel), Icon::Warning, {}});
 }
 
 void Controller::YearChosen(int yearIndex) {
@@ -146,14 +155,52 @@ void Controller::ChoosePort(const std::string& value) {
     if (busy_ || value.empty()) return;
     const std::string why = SavePortChoice(portInUse_.settingsPath, value);
     if (!why.empty()) {
-        Tell({"The port could not be saved.\r" + why, msg::Error, Icon::Error, {}});
+        // TRANSLATORS: Message box; the reason follows on the next line.
+        Tell({tr("The port could not be saved.") + std::string("\r") + why,
+              tr(msg::Error),
+              Icon::Error,
+              {}});
         return;
     }
     SetPortInUse(FindPortInUse(std::nullopt, options_.environment, options_.listPorts));
 }
 
+void Controller::ChooseLanguage(const std::string& value) {
+    if (busy_ || (value != SystemLanguage && !i18n::IsLanguage(value))) return;
+    // Where there is no settings file (the browser), the choice holds until the end.
+    const std::string why = portInUse_.settingsPath.empty()
+                                ? std::string()
+                                : SaveLanguageChoice(portInUse_.settingsPath, value);
+    // Shown at once, saved or not: the user wants to read it now.
+    languageSetting_ = value;
+    i18n::SetLanguage(LanguageInUse(languageSetting_, options_.environment.languages));
+    ShowLanguage();
+    if (!why.empty())
+        // TRANSLATORS: Message box; the reason follows on the next line. The language chosen is
+        // shown all the same, until the program ends.
+        Tell({tr("The language could not be saved.") + std::string("\r") + why,
+              tr(msg::Error),
+              Icon::Error,
+              {}});
+}
+
+// Everything on screen anew in the language in use: what the view shows of
+// its own, the caption, and the report of the last read, decoded again.
+void Controller::ShowLanguage() {
+    view_.ShowLanguage();
+    // The port's texts too: its refusal and the settings file's warnings.
+    SetPortInUse(FindPortInUse(std::nullopt, options_.environment, options_.listPorts));
+    if (!lastRead_) return;
+    view_.ClearReport();
+    const FaultReport r = DecodeFaultData(ModuleTypeOf(lastRead_->model), state_.FaultData);
+    for (const std::string& line : r.lines)
+        view_.AppendReportLine(line);
+    count_ = r.caption;
+    view_.SetFaultCount(count_);
+}
+
 void Controller::About() {
-    Tell({AboutText(), AboutMenuTitle, Icon::Information, {}});
+    Tell({AboutText(), tr(AboutMenuTitle), Icon::Information, {}});
 }
 
 bool Controller::CanSaveReport() const {
@@ -197,7 +244,11 @@ bool Controller::PrintReport(const std::function<std::string(const report::Repor
     return Exclusive([&] {
         const std::string why = print(*r);
         if (!why.empty())
-            Tell({"The report was not printed.\r" + why, msg::Error, Icon::Error, {}});
+            // TRANSLATORS: Message box (Windows); the reason follows on the next line.
+            Tell({tr("The report was not printed.") + std::string("\r") + why,
+                  tr(msg::Error),
+                  Icon::Error,
+                  {}});
     });
 }
 
@@ -207,13 +258,15 @@ bool Controller::SaveReport(const std::filesystem::path& path) {
     const report::FileFormat format = report::FormatOf(path);
     std::string bytes, why;
     if (format == report::FileFormat::Pdf && !options_.pdf && !options_.pdfInstead.empty())
-        why = "this window saves text (.txt) or JSON (.json); for a PDF, " + options_.pdfInstead;
+        why = tr(options_.pdfInstead);
     else if (report::Render(*r, format, options_.pdf, bytes, why))
         why = WriteAtomically(path, bytes);
     if (why.empty()) return true;
     const auto shown = path.u8string();
-    Tell({NotSavedText("report", std::string(shown.begin(), shown.end()), why),
-          msg::Error,
+    // TRANSLATORS: Message box; the file and the reason follow on the next line.
+    Tell({NotSavedText(tr("The report was not saved."), std::string(shown.begin(), shown.end()),
+                       why),
+          tr(msg::Error),
           Icon::Error,
           {}});
     return false;
@@ -223,8 +276,10 @@ bool Controller::SaveSupportLog(const std::filesystem::path& path) {
     const std::string why = WriteAtomically(path, SupportLogText());
     if (why.empty()) return true;
     const auto shown = path.u8string();
-    Tell({NotSavedText("support log", std::string(shown.begin(), shown.end()), why),
-          msg::Error,
+    // TRANSLATORS: Message box; the file and the reason follow on the next line.
+    Tell({NotSavedText(tr("The support log was not saved."),
+                       std::string(shown.begin(), shown.end()), why),
+          tr(msg::Error),
           Icon::Error,
           {}});
     return false;

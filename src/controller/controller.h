@@ -30,7 +30,9 @@ namespace srs {
 
 struct ControllerOptions {
     // What the program's start found: SRSDIAG_COM1, the settings file, the
-    // trace file.
+    // trace file, the user's languages (a browser page gives its
+    // navigator.languages there). The controller sets the process's
+    // language from the saved choice and these when it is made.
     Environment environment;
     // The toolkit for the support log's header: "Qt 6.4.2", "Win32".
     std::string toolkit = "none";
@@ -38,7 +40,7 @@ struct ControllerOptions {
     ListPorts listPorts = MachinePorts;
     // The build's PDF writer, if it has one; a .pdf name is refused without,
     // and the refusal tells how this front end makes a PDF instead, where
-    // it can ("print the report to ...").
+    // it can: the whole reason, in English, shown through tr().
     report::PdfWriter pdf;
     std::string pdfInstead;
 };
@@ -62,7 +64,8 @@ public:
     // What the windows show besides the laid-out texts.
     static std::vector<std::string> YearItems();
     std::string Caption() const;
-    std::vector<PortMenuEntry> PortMenu() const;
+    std::vector<MenuEntry> PortMenu() const;
+    std::vector<MenuEntry> LanguageMenu() const;
     std::string AboutText() const;
 
     // The user's actions, each run to its end. An action that would talk to
@@ -74,6 +77,9 @@ public:
     bool ChooseFirmwareFile(const std::function<std::optional<ChosenFile>()>& ask); // Open
     bool StartUpdate(const std::string& fileBoxText);                               // Start
     void ChoosePort(const std::string& value); // an entry of the "Cable port" menu
+    // An entry of the "Language" menu: shown at once and saved in the
+    // settings file, where there is one.
+    void ChooseLanguage(const std::string& value);
     void About();
 
     // The report to keep: the last fault read's, while the report area shows
@@ -151,6 +157,7 @@ private:
     void Tell(const Message& m);
     void SetPortInUse(srs::PortInUse use);
     void ShowFlash();
+    void ShowLanguage();
 
     MainView& view_;
     ControllerOptions options_;
@@ -160,7 +167,8 @@ private:
     SupportLog log_;
     bool busy_ = false;
     bool stopRequested_ = false;
-    std::string traceRefusal_; // why the trace file was not taken, told at the start
+    std::string traceRefusal_;    // why the trace file was not taken, told at the start
+    std::string languageSetting_; // as saved: "system" or a language's code
 
     int modelsYear_ = 0;                          // the year whose models the model list holds
     std::vector<std::string> models_;             // that list

@@ -3,12 +3,15 @@
 // text, font, hint and tab place, written once. The Qt window and the Win32
 // window both build from these tables, so neither repeats a coordinate.
 // Sizes are pixels at 96 dots per inch; a front end scales them to its
-// screen.
+// screen. Texts and hints are in English, the catalogue's keys: a window
+// shows them through tr(), in the language in use.
 #pragma once
 
 #include <array>
 #include <string_view>
 #include <vector>
+
+#include "base/i18n.h"
 
 namespace srs::layout {
 
@@ -44,7 +47,7 @@ struct Frame {
 };
 
 // Form1, the main window, and its controls in creation order.
-inline constexpr Frame MainFrame{"Form1", "Opel", 199, 102, 588, 475};
+inline constexpr Frame MainFrame{"Form1", N_("Opel"), 199, 102, 588, 475};
 extern const std::array<Control, 17> MainControls;
 
 // Form2, the wait window, a tool window without title-bar buttons. Each time
@@ -67,7 +70,13 @@ inline constexpr int ProgressMax = 100;
 struct Filter {
     std::string_view name, pattern;
 };
-inline constexpr std::array<Filter, 2> OpenFilters{{{"All files", "*.*"}, {"Bin files", "*.bin"}}};
+inline constexpr std::array<Filter, 2> OpenFilters{{
+    // TRANSLATORS: A filter of the dialog that opens a firmware file; it offers every file.
+    {N_("All files"), "*.*"},
+    // TRANSLATORS: A filter of the dialog that opens a firmware file; it offers names ending in
+    // .bin.
+    {N_("Bin files"), "*.bin"},
+}};
 inline constexpr std::string_view OpenDefaultExtension = "*.*";
 
 // The control of a table by name; nullptr when there is none.

@@ -28,6 +28,12 @@ public:
 
     virtual void SetCaption(const std::string& caption) = 0;
 
+    // The language has changed: every text the view shows of its own (the
+    // laid-out controls' texts and hints, the wait window's, its menus and
+    // dialogs) again, in the language in use. The controller then sends the
+    // caption and the report anew itself.
+    virtual void ShowLanguage() = 0;
+
     // The report area: emptied, then one line per call, empty lines included.
     virtual void ClearReport() = 0;
     virtual void AppendReportLine(const std::string& line) = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "base/i18n.h"
 #include "cable/hex.h"
 #include "faults/klaidos.h"
 
@@ -32,9 +33,12 @@ std::uint8_t At(const Buffer& b, std::size_t p) {
 }
 
 std::string CountCaption(std::size_t m) {
-    if (m == 0) return "No errors";
-    if (m == 1) return "1 error";
-    return std::to_string(m) + " errors";
+    // TRANSLATORS: The fault count beside the report (Tahoma 11 px bold, about 185 px free): no
+    // fault stored.
+    if (m == 0) return tr("No errors");
+    // TRANSLATORS: The fault count beside the report (Tahoma 11 px bold, about 185 px free). %d is
+    // the number of faults, 1 or more.
+    return Format(trn("%d error", "%d errors", m), static_cast<int>(m));
 }
 
 struct BcdCode {
@@ -57,7 +61,7 @@ BcdCode FromDigits(const std::string& digits) {
 void AddRecordEntries(FaultReport& r, const FaultTable& table, const BcdCode& code) {
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (table.code(i) != code.value) continue;
-        const std::string description(table.description(i));
+        const std::string description(tr(table.description(i)));
         r.lines.push_back(code.text + "   " + description);
         r.lines.emplace_back();
         r.entries.push_back({code.text, description});
@@ -87,7 +91,7 @@ void DecodeType1(const Buffer& data, FaultReport& r) {
         for (std::size_t i = 0; i < FaultTable1.size(); ++i) {
             if (FaultTable1.code(i) != code) continue;
             std::string text = std::to_string(code);
-            std::string description(FaultTable1.description(i));
+            std::string description(tr(FaultTable1.description(i)));
             r.lines.emplace_back();
             r.lines.push_back(text + " - " + description);
             r.entries.push_back({std::move(text), std::move(description)});
@@ -171,7 +175,9 @@ FaultReport DecodeFaultData(std::uint8_t moduleType, const FaultBuffer& data) {
     default:
         // Types 2, 3 and 6 have no known layout. Say so instead of leaving an
         // earlier read's count beside an empty report.
-        r.caption = "Not decoded";
+        // TRANSLATORS: In place of the fault count: the module type's fault data has no known
+        // layout.
+        r.caption = tr("Not decoded");
         break;
     }
     return r;

@@ -17,7 +17,7 @@ using FaultBuffer = std::array<std::uint8_t, 64>;
 
 struct FaultEntry {
     std::string code;        // as shown: "21" for type 1, "B0015" for types 4 and 5
-    std::string description; // the table row's text
+    std::string description; // the table row's text, in the language in use
 };
 
 struct FaultReport {
@@ -30,8 +30,9 @@ struct FaultReport {
 // Whether the decoder knows a module type's layout: types 1, 4 and 5.
 bool IsDecoded(std::uint8_t moduleType);
 
-// Decodes the 64 fault bytes (data[0] is position 1) for a module type.
-// A type that IsDecoded refuses yields no line and "Not decoded".
+// Decodes the 64 fault bytes (data[0] is position 1) for a module type, in
+// the language in use. A type that IsDecoded refuses yields no line and
+// "Not decoded".
 FaultReport DecodeFaultData(std::uint8_t moduleType, const FaultBuffer& data);
 
 // Decodes FaultData and writes the outcome to the report area and the count

@@ -4,6 +4,12 @@
 
 #include <algorithm>
 
+#include "base/i18n.h"
+
+// A fault description, for the catalogue: the decoder translates it where it
+// reports it. tools/po-update gives each the translators' note.
+#define N_FAULT(text) text
+
 namespace srs {
 
 constexpr std::array<std::uint16_t, FaultTable1Size> FaultCodes1{
@@ -13,74 +19,75 @@ constexpr std::array<std::uint16_t, FaultTable1Size> FaultCodes1{
 };
 
 constexpr std::array<std::string_view, FaultTable1Size> FaultTexts1{
-    "Inflatable curtain, driver side",                                                        // 2
-    "Inflatable curtain, passenger side",                                                     // 3
-    "Driver airbag - circuit failure",                                                        // 4
-    "Front passenger airbag - circuit failure",                                               // 5
-    "Pyrotechnic pretensioner, driver side - circuit failure",                                // 6
-    "Pyrotechnic pretensioner, passenger side - circuit failure",                             // 7
-    "Front side airbag, driver side - short circuit to earth",                                // 8
-    "Front side airbag, passenger side - short circuit to earth",                             // 9
-    "Driver airbag - short circuit to earth",                                                 // 12
-    "Driver airbag - short circuit to earth",                                                 // 13
-    "Pyrotechnic pretensioner, LH - short circuit to earth",                                  // 14
-    "Driver airbag - short circuit to positive",                                              // 15
-    "Pyrotechnic pretensioner, LH - short circuit to positive",                               // 16
-    "Driver airbag - short circuit to earth",                                                 // 21
-    "Driver airbag - short circuit to positive",                                              // 22
-    "Front passenger airbag - short circuit to earth",                                        // 23
-    "Pyrotechnic pretensioner, RH - short circuit to earth",                                  // 24
-    "Front passenger airbag - short circuit to positive",                                     // 25
-    "Pyrotechnic pretensioner, RH - short circuit to positive",                               // 26
-    "Driver airbag - high resistance",                                                        // 31
-    "Driver airbag - low resistance",                                                         // 32
-    "Front passenger airbag - high resistance",                                               // 33
-    "Front passenger airbag - low resistance",                                                // 34
-    "Pyrotechnic pretensioner, driver side - high resistance",                                // 35
-    "Pyrotechnic pretensioner, driver side - low resistance",                                 // 36
-    "Pyrotechnic pretensioner, passenger side - high resistance",                             // 37
-    "Pyrotechnic pretensioner, passenger side - low resistance",                              // 38
-    "Warning lamp - short circuit to positive",                                               // 43
-    "Warning lamp - open circuit/short circuit to earth",                                     // 44
-    "Front passenger airbag deactivation warning lamp - short circuit to positive",           // 45
-    "Front passenger airbag deactivation warning lamp - short circuit to earth/open circuit", // 46
-    "Supply voltage low",                                                                     // 48
-    "Supply voltage high",                                                                    // 49
-    "SRS control module new/Not programmed",                                                  // 51
-    "SRS control module new Not programmed",                                                  // 52
-    "SRS control module incorrectly coded Programming error, SRS control module",             // 53
-    "SRS control module - internal fault SRS control module",                                 // 55
-    "SRS control module - replacement code Pyrotechnic pretensioner(s)/side airbag(s) deployed 3 "
-    "times",                                                                         // 56
-    "SRS control module - replacement code Front passenger airbag deployed",         // 65
-    "SRS control module - replacement code Driver airbag deployed",                  // 66
-    "SRS control module - deployment register Pyrotechnic pretensioner(s) deployed", // 67
-    "SRS control module - deployment register Driver side airbag deployed",          // 68
-    "SRS control module - deployment register Passenger side airbag deployed",       // 69
-    "Front side crash sensor, driver side - circuit failure",                        // 71
-    "Front side crash sensor, driver side - short circuit",                          // 72
-    "Front side crash sensor, driver side - short circuit to earth",                 // 75
-    "Front side crash sensor, driver side - short circuit to positive",              // 76
-    "Front side airbag, driver side - high resistance",                              // 77
-    "Front side airbag, driver side - low resistance",                               // 78
-    "Front side crash sensor, driver side",                                          // 79
-    "Front side crash sensor, passenger side - circuit failure",                     // 81
-    "Front side crash sensor, passenger side - short circuit",                       // 82
-    "Front side crash sensor, passenger side - short circuit to earth",              // 85
-    "Front side crash sensor, passenger side - short circuit to positive",           // 86
-    "Front side airbag, passenger side - high resistance",                           // 87
-    "Front side airbag, passenger side - low resistance",                            // 89
-    "Front side crash sensor, passenger side",                                       // 89
-    "Passenger seat pressure sensor - communication error Fuse",                     // 90
-    "Passenger seat pressure sensor - circuit malfunction Fuse",                     // 92
-    "Passenger seat pressure sensor",                                                // 93
-    "Child seat detection sensor",                                                   // 95
-    "Airbags deployed telematic output - short circuit to earth",                    // 98
-    "Passenger seat pressure sensor - short circuit to earth/open circuit",          // 99
-    "Inflatable curtain, driver side - high resistance",                             // 101
-    "Inflatable curtain, driver side - low resistance",                              // 102
-    "Inflatable curtain, passenger side - high resistance",                          // 103
-    "Inflatable curtain, passenger side - low resistance",                           // 104
+    N_FAULT("Inflatable curtain, driver side"),                                              // 2
+    N_FAULT("Inflatable curtain, passenger side"),                                           // 3
+    N_FAULT("Driver airbag - circuit failure"),                                              // 4
+    N_FAULT("Front passenger airbag - circuit failure"),                                     // 5
+    N_FAULT("Pyrotechnic pretensioner, driver side - circuit failure"),                      // 6
+    N_FAULT("Pyrotechnic pretensioner, passenger side - circuit failure"),                   // 7
+    N_FAULT("Front side airbag, driver side - short circuit to earth"),                      // 8
+    N_FAULT("Front side airbag, passenger side - short circuit to earth"),                   // 9
+    N_FAULT("Driver airbag - short circuit to earth"),                                       // 12
+    N_FAULT("Driver airbag - short circuit to earth"),                                       // 13
+    N_FAULT("Pyrotechnic pretensioner, LH - short circuit to earth"),                        // 14
+    N_FAULT("Driver airbag - short circuit to positive"),                                    // 15
+    N_FAULT("Pyrotechnic pretensioner, LH - short circuit to positive"),                     // 16
+    N_FAULT("Driver airbag - short circuit to earth"),                                       // 21
+    N_FAULT("Driver airbag - short circuit to positive"),                                    // 22
+    N_FAULT("Front passenger airbag - short circuit to earth"),                              // 23
+    N_FAULT("Pyrotechnic pretensioner, RH - short circuit to earth"),                        // 24
+    N_FAULT("Front passenger airbag - short circuit to positive"),                           // 25
+    N_FAULT("Pyrotechnic pretensioner, RH - short circuit to positive"),                     // 26
+    N_FAULT("Driver airbag - high resistance"),                                              // 31
+    N_FAULT("Driver airbag - low resistance"),                                               // 32
+    N_FAULT("Front passenger airbag - high resistance"),                                     // 33
+    N_FAULT("Front passenger airbag - low resistance"),                                      // 34
+    N_FAULT("Pyrotechnic pretensioner, driver side - high resistance"),                      // 35
+    N_FAULT("Pyrotechnic pretensioner, driver side - low resistance"),                       // 36
+    N_FAULT("Pyrotechnic pretensioner, passenger side - high resistance"),                   // 37
+    N_FAULT("Pyrotechnic pretensioner, passenger side - low resistance"),                    // 38
+    N_FAULT("Warning lamp - short circuit to positive"),                                     // 43
+    N_FAULT("Warning lamp - open circuit/short circuit to earth"),                           // 44
+    N_FAULT("Front passenger airbag deactivation warning lamp - short circuit to positive"), // 45
+    N_FAULT("Front passenger airbag deactivation warning lamp - short circuit to earth/open "
+            "circuit"),                                                                    // 46
+    N_FAULT("Supply voltage low"),                                                         // 48
+    N_FAULT("Supply voltage high"),                                                        // 49
+    N_FAULT("SRS control module new/Not programmed"),                                      // 51
+    N_FAULT("SRS control module new Not programmed"),                                      // 52
+    N_FAULT("SRS control module incorrectly coded Programming error, SRS control module"), // 53
+    N_FAULT("SRS control module - internal fault SRS control module"),                     // 55
+    N_FAULT("SRS control module - replacement code Pyrotechnic pretensioner(s)/side airbag(s) "
+            "deployed 3 times"),                                                              // 56
+    N_FAULT("SRS control module - replacement code Front passenger airbag deployed"),         // 65
+    N_FAULT("SRS control module - replacement code Driver airbag deployed"),                  // 66
+    N_FAULT("SRS control module - deployment register Pyrotechnic pretensioner(s) deployed"), // 67
+    N_FAULT("SRS control module - deployment register Driver side airbag deployed"),          // 68
+    N_FAULT("SRS control module - deployment register Passenger side airbag deployed"),       // 69
+    N_FAULT("Front side crash sensor, driver side - circuit failure"),                        // 71
+    N_FAULT("Front side crash sensor, driver side - short circuit"),                          // 72
+    N_FAULT("Front side crash sensor, driver side - short circuit to earth"),                 // 75
+    N_FAULT("Front side crash sensor, driver side - short circuit to positive"),              // 76
+    N_FAULT("Front side airbag, driver side - high resistance"),                              // 77
+    N_FAULT("Front side airbag, driver side - low resistance"),                               // 78
+    N_FAULT("Front side crash sensor, driver side"),                                          // 79
+    N_FAULT("Front side crash sensor, passenger side - circuit failure"),                     // 81
+    N_FAULT("Front side crash sensor, passenger side - short circuit"),                       // 82
+    N_FAULT("Front side crash sensor, passenger side - short circuit to earth"),              // 85
+    N_FAULT("Front side crash sensor, passenger side - short circuit to positive"),           // 86
+    N_FAULT("Front side airbag, passenger side - high resistance"),                           // 87
+    N_FAULT("Front side airbag, passenger side - low resistance"),                            // 89
+    N_FAULT("Front side crash sensor, passenger side"),                                       // 89
+    N_FAULT("Passenger seat pressure sensor - communication error Fuse"),                     // 90
+    N_FAULT("Passenger seat pressure sensor - circuit malfunction Fuse"),                     // 92
+    N_FAULT("Passenger seat pressure sensor"),                                                // 93
+    N_FAULT("Child seat detection sensor"),                                                   // 95
+    N_FAULT("Airbags deployed telematic output - short circuit to earth"),                    // 98
+    N_FAULT("Passenger seat pressure sensor - short circuit to earth/open circuit"),          // 99
+    N_FAULT("Inflatable curtain, driver side - high resistance"),                             // 101
+    N_FAULT("Inflatable curtain, driver side - low resistance"),                              // 102
+    N_FAULT("Inflatable curtain, passenger side - high resistance"),                          // 103
+    N_FAULT("Inflatable curtain, passenger side - low resistance"),                           // 104
 };
 
 constexpr std::array<std::uint16_t, FaultTable4Size> FaultCodes4{
@@ -89,47 +96,47 @@ constexpr std::array<std::uint16_t, FaultTable4Size> FaultCodes4{
 };
 
 constexpr std::array<std::string_view, FaultTable4Size> FaultTexts4{
-    "Passenger airbag - high resistance",                                         // 15
-    "Passenger airbag - low resistance",                                          // 16
-    "Passenger airbag - short circuit to earth",                                  // 18
-    "Passenger airbag - short circuit to positive",                               // 19
-    "Driver airbag - high resistance",                                            // 21
-    "Driver airbag - low resistance",                                             // 22
-    "Driver airbag - short circuit to earth",                                     // 24
-    "Driver airbag - short circuit to positiv",                                   // 25
-    "System voltage high Alternator",                                             // 31
-    "System voltage low Alternator",                                              // 32
-    "Pyrotechnic pretensioner, driver side - high resistance",                    // 41
-    "Pyrotechnic pretensioner, driver side - low resistance",                     // 42
-    "Pyrotechnic pretensioner, driver side - short circuit to earth",             // 43
-    "Pyrotechnic pretensioner, driver side - short circuit to positive",          // 44
-    "Pyrotechnic pretensioner, passenger side - high resistance",                 // 45
-    "Pyrotechnic pretensioner, passenger side - low resistance",                  // 46
-    "Pyrotechnic pretensioner, passenger side - short circuit to earth",          // 47
-    "Pyrotechnic pretensioner, passenger side - short circuit to positive",       // 48
-    "Front airbag deployed SRS control module",                                   // 51
-    "Pyrotechnic pretensioners deployed 5 times SRS control module",              // 54
-    "Side airbag, driver side - airbag deployed Erase trouble code",              // 56
-    "Side airbag, passenger side - airbag deployed Erase trouble code",           // 57
-    "Pyrotechnic pretensioners deployed Erase trouble code",                      // 58
-    "SRS warning lamp - circuit malfunction",                                     // 61
-    "Side crash sensor, driver side - short circuit to earth",                    // 63
-    "Side crash sensor, driver side - short circuit to positive/open circuit",    // 64
-    "Side crash sensor, passenger side - short circuit to earth",                 // 65
-    "Side crash sensor, passenger side - short circuit to positive/open circuit", // 66
-    "SRS control module/crash data stored",                                       // 71
-    "Side crash sensor, driver side - circuit malfunction",                       // 72
-    "Side crash sensor, driver side - communication error",                       // 73
-    "Side crash sensor, passenger side - circuit malfunction",                    // 74
-    "Side crash sensor, passenger side - communication error",                    // 75
-    "Side airbag, driver side - high resistance",                                 // 81
-    "Side airbag, driver side - low resistance",                                  // 82
-    "Side airbag, driver side - short circuit to earth",                          // 83
-    "Side airbag, driver side - short circuit to positive",                       // 84
-    "Side airbag, passenger side - high resistance",                              // 85
-    "Side airbag, passenger side - low resistance",                               // 86
-    "Side airbag, passenger side - short circuit to earth",                       // 87
-    "Side airbag, passenger side - short circuit to positive",                    // 88
+    N_FAULT("Passenger airbag - high resistance"),                                         // 15
+    N_FAULT("Passenger airbag - low resistance"),                                          // 16
+    N_FAULT("Passenger airbag - short circuit to earth"),                                  // 18
+    N_FAULT("Passenger airbag - short circuit to positive"),                               // 19
+    N_FAULT("Driver airbag - high resistance"),                                            // 21
+    N_FAULT("Driver airbag - low resistance"),                                             // 22
+    N_FAULT("Driver airbag - short circuit to earth"),                                     // 24
+    N_FAULT("Driver airbag - short circuit to positiv"),                                   // 25
+    N_FAULT("System voltage high Alternator"),                                             // 31
+    N_FAULT("System voltage low Alternator"),                                              // 32
+    N_FAULT("Pyrotechnic pretensioner, driver side - high resistance"),                    // 41
+    N_FAULT("Pyrotechnic pretensioner, driver side - low resistance"),                     // 42
+    N_FAULT("Pyrotechnic pretensioner, driver side - short circuit to earth"),             // 43
+    N_FAULT("Pyrotechnic pretensioner, driver side - short circuit to positive"),          // 44
+    N_FAULT("Pyrotechnic pretensioner, passenger side - high resistance"),                 // 45
+    N_FAULT("Pyrotechnic pretensioner, passenger side - low resistance"),                  // 46
+    N_FAULT("Pyrotechnic pretensioner, passenger side - short circuit to earth"),          // 47
+    N_FAULT("Pyrotechnic pretensioner, passenger side - short circuit to positive"),       // 48
+    N_FAULT("Front airbag deployed SRS control module"),                                   // 51
+    N_FAULT("Pyrotechnic pretensioners deployed 5 times SRS control module"),              // 54
+    N_FAULT("Side airbag, driver side - airbag deployed Erase trouble code"),              // 56
+    N_FAULT("Side airbag, passenger side - airbag deployed Erase trouble code"),           // 57
+    N_FAULT("Pyrotechnic pretensioners deployed Erase trouble code"),                      // 58
+    N_FAULT("SRS warning lamp - circuit malfunction"),                                     // 61
+    N_FAULT("Side crash sensor, driver side - short circuit to earth"),                    // 63
+    N_FAULT("Side crash sensor, driver side - short circuit to positive/open circuit"),    // 64
+    N_FAULT("Side crash sensor, passenger side - short circuit to earth"),                 // 65
+    N_FAULT("Side crash sensor, passenger side - short circuit to positive/open circuit"), // 66
+    N_FAULT("SRS control module/crash data stored"),                                       // 71
+    N_FAULT("Side crash sensor, driver side - circuit malfunction"),                       // 72
+    N_FAULT("Side crash sensor, driver side - communication error"),                       // 73
+    N_FAULT("Side crash sensor, passenger side - circuit malfunction"),                    // 74
+    N_FAULT("Side crash sensor, passenger side - communication error"),                    // 75
+    N_FAULT("Side airbag, driver side - high resistance"),                                 // 81
+    N_FAULT("Side airbag, driver side - low resistance"),                                  // 82
+    N_FAULT("Side airbag, driver side - short circuit to earth"),                          // 83
+    N_FAULT("Side airbag, driver side - short circuit to positive"),                       // 84
+    N_FAULT("Side airbag, passenger side - high resistance"),                              // 85
+    N_FAULT("Side airbag, passenger side - low resistance"),                               // 86
+    N_FAULT("Side airbag, passenger side - short circuit to earth"),                       // 87
+    N_FAULT("Side airbag, passenger side - short circuit to positive"),                    // 88
 };
 
 constexpr std::array<std::uint16_t, FaultTable5Size> FaultCodes5{
@@ -139,59 +146,64 @@ constexpr std::array<std::uint16_t, FaultTable5Size> FaultCodes5{
 };
 
 constexpr std::array<std::string_view, FaultTable5Size> FaultTexts5{
-    "Passenger airbag - low resistance/SRS control module incorrectly programmed",           // 16
-    "Passenger airbag - high resistance",                                                    // 17
-    "Passenger airbag - short circuit to earth",                                             // 18
-    "Passenger airbag - short circuit to positive",                                          // 19
-    "Driver airbag - low resistance/SRS control module incorrectly programmed/spiral cable", // 22
-    "Driver airbag - short circuit to earth",                                                // 24
-    "Driver airbag - short circuit to positive",                                             // 25
-    "Driver airbag - high resistance",                                                       // 26
-    "Side airbag, passenger side - incorrectly programmed",                                  // 28
-    "Side airbag, passenger side - low resistance",                                          // 28
-    "Side airbag, passenger side - high resistance",                                         // 29
-    "Side airbag, passenger side - short circuit to earth",                                  // 30
-    "Side airbag, passenger side - short circuit to positive",                               // 32
-    "Side airbag, driver side - incorrectly programmed",                                     // 40
-    "Side airbag, driver side - low resistance",                                             // 40
-    "Side airbag, driver side - high resistance",                                            // 41
-    "Side airbag, driver side - short circuit to earth",                                     // 45
-    "Side airbag, driver side - short circuit to positive",                                  // 46
-    "Pyrotechnic pretensioner, passenger side - low resistance/SRS control module incorrectly "
-    "programmed",                                                           // 57
-    "Pyrotechnic pretensioner, passenger side - high resistance",           // 58
-    "Pyrotechnic pretensioner, passenger side - short circuit to earth",    // 59
-    "Pyrotechnic pretensioner, passenger side - short circuit to positive", // 60
-    "Pyrotechnic pretensioner, driver side - low resistance/SRS control module incorrectly "
-    "programmed",                                                        // 64
-    "Pyrotechnic pretensioner, driver side - high resistance",           // 65
-    "Pyrotechnic pretensioner, driver side - short circuit to earth",    // 66
-    "Pyrotechnic pretensioner, driver side - short circuit to positive", // 67
-    "Inflatable curtain, driver side - low resistance/SRS control module incorrectly "
-    "programmed",                                                                          // 73
-    "Inflatable curtain, driver side - high resistance",                                   // 74
-    "Inflatable curtain, driver side - short circuit to earth",                            // 75
-    "Inflatable curtain, driver side - short circuit to positive",                         // 76
-    "Side crash sensor, driver side - circuit malfunction",                                // 77
-    "Side crash sensor, passenger side - circuit malfunction",                             // 78
-    "Side crash sensor, driver side - incorrect sensor fitted Incorrect sensor fitted",    // 79
-    "Side crash sensor, driver side - sensor malfunction",                                 // 80
-    "Side crash sensor, passenger side - incorrect sensor fitted Incorrect sensor fitted", // 81
-    "Side crash sensor, passenger side - sensor malfunction",                              // 82
-    "Inflatable curtain, passenger side - low resistance/SRS control module incorrectly "
-    "programmed",                                                     // 86
-    "Inflatable curtain, passenger side - high resistance",           // 87
-    "Inflatable curtain, passenger side - short circuit to earth",    // 88
-    "Inflatable curtain, passenger side - short circuit to positive", // 89
-    "Passenger seat pressure sensor Fuse",                            // 92
-    "Child seat detection sensor Passenger seat pressure sensor",     // 94
-    "SRS warning lamp - circuit malfunction Fuse",                    // 670
-    "Front passenger airbag deactivation warning lamp Fuse",          // 680
-    "SRS control module/crash data stored",                           // 1000
-    "Passenger seat pressure sensor - configuration mismatch SRS control module incorrectly "
-    "programmed",                                                // 1001
-    "Passenger seat pressure sensor - voltage low Fuse",         // 1327
-    "Passenger seat pressure sensor - communication error Fuse", // 2050
+    N_FAULT("Passenger airbag - low resistance/SRS control module incorrectly programmed"), // 16
+    N_FAULT("Passenger airbag - high resistance"),                                          // 17
+    N_FAULT("Passenger airbag - short circuit to earth"),                                   // 18
+    N_FAULT("Passenger airbag - short circuit to positive"),                                // 19
+    N_FAULT("Driver airbag - low resistance/SRS control module incorrectly programmed/spiral "
+            "cable"),                                                   // 22
+    N_FAULT("Driver airbag - short circuit to earth"),                  // 24
+    N_FAULT("Driver airbag - short circuit to positive"),               // 25
+    N_FAULT("Driver airbag - high resistance"),                         // 26
+    N_FAULT("Side airbag, passenger side - incorrectly programmed"),    // 28
+    N_FAULT("Side airbag, passenger side - low resistance"),            // 28
+    N_FAULT("Side airbag, passenger side - high resistance"),           // 29
+    N_FAULT("Side airbag, passenger side - short circuit to earth"),    // 30
+    N_FAULT("Side airbag, passenger side - short circuit to positive"), // 32
+    N_FAULT("Side airbag, driver side - incorrectly programmed"),       // 40
+    N_FAULT("Side airbag, driver side - low resistance"),               // 40
+    N_FAULT("Side airbag, driver side - high resistance"),              // 41
+    N_FAULT("Side airbag, driver side - short circuit to earth"),       // 45
+    N_FAULT("Side airbag, driver side - short circuit to positive"),    // 46
+    N_FAULT(
+        "Pyrotechnic pretensioner, passenger side - low resistance/SRS control module incorrectly "
+        "programmed"),                                                               // 57
+    N_FAULT("Pyrotechnic pretensioner, passenger side - high resistance"),           // 58
+    N_FAULT("Pyrotechnic pretensioner, passenger side - short circuit to earth"),    // 59
+    N_FAULT("Pyrotechnic pretensioner, passenger side - short circuit to positive"), // 60
+    N_FAULT("Pyrotechnic pretensioner, driver side - low resistance/SRS control module incorrectly "
+            "programmed"),                                                        // 64
+    N_FAULT("Pyrotechnic pretensioner, driver side - high resistance"),           // 65
+    N_FAULT("Pyrotechnic pretensioner, driver side - short circuit to earth"),    // 66
+    N_FAULT("Pyrotechnic pretensioner, driver side - short circuit to positive"), // 67
+    N_FAULT("Inflatable curtain, driver side - low resistance/SRS control module incorrectly "
+            "programmed"),                                                  // 73
+    N_FAULT("Inflatable curtain, driver side - high resistance"),           // 74
+    N_FAULT("Inflatable curtain, driver side - short circuit to earth"),    // 75
+    N_FAULT("Inflatable curtain, driver side - short circuit to positive"), // 76
+    N_FAULT("Side crash sensor, driver side - circuit malfunction"),        // 77
+    N_FAULT("Side crash sensor, passenger side - circuit malfunction"),     // 78
+    N_FAULT(
+        "Side crash sensor, driver side - incorrect sensor fitted Incorrect sensor fitted"), // 79
+    N_FAULT("Side crash sensor, driver side - sensor malfunction"),                          // 80
+    N_FAULT(
+        "Side crash sensor, passenger side - incorrect sensor fitted Incorrect sensor fitted"), // 81
+    N_FAULT("Side crash sensor, passenger side - sensor malfunction"), // 82
+    N_FAULT("Inflatable curtain, passenger side - low resistance/SRS control module incorrectly "
+            "programmed"),                                                     // 86
+    N_FAULT("Inflatable curtain, passenger side - high resistance"),           // 87
+    N_FAULT("Inflatable curtain, passenger side - short circuit to earth"),    // 88
+    N_FAULT("Inflatable curtain, passenger side - short circuit to positive"), // 89
+    N_FAULT("Passenger seat pressure sensor Fuse"),                            // 92
+    N_FAULT("Child seat detection sensor Passenger seat pressure sensor"),     // 94
+    N_FAULT("SRS warning lamp - circuit malfunction Fuse"),                    // 670
+    N_FAULT("Front passenger airbag deactivation warning lamp Fuse"),          // 680
+    N_FAULT("SRS control module/crash data stored"),                           // 1000
+    N_FAULT(
+        "Passenger seat pressure sensor - configuration mismatch SRS control module incorrectly "
+        "programmed"),                                                    // 1001
+    N_FAULT("Passenger seat pressure sensor - voltage low Fuse"),         // 1327
+    N_FAULT("Passenger seat pressure sensor - communication error Fuse"), // 2050
 };
 constinit const FaultTable FaultTable1{FaultCodes1, FaultTexts1};
 constinit const FaultTable FaultTable4{FaultCodes4, FaultTexts4};

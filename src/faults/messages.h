@@ -7,7 +7,9 @@
 
 namespace srs::msg {
 
-inline constexpr const char* SelectVehicle = "Select vehicle type !";
-inline constexpr const char* NoModule = "No communication, power OFF/ON !";
+// TRANSLATORS: Message box (title "Opel"): no model year or model chosen.
+inline constexpr const char* SelectVehicle = N_("Select vehicle type !");
+// TRANSLATORS: Message box: the SRS control module did not answer.
+inline constexpr const char* NoModule = N_("No communication, power OFF/ON !");
 
 } // namespace srs::msg

@@ -47,13 +47,13 @@ void FaultExchange(CableLink& link, FaultReadIO& ui, FaultBuffer& FaultData, std
             polls = 0;
         }
         if (read.ComError) {
-            ui.ShowMessage(msg::NoModule, msg::Error, Icon::Error);
+            ui.ShowMessage(tr(msg::NoModule), tr(msg::Error), Icon::Error);
             return;
         }
         // A cable that keeps talking but never gets through is given up
         // once the bar is full, rather than waited on for ever.
         if (!ready && position == WaitBarMax && polls == 0) {
-            ui.ShowMessage(msg::NoModule, msg::Error, Icon::Error);
+            ui.ShowMessage(tr(msg::NoModule), tr(msg::Error), Icon::Error);
             return;
         }
     }
@@ -61,7 +61,7 @@ void FaultExchange(CableLink& link, FaultReadIO& ui, FaultBuffer& FaultData, std
     ui.SetWaitPosition(WaitBarMax);
     const Received ack = link.GetDataFrame();
     if (ack.ComError || (ack.good() && ReplyCode(ack.frame) != ReplyOk)) {
-        ui.ShowMessage(msg::NoCommunication, msg::Error, Icon::Error);
+        ui.ShowMessage(tr(msg::NoCommunication), tr(msg::Error), Icon::Error);
         return;
     }
 
@@ -76,7 +76,7 @@ void FaultExchange(CableLink& link, FaultReadIO& ui, FaultBuffer& FaultData, std
         // Only a whole, good frame is fault data: a damaged one would show
         // faults the module never reported, or silently drop some.
         if (reply.ComError || !reply.good() || ReplyCode(reply.frame) != CmdFaultData) {
-            ui.ShowMessage(msg::NoCommunication, msg::Error, Icon::Error);
+            ui.ShowMessage(tr(msg::NoCommunication), tr(msg::Error), Icon::Error);
             return;
         }
         for (const auto b : FrameData(reply.frame))
@@ -93,7 +93,7 @@ void ReadFaultCodes(const CablePort& port, rs232::Handle& ComHandle, FaultBuffer
     if (!modelSelected) return;
     const std::uint8_t type = ModuleTypeOf(modelName);
     if (type == 0) {
-        ui.ShowMessage(msg::SelectVehicle, msg::Opel, Icon::Warning);
+        ui.ShowMessage(tr(msg::SelectVehicle), tr(msg::Opel), Icon::Warning);
         return;
     }
     WithPort(port, ComHandle, ui, [&](CableLink& link) {

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "base/i18n.h"
 #include "qt/look.h"
 #include "qt/main_window.h"
 
@@ -16,8 +17,14 @@ namespace srs::qt {
 
 namespace {
 
-QString Text(std::string_view s) {
+QString Name(std::string_view s) {
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// A text or hint of the table in the language in use.
+QString Text(std::string_view s) {
+    const std::string_view t = tr(s);
+    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
 }
 
 QWidget* Make(const layout::Control& c, QWidget* parent) {
@@ -76,7 +83,7 @@ Built BuildControls(QWidget* window, std::span<const layout::Control> table) {
     for (const auto& c : table) {
         QWidget* parent = parents.at(c.parent);
         QWidget* w = Make(c, parent);
-        w->setObjectName(Text(c.name));
+        w->setObjectName(Name(c.name));
         w->setFont(FaceFont(c.face));
         w->setGeometry(c.left, c.top, c.width, c.height);
         if (!c.hint.empty()) w->setToolTip(Text(c.hint));
@@ -87,10 +94,29 @@ Built BuildControls(QWidget* window, std::span<const layout::Control> table) {
     return built;
 }
 
+void ShowTexts(QWidget* window, std::span<const layout::Control> table) {
+    for (const auto& c : table) {
+        auto* w = window->findChild<QWidget*>(Name(c.name));
+        if (w == nullptr) continue;
+        w->setFont(FaceFont(c.face));
+        w->setToolTip(c.hint.empty() ? QString() : Text(c.hint));
+        if (c.text.empty()) continue;
+        if (auto* b = qobject_cast<QPushButton*>(w))
+            b->setText(Text(c.text));
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            g->setTitle(Text(c.text));
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            l->setText(Text(c.text));
+    }
+    // A label's size follows its text and face, the ones the core fills in too.
+    for (auto* label : window->findChildren<QLabel*>())
+        FitToText(label);
+}
+
 void SetTabChain(QWidget* window, const layout::Frame& frame) {
     QWidget* previous = nullptr;
     for (const layout::Control* c : layout::TabChain(frame)) {
-        auto* w = window->findChild<QWidget*>(Text(c->name));
+        auto* w = window->findChild<QWidget*>(Name(c->name));
         if (previous != nullptr && w != nullptr) QWidget::setTabOrder(previous, w);
         if (w != nullptr) previous = w;
     }

@@ -32,6 +32,10 @@ private:
 // Makes the controls of a table inside window, each under its parent.
 Built BuildControls(QWidget* window, std::span<const layout::Control> table);
 
+// Gives the controls of a table inside window their texts, hints and faces
+// again, in the language in use; labels take their texts' sizes.
+void ShowTexts(QWidget* window, std::span<const layout::Control> table);
+
 // Sets Qt's focus chain to the frame's tab order.
 void SetTabChain(QWidget* window, const layout::Frame& frame);
 

@@ -2,11 +2,16 @@
 #include "qt/look.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QRawFont>
 #include <QStringList>
 #include <QStyleFactory>
+#include <QTranslator>
+
+#include "base/i18n.h"
 
 namespace srs::qt {
 
@@ -44,12 +49,26 @@ bool Usable(const QString& family, bool bold) {
     return true;
 }
 
+// Whether the face draws every letter of the language in use itself,
+// rather than borrowing them from another face.
+bool Writes(const QString& family, bool bold) {
+    const std::u32string& letters = i18n::Letters();
+    if (letters.empty()) return true;
+    QFont f(family);
+    f.setPixelSize(FontPixels);
+    f.setBold(bold);
+    const QRawFont raw = QRawFont::fromFont(f);
+    for (const char32_t c : letters)
+        if (!raw.supportsCharacter(static_cast<uint>(c))) return false;
+    return true;
+}
+
 QFont Pick(QStringList wanted, bool bold) {
     wanted += Fallbacks();
     QFont f;
     f.setStyleHint(QFont::SansSerif);
     for (const auto& family : wanted) {
-        if (Usable(family, bold)) {
+        if (Usable(family, bold) && Writes(family, bold)) {
             f.setFamily(family);
             break;
         }
@@ -104,6 +123,16 @@ QFont FaceFont(layout::Face face) {
         return Pick({tahoma}, true);
     }
     return Pick({window}, false);
+}
+
+void UseQtTranslations() {
+    static QTranslator qtbase;
+    QCoreApplication::removeTranslator(&qtbase);
+    const QString language = QString::fromLatin1(
+        i18n::CurrentLanguage().data(), static_cast<qsizetype>(i18n::CurrentLanguage().size()));
+    // English is Qt's own; a language without Qt's file keeps it too.
+    if (qtbase.load(QStringLiteral(":/srsdiag/translations/qtbase_") + language))
+        QCoreApplication::installTranslator(&qtbase);
 }
 
 } // namespace srs::qt

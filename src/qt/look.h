@@ -24,7 +24,12 @@ int LoadFonts(const QString& dir = QStringLiteral("/usr/share/wine/fonts"));
 void SetUpLook(const QString& fontDir = QStringLiteral("/usr/share/wine/fonts"),
                bool userChoseStyle = false);
 
-// The font of a face of the layout, or the nearest that is installed.
+// The font of a face of the layout, or the nearest that is installed and
+// draws every letter of the language in use.
 QFont FaceFont(layout::Face face);
+
+// Qt's own texts (the message box's "Show Details...", the file and print
+// dialogs) in the language in use, from the program's resources.
+void UseQtTranslations();
 
 } // namespace srs::qt

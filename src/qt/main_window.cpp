@@ -31,6 +31,11 @@ QString Text(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// A text of the program's, in UTF-8.
+QString Q(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 std::string Std(const QString& s) {
     return s.toStdString();
 }
@@ -98,8 +103,9 @@ TForm1::TForm1(srs::ControllerOptions options, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       controller_(*this, std::move(options)) {
     namespace layout = srs::layout;
+    srs::qt::UseQtTranslations(); // the controller has set the language
     setObjectName(QString::fromLatin1(layout::MainFrame.name));
-    setWindowTitle(QString::fromLatin1(layout::MainFrame.caption));
+    setWindowTitle(Q(srs::tr(layout::MainFrame.caption)));
     setWindowIcon(AppIcon());
     setFont(srs::qt::FaceFont(layout::Face::Window));
     setFixedSize(layout::MainFrame.clientWidth, layout::MainFrame.clientHeight);
@@ -147,15 +153,7 @@ void TForm1::CreateControls() {
     OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
     OpenDialog->setFileMode(QFileDialog::AnyFile); // a typed name need not exist
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    QStringList filters;
-    for (const auto& f : srs::layout::OpenFilters) {
-        // Qt's "*" is what "*.*" means on Windows: every file, dot or not.
-        const QString pattern =
-            f.pattern == "*.*" ? QStringLiteral("*") : QString::fromLatin1(f.pattern);
-        filters << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(f.name), pattern);
-    }
-    OpenDialog->setNameFilters(filters);
-    OpenDialog->selectNameFilter(filters.constFirst());
+    SetOpenFilters();
     // No default suffix: a literal "*.*" would turn a typed "fw" into "fw.*.*".
 
     connect(mfaults, &QPushButton::clicked, this, &TForm1::mfaultsClick);
@@ -167,12 +165,35 @@ void TForm1::CreateControls() {
     connect(metai->lineEdit(), &QLineEdit::textEdited, this, &TForm1::metaiChange);
 }
 
+void TForm1::SetOpenFilters() {
+    QStringList filters;
+    for (const auto& f : srs::layout::OpenFilters) {
+        // Qt's "*" is what "*.*" means on Windows: every file, dot or not.
+        const QString pattern =
+            f.pattern == "*.*" ? QStringLiteral("*") : QString::fromLatin1(f.pattern);
+        filters << QStringLiteral("%1 (%2)").arg(Q(srs::tr(f.name)), pattern);
+    }
+    OpenDialog->setNameFilters(filters);
+    OpenDialog->selectNameFilter(filters.constFirst());
+}
+
+void TForm1::SetActionTexts() {
+    // TRANSLATORS: Entry of the report area's context menu (Qt window).
+    SaveReportAction->setText(Q(srs::tr("Save report...")));
+    // TRANSLATORS: Entry of the report area's context menu (Qt window).
+    PrintAction->setText(Q(srs::tr("Print...")));
+    // TRANSLATORS: Entry of the report area's context menu (Qt window): a log of the exchanges
+    // for support staff.
+    SaveLogAction->setText(Q(srs::tr("Save support log...")));
+}
+
 void TForm1::CreateActions() {
-    SaveReportAction = new QAction(QStringLiteral("Save report..."), this);
+    SaveReportAction = new QAction(this);
     SaveReportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    PrintAction = new QAction(QStringLiteral("Print..."), this);
+    PrintAction = new QAction(this);
     PrintAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    SaveLogAction = new QAction(QStringLiteral("Save support log..."), this);
+    SaveLogAction = new QAction(this);
+    SetActionTexts();
     for (QAction* a : {SaveReportAction, PrintAction, SaveLogAction}) {
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a); // so that the shortcuts work without the menu
@@ -259,10 +280,18 @@ QString TForm1::ChooseSaveFile(const QString& title, const QString& name,
 
 void TForm1::SaveReportClick() {
     controller_.SaveReportAs([this](const std::string& offered) {
-        return SavePathOf(ChooseSaveFile(QStringLiteral("Save report"), Text(offered),
-                                         {QStringLiteral("PDF files (*.pdf)"),
-                                          QStringLiteral("JSON files (*.json)"),
-                                          QStringLiteral("Text files (*.txt)")}));
+        // TRANSLATORS: Title of the save dialog.
+        return SavePathOf(ChooseSaveFile(Q(srs::tr("Save report")), Text(offered),
+                                         // TRANSLATORS: A filter of the save dialog. Keep "(*.pdf)"
+                                         // as it is: the dialog reads the pattern from it.
+                                         {Q(srs::tr("PDF files (*.pdf)")),
+                                          // TRANSLATORS: A filter of the save dialog. Keep
+                                          // "(*.json)" as it is.
+                                          Q(srs::tr("JSON files (*.json)")),
+                                          // TRANSLATORS: A filter of the save dialog. Keep
+                                          // "(*.txt)" as it is: the dialog reads the pattern
+                                          // from it.
+                                          Q(srs::tr("Text files (*.txt)"))}));
     });
 }
 
@@ -278,8 +307,9 @@ void TForm1::PrintClick() {
 
 void TForm1::SaveLogClick() {
     controller_.SaveSupportLogAs([this](const std::string& offered) {
-        return SavePathOf(ChooseSaveFile(QStringLiteral("Save support log"), Text(offered),
-                                         {QStringLiteral("Text files (*.txt)")}));
+        // TRANSLATORS: Title of the save dialog.
+        return SavePathOf(ChooseSaveFile(Q(srs::tr("Save support log")), Text(offered),
+                                         {Q(srs::tr("Text files (*.txt)"))}));
     });
 }
 
@@ -304,6 +334,18 @@ void TForm1::ShowMessage(const srs::Message& m) {
 
 void TForm1::SetCaption(const std::string& caption) {
     setWindowTitle(Text(caption));
+}
+
+void TForm1::ShowLanguage() {
+    srs::qt::UseQtTranslations();
+    setFont(srs::qt::FaceFont(srs::layout::Face::Window));
+    srs::qt::ShowTexts(this, srs::layout::MainControls);
+    if (wait_ != nullptr) {
+        wait_->setFont(srs::qt::FaceFont(srs::layout::Face::Window));
+        srs::qt::ShowTexts(wait_, srs::layout::WaitControls);
+    }
+    SetOpenFilters();
+    SetActionTexts();
 }
 
 void TForm1::ClearReport() {

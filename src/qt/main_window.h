@@ -78,8 +78,8 @@ public:
     // The wait window this one shows during a fault read.
     void SetWaitWindow(TForm2* wait) { wait_ = wait; }
 
-    // The window's context menu ("Cable port", "About srsdiag"), made anew
-    // each time; the caller owns it.
+    // The window's context menu ("Cable port", "Language", "About srsdiag"),
+    // made anew each time; the caller owns it.
     QMenu* BuildWindowMenu();
 
     // Messages go to the sink when one is set, else to a real message box.
@@ -103,6 +103,7 @@ public:
     // srs::MainView
     void ShowMessage(const srs::Message& m) override;
     void SetCaption(const std::string& caption) override;
+    void ShowLanguage() override;
     void ClearReport() override;
     void AppendReportLine(const std::string& line) override;
     void SetFaultCount(const std::string& caption) override;
@@ -128,6 +129,8 @@ protected:
 private:
     void CreateControls();
     void CreateActions();
+    void SetOpenFilters();
+    void SetActionTexts();
     bool IsOwnWindow(QObject* o) const;
     QString ChooseSaveFile(const QString& title, const QString& name, const QStringList& filters);
 

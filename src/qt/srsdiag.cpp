@@ -22,6 +22,7 @@
 #include "qt/main_window.h"
 #include "qt/wait_window.h"
 #include "report/report_pdf.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -32,14 +33,24 @@ std::string NoWindowReason() {
         return v != nullptr && *v != '\0' ? std::string(name) + "=" + v : std::string();
     };
     if (const std::string p = env("QT_QPA_PLATFORM"); !p.empty())
-        return "cannot open the window with the Qt platform " + p;
-    std::string displays;
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const std::string d = env(name); !d.empty())
-            displays += (displays.empty() ? "" : " or ") + d;
-    return displays.empty() ? "no display to open the window on: neither DISPLAY nor "
-                              "WAYLAND_DISPLAY is set"
-                            : "cannot open the window on the display " + displays;
+        // TRANSLATORS: Why the window did not open, after "srsdiag: ". %s is QT_QPA_PLATFORM and
+        // its value, as they are.
+        return srs::Format(srs::tr("cannot open the window with the Qt platform %s"), p.c_str());
+    const std::string x = env("DISPLAY");
+    const std::string w = env("WAYLAND_DISPLAY");
+    const std::string displays = x.empty() || w.empty()
+                                     ? x + w
+                                     // TRANSLATORS: Two displays' variables, as they are:
+                                     // "DISPLAY=:1 or WAYLAND_DISPLAY=wayland-0".
+                                     : srs::Format(srs::tr("%s or %s"), x.c_str(), w.c_str());
+    return displays.empty()
+               // TRANSLATORS: Why the window did not open, after "srsdiag: ". Keep the
+               // variables' names.
+               ? srs::tr("no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY "
+                         "is set")
+               // TRANSLATORS: Why the window did not open, after "srsdiag: ". %s is the display
+               // variable and its value, as they are ("DISPLAY=:4242").
+               : srs::Format(srs::tr("cannot open the window on the display %s"), displays.c_str());
 }
 
 // Qt aborts the program when no platform plugin can open a window: no
@@ -66,11 +77,10 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         watch.held.push_back({type, context.category != nullptr ? context.category : "", text});
         return;
     }
-    std::fprintf(stderr,
-                 "srsdiag: %s.\n"
-                 "srsdiag needs a graphical desktop; srsdiag-cli does the same from a "
-                 "terminal, without one (srsdiag-cli --help).\n",
-                 NoWindowReason().c_str());
+    std::fprintf(stderr, "srsdiag: %s.\n%s\n", NoWindowReason().c_str(),
+                 // TRANSLATORS: Second line when the window did not open. Keep the commands.
+                 srs::tr("srsdiag needs a graphical desktop; srsdiag-cli does the same from a "
+                         "terminal, without one (srsdiag-cli --help)."));
     std::fflush(stderr);
     std::_Exit(1);
 }
@@ -137,9 +147,13 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    srs::ControllerOptions options;
+    options.environment = srs::ReadEnvironment(std::getenv);
+    // The language before anything is said; the controller keeps it.
+    srs::i18n::SetLanguage(srs::StartLanguage(options.environment));
     switch (srs::ReadWindowArguments(argc, argv)) {
     case srs::WindowStart::Help:
-        std::fputs(srs::WindowHelpText, stdout);
+        std::fputs(srs::tr(srs::WindowHelpText), stdout);
         return 0;
     case srs::WindowStart::Version:
         std::fputs(srs::WindowVersionText().c_str(), stdout);
@@ -147,8 +161,6 @@ int main(int argc, char** argv) {
     case srs::WindowStart::Window:
         break;
     }
-    srs::ControllerOptions options;
-    options.environment = srs::ReadEnvironment(std::getenv);
     options.toolkit = "Qt " + std::string(qVersion());
     options.pdf = srs::report::PdfBytes;
     const bool userChoseStyle = qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE");
@@ -166,6 +178,10 @@ int main(int argc, char** argv) {
 
     auto form1 = std::make_unique<TForm1>(std::move(options)); // runs FormCreate
     Form1 = form1.get();
+    // What is wrong with the settings file (a language it does not have, say).
+    for (const auto& w : form1->controller().Port().warnings)
+        std::fprintf(stderr, "srsdiag: %s\n",
+                     srs::Format(srs::tr("warning: %s"), w.c_str()).c_str());
     Form2 = new TForm2(form1.get()); // hidden until a fault read shows it
     StopOnSignals(*form1);
     FirstPaintExit firstPaint;

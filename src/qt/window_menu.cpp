@@ -1,30 +1,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's context menu: the cable's port and "About srsdiag". A
-// right click on the window's background or on a group box opens it; the
-// laid-out controls stay as they are.
+// The main window's context menu: the cable's port, the language and "About
+// srsdiag". A right click on the window's background or on a group box opens
+// it; the laid-out controls stay as they are.
 #include <QActionGroup>
 #include <QContextMenuEvent>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "qt/main_window.h"
 
-QMenu* TForm1::BuildWindowMenu() {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("windowMenu"));
-    QMenu* ports = menu->addMenu(QString::fromLatin1(srs::PortMenuTitle));
-    ports->setObjectName(QStringLiteral("portMenu"));
-    auto* group = new QActionGroup(ports);
-    for (const auto& entry : controller_.PortMenu()) {
-        QAction* a = ports->addAction(QString::fromStdString(entry.label));
+namespace {
+
+// A submenu of entries of which one is checked, each handed to choose.
+QMenu* AddChoices(QMenu* menu, const char* title, const char* name,
+                  const std::vector<srs::MenuEntry>& entries,
+                  const std::function<void(const std::string&)>& choose) {
+    QMenu* sub = menu->addMenu(QString::fromUtf8(srs::tr(title)));
+    sub->setObjectName(QString::fromLatin1(name));
+    auto* group = new QActionGroup(sub);
+    for (const auto& entry : entries) {
+        QAction* a = sub->addAction(QString::fromStdString(entry.label));
         a->setCheckable(true);
         a->setChecked(entry.checked);
         a->setEnabled(entry.enabled);
         a->setData(QString::fromStdString(entry.value));
         group->addAction(a);
-        connect(a, &QAction::triggered, this,
-                [this, value = entry.value] { controller_.ChoosePort(value); });
+        QObject::connect(a, &QAction::triggered, menu,
+                         [choose, value = entry.value] { choose(value); });
     }
+    return sub;
+}
+
+} // namespace
+
+QMenu* TForm1::BuildWindowMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("windowMenu"));
+    AddChoices(menu, srs::PortMenuTitle, "portMenu", controller_.PortMenu(),
+               [this](const std::string& value) { controller_.ChoosePort(value); });
+    AddChoices(menu, srs::LanguageMenuTitle, "languageMenu", controller_.LanguageMenu(),
+               [this](const std::string& value) { controller_.ChooseLanguage(value); });
     menu->addSeparator();
-    QAction* about = menu->addAction(QString::fromLatin1(srs::AboutMenuTitle));
+    QAction* about = menu->addAction(QString::fromUtf8(srs::tr(srs::AboutMenuTitle)));
     connect(about, &QAction::triggered, this, [this] { controller_.About(); });
     return menu;
 }

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/i18n.h"
 #include "base/text.h"
 #include "cable/hex.h"
 #include "faults/catalogue.h"
@@ -27,9 +28,14 @@ std::vector<std::string> Body(const std::vector<std::string>& lines) {
             lines.begin() + static_cast<std::ptrdiff_t>(last)};
 }
 
+// The name and its colon padded to 15 characters, counted as letters: a
+// name in UTF-8 takes more bytes than letters.
 std::string Field(const std::string& name, const std::string& value) {
     std::string s = name + ":";
-    s.resize(15, ' ');
+    std::size_t letters = 0;
+    for (const char c : s)
+        letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    if (letters < 15) s.append(15 - letters, ' ');
     return s + value + "\n";
 }
 
@@ -65,13 +71,15 @@ std::string Dump(const Object& j, int indent) {
 } // namespace
 
 std::string PortName(const CablePort& port) {
-    return port.IsInProcess() ? "built-in demo cable" : rs232::DeviceLabel(port.device);
+    // TRANSLATORS: The report's port when the demo cable was used.
+    return port.IsInProcess() ? tr("built-in demo cable") : rs232::DeviceLabel(port.device);
 }
 
 Report Build(const FaultBuffer& FaultData, const CablePort& port, const ReadContext& read) {
     Report r;
     r.program = "srsdiag";
     r.version = SRSDIAG_VERSION;
+    r.language = i18n::CurrentLanguage();
     r.dateTime = LocalDateTime(read.when);
     r.year = read.year;
     r.model = read.model;
@@ -89,18 +97,25 @@ Report Build(const FaultBuffer& FaultData, const CablePort& port, const ReadCont
 }
 
 std::string Text(const Report& r) {
-    std::string s = r.program + " " + r.version + ", SRS fault report\n";
-    s += Field("Date", r.dateTime);
-    s += Field("Vehicle", std::to_string(r.year) + " " + r.model + " (SRS module type " +
-                              std::to_string(r.moduleType) + ")");
-    s += Field("Port", r.port);
-    if (r.unitId) s += Field("Unit ID code", *r.unitId);
+    // TRANSLATORS: First line of the text report: the program's name (srsdiag) and its version.
+    std::string s = Format(tr("%s %s, SRS fault report"), r.program.c_str(), r.version.c_str());
+    s += "\n";
+    // TRANSLATORS: A field name of the report's header. The text report pads the name and its
+    // colon to 15 characters: keep it to 14.
+    s += Field(tr("Date"), r.dateTime);
+    s += Field(tr("Vehicle"), VehicleText(r));
+    // TRANSLATORS: A field name of the report's header (at most 14 characters): the cable's
+    // serial port.
+    s += Field(tr("Port"), r.port);
+    if (r.unitId) s += Field(tr("Unit ID code"), *r.unitId);
     s += "\n";
     const std::vector<std::string> body = Body(r.lines);
     for (const auto& line : body)
         s += line + "\n";
     if (!body.empty()) s += "\n";
-    s += Field("Count", r.count);
+    // TRANSLATORS: A field name of the report (at most 14 characters): the fault count follows
+    // it.
+    s += Field(tr("Count"), r.count);
     if (r.undecoded) {
         s += "\n" + UndecodedHeading(r) + "\n";
         for (const auto& row : ByteRows(*r.undecoded))
@@ -111,8 +126,16 @@ std::string Text(const Report& r) {
 
 std::string UndecodedHeading(const Report& r) {
     const std::size_t n = r.undecoded ? r.undecoded->size() : 0;
-    return "Fault data, positions 1 to " + std::to_string(n) + ", not decoded for module type " +
-           std::to_string(r.moduleType) + ":";
+    // TRANSLATORS: Heading above the raw fault bytes of a module type without a known layout: the
+    // number of bytes (64), the module type.
+    return Format(tr("Fault data, positions 1 to %d, not decoded for module type %d:"),
+                  static_cast<int>(n), r.moduleType);
+}
+
+std::string VehicleText(const Report& r) {
+    // TRANSLATORS: The report's vehicle: the model year, the model and the SRS module type (1 to
+    // 6).
+    return Format(tr("%d %s (SRS module type %d)"), r.year, r.model.c_str(), r.moduleType);
 }
 
 std::vector<std::string> ByteRows(const std::vector<std::uint8_t>& bytes) {
@@ -133,6 +156,7 @@ std::string Json(const Report& r) {
     Object j = {
         {"program", r.program},
         {"version", r.version},
+        {"language", r.language},
         {"date", r.dateTime},
         {"vehicle", {{"year", r.year}, {"model", r.model}, {"moduleType", r.moduleType}}},
         {"port", r.port},

@@ -20,6 +20,7 @@ namespace srs::report {
 struct Report {
     std::string program;  // "srsdiag"
     std::string version;  // the build's version
+    std::string language; // of its texts: "en", "de", "pl"
     std::string dateTime; // local time of the read, "2024-05-01 14:03:22"
     int year = 0;
     std::string model;
@@ -43,16 +44,20 @@ struct ReadContext {
 };
 
 // The report of the last fault read, which must have been decoded: its lines
-// and count come from FaultData as the decoder reads it; port is the one the
-// read went through.
+// and count come from FaultData as the decoder reads it, in the language in
+// use; port is the one the read went through.
 Report Build(const FaultBuffer& FaultData, const CablePort& port, const ReadContext& read);
 
 // The port as a reader should see it: the device as messages name it, or the
 // built-in demo cable.
 std::string PortName(const CablePort& port);
 
-// Plain text, lines ending in '\n'.
+// Plain text, lines ending in '\n'. The formats' words are in the language in
+// use, which is the report's as long as it is rendered where it was built.
 std::string Text(const Report& r);
+
+// The vehicle as a report names it: "1998 Astra-F (SRS module type 1)".
+std::string VehicleText(const Report& r);
 
 // The heading above an undecoded read's bytes, and the bytes as rows of 16,
 // each led by the position of its first byte: " 1  09 00 00 15 ...".
@@ -60,8 +65,8 @@ std::string UndecodedHeading(const Report& r);
 std::vector<std::string> ByteRows(const std::vector<std::uint8_t>& bytes);
 
 // JSON, pretty-printed, for programs that read reports: the read's context
-// (program, version, date, vehicle, port, unitId, lines), then the same keys
-// as FaultReadJson.
+// (program, version, language, date, vehicle, port, unitId, lines), then the
+// same keys as FaultReadJson. The keys are the same in every language.
 std::string Json(const Report& r);
 
 // A fault read as one line of JSON, the shape srsdiag-cli prints and a

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/report_file.h"
 
+#include "base/i18n.h"
 #include "base/save_file.h"
 
 namespace srs::report {
@@ -10,7 +11,8 @@ bool Render(const Report& r, FileFormat format, const PdfWriter& pdf, std::strin
     switch (format) {
     case FileFormat::Pdf:
         if (!pdf) {
-            why = "this build cannot write PDF: name the report .txt or .json";
+            // TRANSLATORS: Why a report was not saved.
+            why = tr("this build cannot write PDF: name the report .txt or .json");
             return false;
         }
         bytes = pdf(r);
@@ -30,7 +32,7 @@ std::string WriteReport(const Report& r, const std::string& path, const PdfWrite
     if (!Render(r, FormatOf(path), pdf, bytes, why)) return why;
     why = WriteAtomically(path, bytes);
     // The user's own name for the file, with the system's reason.
-    return why.empty() ? why : "cannot write " + path + ": " + why;
+    return why.empty() ? why : CannotWriteText(path, why);
 }
 
 } // namespace srs::report

@@ -15,6 +15,8 @@
 #include <QTextTable>
 #include <QTextTableFormat>
 
+#include "base/i18n.h"
+
 namespace srs::report {
 
 namespace {
@@ -24,6 +26,17 @@ constexpr qreal TitlePoints = 15;
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+QString Q(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// The document's title: "SRS fault report, 1998 Astra-F".
+QString Title(const Report& r) {
+    // TRANSLATORS: The PDF report's document title and page header: the model year and the model
+    // ("1998 Astra-F").
+    return Q(Format(tr("SRS fault report, %d %s"), r.year, r.model.c_str()));
 }
 
 QTextCharFormat Chars(qreal points, bool bold = false) {
@@ -71,23 +84,20 @@ void Fill(QTextDocument& doc, const Report& r) {
     doc.clear();
     doc.setDefaultFont(base);
     doc.setDocumentMargin(0);
-    doc.setMetaInformation(QTextDocument::DocumentTitle,
-                           QStringLiteral("SRS fault report, %1 %2").arg(r.year).arg(Q(r.model)));
+    doc.setMetaInformation(QTextDocument::DocumentTitle, Title(r));
 
     Writer w(doc);
-    w.Paragraph(QStringLiteral("SRS fault report"), Chars(TitlePoints, true), Spaced(0, 2));
+    // TRANSLATORS: The report's title.
+    w.Paragraph(Q(tr("SRS fault report")), Chars(TitlePoints, true), Spaced(0, 2));
     w.Paragraph(QStringLiteral("%1 %2").arg(Q(r.program), Q(r.version)), Chars(BodyPoints),
                 Spaced(0, 10));
 
     std::vector<std::pair<QString, QString>> fields{
-        {QStringLiteral("Date"), Q(r.dateTime)},
-        {QStringLiteral("Vehicle"), QStringLiteral("%1 %2 (SRS module type %3)")
-                                        .arg(r.year)
-                                        .arg(Q(r.model))
-                                        .arg(r.moduleType)},
-        {QStringLiteral("Port"), Q(r.port)},
+        {Q(tr("Date")), Q(r.dateTime)},
+        {Q(tr("Vehicle")), Q(VehicleText(r))},
+        {Q(tr("Port")), Q(r.port)},
     };
-    if (r.unitId) fields.emplace_back(QStringLiteral("Unit ID code"), Q(*r.unitId));
+    if (r.unitId) fields.emplace_back(Q(tr("Unit ID code")), Q(*r.unitId));
     QTextTableFormat table;
     table.setBorderStyle(QTextFrameFormat::BorderStyle_None);
     table.setCellPadding(1);
@@ -109,7 +119,7 @@ void Fill(QTextDocument& doc, const Report& r) {
         w.Paragraph(Q(line), Chars(BodyPoints), Spaced(first ? 14 : 6, 0));
         first = false;
     }
-    w.Paragraph(QStringLiteral("Count: %1").arg(Q(r.count)), Chars(BodyPoints + 1, true),
+    w.Paragraph(Q(tr("Count")) + QStringLiteral(": ") + Q(r.count), Chars(BodyPoints + 1, true),
                 Spaced(14, 0));
 
     if (r.undecoded) {
@@ -132,7 +142,7 @@ void Paint(const Report& r, QPagedPaintDevice& device) {
 void WritePdf(const Report& r, QIODevice& out) {
     QPdfWriter writer(&out);
     writer.setCreator(QStringLiteral("%1 %2").arg(Q(r.program), Q(r.version)));
-    writer.setTitle(QStringLiteral("SRS fault report, %1 %2").arg(r.year).arg(Q(r.model)));
+    writer.setTitle(Title(r));
     // The document keeps margins of its own on the page.
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));

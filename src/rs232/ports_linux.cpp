@@ -12,6 +12,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "base/i18n.h"
+
 namespace rs232 {
 
 namespace {
@@ -76,7 +78,9 @@ std::vector<SerialPortInfo> ListSerialPorts(const std::string& devRoot) {
         p.value = p.device = path.string();
         p.name = name;
         if (usb) {
-            p.friendly = WithPortName("USB serial port", name);
+            // TRANSLATORS: A port's name in the Cable port submenu and in srsdiag-cli ports,
+            // before "(ttyUSB0)".
+            p.friendly = WithPortName(srs::tr("USB serial port"), name);
         } else {
             // ttyS0 is COM1, as the machine's firmware counts.
             const std::string digits = name.substr(4);
@@ -84,8 +88,12 @@ std::vector<SerialPortInfo> ListSerialPorts(const std::string& devRoot) {
                                             [](char c) { return c >= '0' && c <= '9'; });
             p.friendly =
                 WithPortName(number && digits.size() < 4
-                                 ? "Serial port COM" + std::to_string(std::stoi(digits) + 1)
-                                 : "Serial port",
+                                 // TRANSLATORS: A port's name in the Cable port submenu and in
+                                 // srsdiag-cli ports, before "(ttyS0)".
+                                 ? srs::Format(srs::tr("Serial port COM%d"), std::stoi(digits) + 1)
+                                 // TRANSLATORS: A port's name in the Cable port submenu and in
+                                 // srsdiag-cli ports, before "(ttyS12)".
+                                 : std::string(srs::tr("Serial port")),
                              name);
         }
         p.usb = usb;

@@ -13,6 +13,8 @@
 #include <initguid.h>
 #include <setupapi.h>
 
+#include "base/i18n.h"
+
 namespace rs232 {
 
 namespace {
@@ -117,7 +119,7 @@ std::vector<SerialPortInfo> ListSerialPorts(const std::string&) {
 
     for (const std::string& name : DosComNames()) {
         const int n = ComNumberOf(name);
-        if (seen.insert(n).second) ports.push_back(PortOf(n, "Serial port", false));
+        if (seen.insert(n).second) ports.push_back(PortOf(n, srs::tr("Serial port"), false));
     }
 
     std::sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {

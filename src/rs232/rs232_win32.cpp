@@ -10,6 +10,8 @@
 
 #include "base/win32.h"
 
+#include "base/i18n.h"
+#include "base/save_file.h"
 #include "base/text.h"
 #include "rs232/saved_settings.h"
 
@@ -47,14 +49,13 @@ bool IsBareComName(const std::string& s) {
     return s[3] != '0';
 }
 
+// The system's words, in its language and in UTF-8 as every text of the
+// program, with the number for support.
 std::string ReasonOf(DWORD error) {
-    char text[256] = {};
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, error, 0, text, sizeof text, nullptr);
-    std::string reason(text, n);
-    while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back())) != 0)
-        reason.pop_back();
-    if (reason.empty()) reason = "Windows error";
+    std::string reason = srs::WindowsSystemText(error);
+    // TRANSLATORS: Why a serial port could not be opened, when Windows has no words for it; the
+    // error's number follows in brackets.
+    if (reason.empty()) reason = srs::tr("Windows error");
     return reason + " (error " + std::to_string(error) + ")";
 }
 

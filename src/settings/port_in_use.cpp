@@ -2,6 +2,7 @@
 #include "settings/port_in_use.h"
 
 #include "base/file_kind.h"
+#include "base/i18n.h"
 #include "settings/settings.h"
 
 namespace srs {
@@ -27,9 +28,12 @@ PortInUse FindPortInUse(const std::optional<std::string>& deviceOption, const En
         // As a saved port that has gone: refused by name, never swapped for another.
         in.choice.value = ShownValue(in.choice.value);
         in.port.device = in.choice.value;
-        in.port.refusal = "Device: " + in.choice.value + "\nReason: the port saved in " +
-                          PathText(in.settingsPath) +
-                          " is not a port name: " + saved.settings.portProblem + ".";
+        in.port.refusal = DeviceAndReason(
+            in.choice.value,
+            // TRANSLATORS: The reason in the detail of "Can`t open COM1 port !" when the saved port
+            // is no port name: the settings file's path, then why ("it is empty").
+            Format(tr("the port saved in %s is not a port name: %s."),
+                   PathText(in.settingsPath).c_str(), saved.settings.portProblem.c_str()));
         return in;
     }
     in.port = CablePortOf(in.choice.value, listPorts);

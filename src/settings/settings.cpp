@@ -10,6 +10,7 @@
 #endif
 
 #include "base/file_kind.h"
+#include "base/i18n.h"
 #include "base/save_file.h"
 #include "base/text.h"
 
@@ -132,12 +133,28 @@ IniLine Classify(std::string_view raw) {
     return {LineKind::Key, Trim(s.substr(0, eq)), Trim(s.substr(eq + 1))};
 }
 
-bool IsPortKey(std::string_view section, std::string_view key) {
-    return text::EqualsNoCase(section, "cable") && text::EqualsNoCase(key, "port");
+// The settings this program owns, each a key of a section.
+struct Key {
+    std::string_view section, name;
+};
+constexpr Key PortKey{"cable", "port"};
+constexpr Key LanguageKey{"ui", "language"};
+
+bool Is(const Key& k, std::string_view section, std::string_view key) {
+    return text::EqualsNoCase(section, k.section) && text::EqualsNoCase(key, k.name);
 }
 
-std::string Fresh(std::string_view port) {
-    return "[cable]\nport=" + std::string(port) + "\n";
+std::string Fresh(const Key& k, std::string_view value) {
+    return "[" + std::string(k.section) + "]\n" + std::string(k.name) + "=" + std::string(value) +
+           "\n";
+}
+
+// "system, en, de, pl": what [ui] language= takes.
+std::string LanguageValues() {
+    std::string values(SystemLanguage);
+    for (const auto& l : i18n::Languages())
+        values += ", " + std::string(l.code);
+    return values;
 }
 
 // A reason to go on with: without its full stop.
@@ -146,26 +163,38 @@ std::string Clause(std::string reason) {
     return reason;
 }
 
-std::string LargerThanLimit() {
-    return "larger than " + std::to_string(SettingsFileLimit / 1024) + " KiB";
-}
+constexpr int LimitKiB = static_cast<int>(SettingsFileLimit / 1024);
 
 std::string TooBigText() {
-    return LargerThanLimit() + "; not read";
+    // TRANSLATORS: Warning about the settings file. %d is the limit in KiB (64).
+    return Format(tr("larger than %d KiB; not read"), LimitKiB);
 }
+
+// The file's text with the key set to value: every other line kept as it
+// was, its line end and a byte-order mark included.
+std::string SettingsWith(std::string_view text, const Key& key, std::string_view value);
+
+// Saves a setting, keeping what else the file holds; see SavePortChoice.
+std::string SaveSetting(const std::filesystem::path& path, const Key& key,
+                        const std::string& value);
 
 } // namespace
 
 std::string PortValueProblem(std::string_view v) {
-    if (v.empty()) return "it is empty";
+    // TRANSLATORS: Why a saved port is no port name; the value follows in the detail.
+    if (v.empty()) return tr("it is empty");
     if (v.size() > PortValueLimit)
-        return "it is longer than " + std::to_string(PortValueLimit) + " bytes";
-    if (Trim(v).size() != v.size()) return "it starts or ends with a space";
+        // TRANSLATORS: Why a saved port is no port name. %d is the limit (1024).
+        return Format(tr("it is longer than %d bytes"), static_cast<int>(PortValueLimit));
+    // TRANSLATORS: Why a saved port is no port name.
+    if (Trim(v).size() != v.size()) return tr("it starts or ends with a space");
     for (const char c : v) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) return "it holds control characters";
+        // TRANSLATORS: Why a saved port is no port name.
+        if (u < 0x20 || u == 0x7F) return tr("it holds control characters");
     }
-    if (!IsUtf8(v)) return "it is not UTF-8 text";
+    // TRANSLATORS: Why a saved port is no port name.
+    if (!IsUtf8(v)) return tr("it is not UTF-8 text");
     return {};
 }
 
@@ -198,18 +227,20 @@ SettingsRead ParseSettings(std::string_view text) {
     for (const RawLine& raw : Lines(text)) {
         ++number;
         const IniLine line = Classify(raw.text);
-        const std::string at = "line " + std::to_string(number) + ": ";
+        const int at = static_cast<int>(number);
         switch (line.kind) {
         case LineKind::Blank:
             break;
         case LineKind::Binary:
             r = SettingsRead{};
             r.wellFormed = false;
-            r.warnings.push_back(at + "not text; the file is not used");
+            // TRANSLATORS: Warning about the settings file. %d is a line number.
+            r.warnings.push_back(Format(tr("line %d: not text; the file is not used"), at));
             return r;
         case LineKind::Bad:
             // Someone's own line: kept, and the rest of the file still counts.
-            note(at + "not a setting; ignored");
+            // TRANSLATORS: Warning about the settings file. %d is a line number.
+            note(Format(tr("line %d: not a setting; ignored"), at));
             if (Trim(raw.text).front() == '[') sectionKnown = false;
             break;
         case LineKind::Section:
@@ -217,9 +248,26 @@ SettingsRead ParseSettings(std::string_view text) {
             sectionKnown = true;
             break;
         case LineKind::Key:
-            if (!sectionKnown || !IsPortKey(section, line.name)) {
-                note(at + "unknown setting \"" + Shown(line.name) + "\" in [" +
-                     (sectionKnown ? Shown(section) : std::string("?")) + "]; ignored");
+            if (sectionKnown && Is(LanguageKey, section, line.name)) {
+                const std::string value = text::AsciiLowered(line.value);
+                if (value.empty()) {
+                    r.settings.language.reset();
+                } else if (value == SystemLanguage || i18n::IsLanguage(value)) {
+                    r.settings.language = value;
+                } else {
+                    r.settings.language = "en";
+                    // TRANSLATORS: Warning about the settings file: %d is a line number, the
+                    // first %s the value found, the second the values it takes ("system, en,
+                    // de, pl"), which stay as they are.
+                    note(Format(tr("line %d: the language \"%s\" is not one of %s; English is "
+                                   "used"),
+                                at, Shown(line.value).c_str(), LanguageValues().c_str()));
+                }
+            } else if (!sectionKnown || !Is(PortKey, section, line.name)) {
+                // TRANSLATORS: Warning about the settings file: %d is a line number, the first %s
+                // a setting's name, the second a section's name. Keep the square brackets.
+                note(Format(tr("line %d: unknown setting \"%s\" in [%s]; ignored"), at,
+                            Shown(line.name).c_str(), sectionKnown ? Shown(section).c_str() : "?"));
             } else if (line.value.empty()) {
                 r.settings.port.reset();
                 r.settings.portProblem.clear();
@@ -229,56 +277,71 @@ SettingsRead ParseSettings(std::string_view text) {
                 r.settings.port = std::string(line.value);
                 r.settings.portProblem = PortValueProblem(line.value);
                 if (!r.settings.portProblem.empty())
-                    note(at + "the port \"" + Shown(line.value) +
-                         "\" is not a port name; the reads refuse it until a port is chosen");
+                    // TRANSLATORS: Warning about the settings file: %d is a line number, %s the
+                    // value found.
+                    note(Format(tr("line %d: the port \"%s\" is not a port name; the reads "
+                                   "refuse it until a port is chosen"),
+                                at, Shown(line.value).c_str()));
             }
             break;
         }
     }
-    if (more > 0) notes.push_back("and " + std::to_string(more) + " more");
+    // TRANSLATORS: Last of the settings file's warnings: %d further warnings are not shown (1 or
+    // more).
+    if (more > 0) notes.push_back(Format(tr("and %d more"), static_cast<int>(more)));
     r.warnings = std::move(notes);
     return r;
 }
 
 std::string SettingsWithPort(std::string_view text, std::string_view port) {
-    if (!ParseSettings(text).wellFormed) return Fresh(port);
-    const std::string setting = "port=" + std::string(port);
+    return SettingsWith(text, PortKey, port);
+}
+
+std::string SettingsWithLanguage(std::string_view text, std::string_view language) {
+    return SettingsWith(text, LanguageKey, language);
+}
+
+namespace {
+
+std::string SettingsWith(std::string_view text, const Key& key, std::string_view value) {
+    if (!ParseSettings(text).wellFormed) return Fresh(key, value);
+    const std::string setting = std::string(key.name) + "=" + std::string(value);
     // Every line as it was, its line end included; only our key changes.
     std::vector<std::string> out;
     std::string_view section, newline = "\n";
-    bool sectionKnown = true, inFirstCable = false, cableSeen = false, written = false;
-    std::size_t insertAt = 0; // after the first [cable] section's last setting
+    bool sectionKnown = true, inFirstSection = false, sectionSeen = false, written = false;
+    std::size_t insertAt = 0; // after the key's first section's last setting
     for (const RawLine& raw : Lines(text)) {
         const IniLine line = Classify(raw.text);
         if (!raw.end.empty()) newline = raw.end;
         if (line.kind == LineKind::Section) {
             section = line.name;
             sectionKnown = true;
-            inFirstCable = !cableSeen && text::EqualsNoCase(section, "cable");
-            if (inFirstCable) {
-                cableSeen = true;
+            inFirstSection = !sectionSeen && text::EqualsNoCase(section, key.section);
+            if (inFirstSection) {
+                sectionSeen = true;
                 insertAt = out.size() + 1;
             }
         } else if (line.kind == LineKind::Bad && Trim(raw.text).front() == '[') {
             sectionKnown = false;
-            inFirstCable = false;
-        } else if (line.kind == LineKind::Key && sectionKnown && IsPortKey(section, line.name)) {
+            inFirstSection = false;
+        } else if (line.kind == LineKind::Key && sectionKnown && Is(key, section, line.name)) {
             if (!written) out.push_back(setting + std::string(raw.end.empty() ? newline : raw.end));
             written = true;
             continue;
         }
         out.push_back(std::string(raw.text) + std::string(raw.end));
-        if (inFirstCable && line.kind == LineKind::Key) insertAt = out.size();
+        if (inFirstSection && line.kind == LineKind::Key) insertAt = out.size();
     }
     // A last line without its line end gets one when something follows it.
-    const bool atEnd = !cableSeen || insertAt == out.size();
+    const bool atEnd = !sectionSeen || insertAt == out.size();
     if (!written && atEnd && !out.empty() && Lines(text).back().end.empty()) out.back() += newline;
     const std::string added = setting + std::string(newline);
-    if (!written && cableSeen) {
+    if (!written && sectionSeen) {
         out.insert(out.begin() + static_cast<std::ptrdiff_t>(insertAt), added);
     } else if (!written) {
         if (!out.empty() && !Trim(Lines(text).back().text).empty()) out.emplace_back(newline);
-        out.push_back("[cable]" + std::string(newline));
+        out.push_back("[" + std::string(key.section) + "]" + std::string(newline));
         out.push_back(added);
     }
     std::string result(text.substr(0, Bom.size()) == Bom ? Bom : std::string_view());
@@ -286,6 +349,8 @@ std::string SettingsWithPort(std::string_view text, std::string_view port) {
         result += l;
     return result;
 }
+
+} // namespace
 
 SettingsRead LoadSettings(const std::filesystem::path& path) {
     if (path.empty()) return {};
@@ -298,7 +363,9 @@ SettingsRead LoadSettings(const std::filesystem::path& path) {
     case ReadStatus::NotAFile:
     case ReadStatus::Failed:
         r.wellFormed = false;
-        r.warnings.push_back("cannot read: " + Clause(read.reason) + "; the defaults are used");
+        r.warnings.push_back(Format(
+            // TRANSLATORS: Warning about the settings file. %s is the system's reason.
+            tr("cannot read: %s; the defaults are used"), Clause(read.reason).c_str()));
         break;
     case ReadStatus::TooBig:
         r.wellFormed = false;
@@ -308,23 +375,43 @@ SettingsRead LoadSettings(const std::filesystem::path& path) {
         r = ParseSettings(text);
         break;
     }
-    const std::string name = "settings file " + PathText(path) + ": ";
+    const std::string name = PathText(path);
     for (std::string& w : r.warnings)
-        w = name + w;
+        // TRANSLATORS: A warning about the settings file, on stderr. The first %s is the file's
+        // path, the second one of the warnings above.
+        w = Format(tr("settings file %s: %s"), name.c_str(), w.c_str());
     return r;
 }
 
 std::string SavePortChoice(const std::filesystem::path& path, const std::string& port) {
-    if (!IsStorablePortValue(port)) return "\"" + Shown(port) + "\" is not a port name";
+    if (!IsStorablePortValue(port))
+        // TRANSLATORS: Why a port was not saved. %s is the value.
+        return Format(tr("\"%s\" is not a port name"), Shown(port).c_str());
+    return SaveSetting(path, PortKey, port);
+}
+
+std::string SaveLanguageChoice(const std::filesystem::path& path, const std::string& language) {
+    if (language != SystemLanguage && !i18n::IsLanguage(language))
+        // TRANSLATORS: Why a language was not saved. %s is the value.
+        return Format(tr("\"%s\" is not a language"), Shown(language).c_str());
+    return SaveSetting(path, LanguageKey, language);
+}
+
+namespace {
+
+std::string SaveSetting(const std::filesystem::path& path, const Key& key,
+                        const std::string& value) {
 #ifdef _WIN32
-    if (path.empty()) return "there is no folder for the settings file: APPDATA is not set";
+    // TRANSLATORS: Why a setting was not saved (Windows). APPDATA is a variable's name.
+    if (path.empty()) return tr("there is no folder for the settings file: APPDATA is not set");
 #else
-    if (path.empty()) return "there is no folder for the settings file: HOME is not set";
+    // TRANSLATORS: Why a setting was not saved (Linux). HOME is a variable's name.
+    if (path.empty()) return tr("there is no folder for the settings file: HOME is not set");
 #endif
     // The file is the user's: what cannot be read whole is left alone.
     std::string text;
     const FileRead read = ReadRegularFile(path, SettingsFileLimit, text);
-    const std::string kept = "; it was left as it is";
+    const std::string shown = PathText(path);
     switch (read.status) {
     case ReadStatus::Missing:
         text.clear();
@@ -332,17 +419,39 @@ std::string SavePortChoice(const std::filesystem::path& path, const std::string&
     case ReadStatus::Read:
         break;
     case ReadStatus::NotAFile:
-        return "cannot write " + PathText(path) + ": " + read.reason;
+        return CannotWriteText(shown, read.reason);
     case ReadStatus::Failed:
-        return "cannot read " + PathText(path) + ": " + Clause(read.reason) + kept;
+        // TRANSLATORS: Why a setting was not saved: the first %s is the settings file's path, the
+        // second the system's reason.
+        return Format(tr("cannot read %s: %s; it was left as it is"), shown.c_str(),
+                      Clause(read.reason).c_str());
     case ReadStatus::TooBig:
-        return "cannot keep " + PathText(path) + ": it is " + LargerThanLimit() + kept;
+        // TRANSLATORS: Why a setting was not saved: %s is the settings file's path, %d the limit
+        // in KiB (64).
+        return Format(tr("cannot keep %s: it is larger than %d KiB; it was left as it is"),
+                      shown.c_str(), LimitKiB);
     }
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) return "cannot make " + PathText(path.parent_path()) + ": " + ec.message();
-    const std::string failed = WriteAtomically(path, SettingsWithPort(text, port));
-    return failed.empty() ? failed : "cannot write " + PathText(path) + ": " + failed;
+    if (ec)
+        // TRANSLATORS: Why a setting was not saved: the first %s is a folder, the second the
+        // system's reason.
+        return Format(tr("cannot make %s: %s"), PathText(path.parent_path()).c_str(),
+                      ec.message().c_str());
+    const std::string failed = WriteAtomically(path, SettingsWith(text, key, value));
+    return failed.empty() ? failed : CannotWriteText(shown, failed);
+}
+
+} // namespace
+
+std::string LanguageInUse(const std::optional<std::string>& saved,
+                          const std::vector<std::string>& systemLanguages) {
+    if (saved && *saved != SystemLanguage && i18n::IsLanguage(*saved)) return *saved;
+    return i18n::FirstKnown(systemLanguages);
+}
+
+std::string StartLanguage(const Environment& env) {
+    return LanguageInUse(LoadSettings(env.settingsFile).settings.language, env.languages);
 }
 
 } // namespace srs

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The little the program remembers: the cable's port, in an INI file that the
-// window and srsdiag-cli share,
+// The little the program remembers: the cable's port and the language, in
+// an INI file that the windows and srsdiag-cli share,
 //   $XDG_CONFIG_HOME/srsdiag/srsdiag.ini (else ~/.config/...) on Linux,
 //   %APPDATA%\srsdiag\srsdiag.ini on Windows,
 // as
 //   [cable]
 //   port=/dev/ttyUSB0
+//   [ui]
+//   language=de
 //
 // Reading never fails: whatever is wrong with the file leaves the defaults in
-// force and says so in a warning. Saving changes only the port's line and
+// force and says so in a warning. Saving changes only its setting's line and
 // keeps every other line as it was, comments and lines of any shape
 // included; it replaces the file in one step, and leaves alone a file that it
 // cannot read whole or that is read-only.
@@ -21,15 +23,23 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/environment.h"
+
 namespace srs {
 
 // Larger files are not read; longer values are not taken.
 inline constexpr std::size_t SettingsFileLimit = 64 * 1024;
 inline constexpr std::size_t PortValueLimit = 1024;
 
+// [ui] language= for the system's language; otherwise a language's code.
+inline constexpr const char* SystemLanguage = "system";
+
 struct Settings {
     std::optional<std::string> port; // none: no choice saved
     std::string portProblem;         // not empty: port is no port name, and why
+    // SystemLanguage or the code of a language the program has; none: no
+    // choice saved. A language it does not have reads as English ("en").
+    std::optional<std::string> language;
 };
 
 struct SettingsRead {
@@ -62,6 +72,8 @@ SettingsRead ParseSettings(std::string_view text);
 // it was, its line end and a byte-order mark included; a text that is not
 // well formed is replaced. port must be storable.
 std::string SettingsWithPort(std::string_view text, std::string_view port);
+// The same for the language: SystemLanguage or a language's code.
+std::string SettingsWithLanguage(std::string_view text, std::string_view language);
 
 // Reads the file. A missing file is no choice saved, without a warning; the
 // other warnings name the file.
@@ -74,5 +86,17 @@ SettingsRead LoadSettings(const std::filesystem::path& path);
 // or is read-only is not written. Returns "" on success, otherwise why not,
 // naming the file.
 std::string SavePortChoice(const std::filesystem::path& path, const std::string& port);
+// The same for the language, which must be SystemLanguage or a language's code.
+std::string SaveLanguageChoice(const std::filesystem::path& path, const std::string& language);
+
+// The language a program shows: the saved choice, or where there is none or
+// it is SystemLanguage, the first of the system's languages (most wanted
+// first) that the program has; English when none is.
+std::string LanguageInUse(const std::optional<std::string>& saved,
+                          const std::vector<std::string>& systemLanguages);
+
+// The language a program starts in: the settings file's choice and the
+// user's languages, as the environment gives them.
+std::string StartLanguage(const Environment& env);
 
 } // namespace srs

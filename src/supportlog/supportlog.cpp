@@ -15,6 +15,7 @@
 #endif
 
 #include "base/file_kind.h"
+#include "base/i18n.h"
 #include "rs232/rs232.h"
 
 namespace srs {
@@ -80,14 +81,15 @@ std::string SupportLogName(WallClock::time_point when) {
 }
 
 LogHeader MakeLogHeader(const std::string& toolkit, const CablePort& port) {
-    return {SRSDIAG_VERSION, OperatingSystem(), toolkit, PortSettings(port)};
+    return {SRSDIAG_VERSION, OperatingSystem(), toolkit, PortSettings(port),
+            std::string(i18n::CurrentLanguage())};
 }
 
 namespace logline {
 
 std::string Header(const LogHeader& h) {
     return "srsdiag " + h.version + " support log\n" + Field("System", h.system) +
-           Field("Toolkit", h.toolkit) + Field("Port", h.port);
+           Field("Toolkit", h.toolkit) + Field("Port", h.port) + Field("Language", h.language);
 }
 
 std::string Exchange(WallClock::time_point when, std::string_view what) {
@@ -170,8 +172,10 @@ std::string TraceToFile(SupportLog& log, const std::filesystem::path& file,
     if (file.empty()) return {};
     // Appending to a device or a FIFO would lose the trace or hang the window.
     if (const char* why = NotAFileText(KindOf(file))) {
-        std::string refusal =
-            "The trace was not written to " + PathText(file) + " (SRSDIAG_TRACE): " + why;
+        // TRANSLATORS: A message box at the window's start: the first %s is the file that
+        // SRSDIAG_TRACE names, the second why it was not written to.
+        std::string refusal = Format(tr("The trace was not written to %s (SRSDIAG_TRACE): %s"),
+                                     PathText(file).c_str(), why);
         log.Add(refusal);
         return refusal;
     }

@@ -22,6 +22,8 @@ struct LogHeader {
     std::string system;  // OperatingSystem()
     std::string toolkit; // "Qt 6.4.2", or "none"
     std::string port;    // PortSettings()
+    // The language of the messages the log holds: "en", "de", "pl".
+    std::string language = "en";
 };
 
 // The header as the front end fills it in.

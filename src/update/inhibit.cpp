@@ -10,6 +10,8 @@
 
 #include <fcntl.h>
 #include <systemd/sd-bus.h>
+
+#include "base/i18n.h"
 #endif
 
 namespace srs {
@@ -32,7 +34,9 @@ SleepInhibitor::SleepInhibitor() {
     if (sd_bus_message_new_method_call(bus, &call, "org.freedesktop.login1",
                                        "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
                                        "Inhibit") >= 0 &&
-        sd_bus_message_append(call, "ssss", "sleep", "srsdiag", "Updating the cable's firmware",
+        // TRANSLATORS: Why srsdiag holds off suspend during an update: the desktop shows it when
+        // the user tries to suspend.
+        sd_bus_message_append(call, "ssss", "sleep", "srsdiag", tr("Updating the cable's firmware"),
                               "block") >= 0 &&
         sd_bus_call(bus, call, CallTimeoutUs, &error, &reply) >= 0) {
         int fd = -1;

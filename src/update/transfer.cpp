@@ -76,7 +76,7 @@ BlockOutcome SendBlock(CableLink& link, const Bytes& image, std::size_t o, bool&
 }
 
 struct Outcome {
-    const char* text;
+    const char* text; // a message's English text, shown through tr()
     bool completed;
     std::string detail = {};
 };
@@ -95,17 +95,28 @@ bool Restart(CableLink& link, UpdateState& s) {
 // the file, and only a fresh start of the cable and of the whole update
 // brings it back.
 std::string IncompleteDetail(int block, int count, const std::string& file) {
-    return "The update stopped at block " + std::to_string(block) + " of " + std::to_string(count) +
-           ". The cable's firmware is now incomplete.\nThe way back: switch the cable off and "
-           "on, then run the update again with the same file" +
-           (file.empty() ? std::string(".") : ": " + file);
+    // TRANSLATORS: Detail of a message box that ends an update halfway: the block it stopped at
+    // and the file's number of blocks.
+    return Format(tr("The update stopped at block %d of %d. The cable's firmware is now "
+                     "incomplete."),
+                  block, count) +
+           "\n" +
+           (file.empty()
+                // TRANSLATORS: The second line of the detail above.
+                ? std::string(tr("The way back: switch the cable off and on, then run the update "
+                                 "again with the same file."))
+                // TRANSLATORS: The second line of the detail above; %s is the file's path.
+                : Format(tr("The way back: switch the cable off and on, then run the update "
+                            "again with the same file: %s"),
+                         file.c_str()));
 }
 
 Outcome Transfer(CableLink& link, UpdateIO& ui, UpdateState& s) {
     const Bytes& image = s.RomImage;
     const auto interrupted = [] {
         return Outcome{msg::UpdateInterrupted, false,
-                       "No block was sent: the cable's firmware is as it was."};
+                       // TRANSLATORS: Detail of "Update interrupted !" when it stopped in time.
+                       tr("No block was sent: the cable's firmware is as it was.")};
     };
     s.BlockOffset = RomFirstBlock;
     ui.Pause(StartPauseMs);
@@ -174,7 +185,7 @@ Outcome Transfer(CableLink& link, UpdateIO& ui, UpdateState& s) {
 void StartFlashing(CableLink& link, UpdateIO& ui, UpdateState& s) {
     // Whatever came in, never read past the image's end.
     if (const auto refusal = CheckRomImage(s.RomImage)) {
-        ui.ShowMessage(refusal->text, msg::Error, Icon::Error, refusal->detail);
+        ui.ShowMessage(refusal->text, tr(msg::Error), Icon::Error, refusal->detail);
         return;
     }
     ui.SetCableButtonsEnabled(false);
@@ -185,9 +196,9 @@ void StartFlashing(CableLink& link, UpdateIO& ui, UpdateState& s) {
         return Transfer(link, ui, s);
     }();
     if (o.completed)
-        ui.ShowMessage(o.text, msg::Info, Icon::Information);
+        ui.ShowMessage(tr(o.text), tr(msg::Info), Icon::Information);
     else
-        ui.ShowMessage(o.text, msg::Error, Icon::Error, o.detail);
+        ui.ShowMessage(tr(o.text), tr(msg::Error), Icon::Error, o.detail);
     ui.SetCableButtonsEnabled(true);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "web/layout_json.h"
 
+#include "base/i18n.h"
 #include "controller/layout.h"
 #include "controller/port_menu.h"
 #include "faults/catalogue.h"
@@ -66,20 +67,46 @@ template <std::size_t N> void AddControls(const std::array<layout::Control, N>& 
 
 Json Texts() {
     return {
-        {"portMenu", PortMenuTitle},
-        {"about", AboutMenuTitle},
-        {"saveReport", "Save report..."},
-        {"print", "Print..."},
-        {"saveLog", "Save support log..."},
-        {"details", "Show Details..."},
-        {"ok", "OK"},
-        {"fileName", "File name:"},
-        {"fileType", "Save as type:"},
-        {"save", "Save"},
-        {"cancel", "Cancel"},
-        {"requestPort", "USB serial port..."},
-        {"noWebSerial", "USB serial port: a real cable needs Chrome, Edge or Opera on a desktop"},
+        {"portMenu", tr(PortMenuTitle)},
+        {"languageMenu", tr(LanguageMenuTitle)},
+        {"about", tr(AboutMenuTitle)},
+        {"saveReport", tr("Save report...")},
+        {"print", tr("Print...")},
+        {"saveLog", tr("Save support log...")},
+        // TRANSLATORS: The page's message box: what opens the detail below the message.
+        {"details", tr("Show Details...")},
+        // TRANSLATORS: The page's message box: the button that closes it.
+        {"ok", tr("OK")},
+        // TRANSLATORS: The page's save dialog: the field with the name the download gets.
+        {"fileName", tr("File name:")},
+        // TRANSLATORS: The page's save dialog: the list of the file's types.
+        {"fileType", tr("Save as type:")},
+        // TRANSLATORS: The page's save dialog: its button that saves.
+        {"save", tr("Save")},
+        // TRANSLATORS: The page's save dialog: its button that saves nothing.
+        {"cancel", tr("Cancel")},
+        // TRANSLATORS: The page's Cable port menu: the browser's own list of serial ports opens.
+        {"requestPort", tr("USB serial port...")},
+        // TRANSLATORS: The page's Cable port menu, in a browser without Web Serial.
+        {"noWebSerial",
+         tr("USB serial port: a real cable needs Chrome, Edge or Opera on a desktop")},
     };
+}
+
+Json LanguageTexts() {
+    Json controls = Json::array();
+    const auto add = [&](const auto& table) {
+        for (const auto& c : table)
+            controls.push_back({{"name", c.name},
+                                {"parent", c.parent},
+                                {"text", std::string(tr(c.text))},
+                                {"hint", std::string(tr(c.hint))}});
+    };
+    add(layout::MainControls);
+    add(layout::WaitControls);
+    return {{"language", std::string(i18n::CurrentLanguage())},
+            {"controls", controls},
+            {"texts", Texts()}};
 }
 
 Json Layout() {

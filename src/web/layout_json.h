@@ -9,8 +9,12 @@
 namespace srs::web {
 
 // What the page shows besides the laid-out controls, in the words the
-// windows use.
+// windows use, in the language in use.
 nlohmann::json Texts();
+
+// Everything of the page's own in the language in use, for a change of
+// language: its code, each control's text and hint in table order, Texts().
+nlohmann::json LanguageTexts();
 
 // The frames, the controls in table order, the tab chains, the year list,
 // the texts.

@@ -113,6 +113,8 @@ function setLabel(label, text) {
 
 let emptyLabelWidth = 0;
 let reportLines = [];
+// The laid-out controls, in table order: [row, element].
+const laidOut = [];
 
 function build(layout) {
     document.title = layout.main.caption;
@@ -125,6 +127,7 @@ function build(layout) {
     const parents = {[layout.main.name]: main.querySelector('.client'), [layout.wait.name]: wait.lastChild};
     for (const c of layout.controls) {
         const e = control(c);
+        laidOut.push([c, e]);
         parents[c.parent].append(e);
         if (c.kind === 'GroupBox') parents[c.name] = e;
         if (c.kind === 'Label' && !c.text) setLabel(e, '');
@@ -197,9 +200,24 @@ const draw = {
         held = m.hold;
         $('Form1').ariaBusy = held;
     },
+    // The language changed: the controls' own texts and hints, and the
+    // page's words. What the program shows in them comes anew by itself.
+    language(m) {
+        document.documentElement.lang = m.language;
+        texts = m.texts;
+        m.controls.forEach(({name, parent, text, hint}, i) => {
+            const [c, e] = laidOut[i];
+            if (c.name !== name || c.parent !== parent) return;
+            e.title = hint;
+            if (!c.text) return; // the program's, not the table's
+            if (c.kind === 'Button') e.textContent = text;
+            else if (c.kind === 'GroupBox') e.querySelector('.caption').textContent = text;
+            else if (c.kind === 'Label') setLabel(e, text);
+        });
+    },
     message: showMessage,
     save: askSaveName,
-    menu: m => showWindowMenu(m.ports),
+    menu: m => showWindowMenu(m.ports, m.languages),
     download(m) {
         const a = make('a', {download: m.name, href: URL.createObjectURL(new Blob([m.bytes]))});
         self.srsdiagDownloads?.push({name: m.name, bytes: m.bytes});
@@ -242,7 +260,8 @@ function startProgram() {
         progress.done = progress.sent;
         document.body.dataset.done = progress.done;
     };
-    send({event: 'start', browser: browserName(), serial: 'serial' in navigator, settings: kept()});
+    send({event: 'start', browser: browserName(), serial: 'serial' in navigator, settings: kept(),
+          languages: [...(navigator.languages ?? [navigator.language])]});
 }
 
 // --- dialogs
@@ -380,15 +399,22 @@ function popup(entries, x, y) {
     document.body.append(openMenu);
 }
 
-// The window's menu: the cable's port, then About.
-function showWindowMenu(ports) {
+// The window's menu: the cable's port, the language, then About.
+function showWindowMenu(ports, languages) {
     const entries = ports.map(p => ({
         label: p.label,
         checked: p.command ? undefined : p.checked,
         enabled: p.enabled,
         run: p.command ? requestPort : () => send({event: 'port', value: p.value}),
     }));
-    popup([{label: texts.portMenu, id: 'menu-port', sub: entries}, null,
+    const choices = languages.map(l => ({
+        label: l.label,
+        checked: l.checked,
+        enabled: l.enabled,
+        run: () => send({event: 'language', value: l.value}),
+    }));
+    popup([{label: texts.portMenu, id: 'menu-port', sub: entries},
+           {label: texts.languageMenu, id: 'menu-language', sub: choices}, null,
            {label: texts.about, id: 'menu-about', run: () => send({event: 'about'})}], ...menuAt);
 }
 

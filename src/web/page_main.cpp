@@ -3,12 +3,13 @@
 // windows. The window (page.js) sends each user event here as one JSON
 // object and draws what comes back; what a click does is the controller's.
 //
-// Events: {event: "start", browser, serial, settings}   once, first
+// Events: {event: "start", browser, serial, settings, languages}   once, first
 //         {event: "click", name, model?, file?}          a button
 //         {event: "year", index}                        an item of the year list
 //         {event: "file", path, name}                   a firmware file chosen
 //         {event: "menu"}                               the window's menu wanted
 //         {event: "port", value} / {event: "granted", index}   a port chosen
+//         {event: "language", value}                    a language chosen
 //         {event: "about" | "save-report" | "print" | "save-log"}
 #include <emscripten.h>
 
@@ -18,6 +19,7 @@
 #include <memory>
 
 #include "base/file_kind.h"
+#include "base/i18n.h"
 #include "cable/port_choice.h"
 #include "controller/controller.h"
 #include "report/report.h"
@@ -46,10 +48,14 @@ std::string ReadAll(const fs::path& path) {
 class Page {
 public:
     explicit Page(const Json& start)
-        : webSerial_(start.value("serial", false)),
-          controller_(view_, Options(start.value("browser", std::string("a browser")))) {}
+        : webSerial_(start.value("serial", false)), controller_(view_, Options(start)) {}
 
-    void Start() { controller_.FormCreate(); }
+    // The page was drawn in English before the program ran: its own texts
+    // in the language the controller took, then the window's start.
+    void Start() {
+        view_.ShowLanguage();
+        controller_.FormCreate();
+    }
 
     void Handle(const Json& e) {
         const std::string event = e.value("event", "");
@@ -61,9 +67,12 @@ public:
             const ChosenFile file{e.value("path", ""), e.value("name", "")};
             controller_.ChooseFirmwareFile([&] { return std::optional<ChosenFile>(file); });
         } else if (event == "menu") {
-            Post({{"ui", "menu"}, {"ports", PortMenu()}});
+            Post({{"ui", "menu"}, {"ports", PortMenu()}, {"languages", LanguageMenu()}});
         } else if (event == "port") {
             ChoosePort(e.value("value", ""));
+        } else if (event == "language") {
+            controller_.ChooseLanguage(e.value("value", ""));
+            KeepSettings();
         } else if (event == "granted") {
             const auto ports = rs232::ListSerialPorts();
             const int i = e.value("index", -1);
@@ -86,11 +95,18 @@ public:
     }
 
 private:
-    static ControllerOptions Options(const std::string& browser) {
+    static ControllerOptions Options(const Json& start) {
         ControllerOptions o;
         o.environment.settingsFile = SettingsFile;
-        o.toolkit = browser;
-        o.pdfInstead = "print the report and choose \"Save as PDF\" as the printer";
+        // navigator.languages, most wanted first ("de-DE", "pl").
+        if (const auto l = start.find("languages"); l != start.end() && l->is_array())
+            for (const auto& name : *l)
+                if (name.is_string()) o.environment.languages.push_back(name.get<std::string>());
+        o.toolkit = start.value("browser", std::string("a browser"));
+        // TRANSLATORS: Why a report was not saved (the page). "Save as PDF" is the browser's
+        // printer of that name.
+        o.pdfInstead = N_("this window saves text (.txt) or JSON (.json); for a PDF, print the "
+                          "report and choose \"Save as PDF\" as the printer");
         return o;
     }
 
@@ -111,31 +127,43 @@ private:
         menu.push_back({{"label", Texts()[webSerial_ ? "requestPort" : "noWebSerial"]},
                         {"command", "request"},
                         {"enabled", webSerial_ && !controller_.Busy()}});
-        for (const auto& entry : controller_.PortMenu()) {
-            if (IsAutoValue(entry.value)) continue;
-            menu.push_back({{"label", entry.label},
-                            {"value", entry.value},
-                            {"checked", entry.checked},
-                            {"enabled", entry.enabled && !controller_.Busy()}});
-        }
+        for (const auto& entry : controller_.PortMenu())
+            if (!IsAutoValue(entry.value)) menu.push_back(EntryOf(entry));
         return menu;
     }
 
-    // The choice is saved in the settings file; the window keeps its text.
+    // "System", then each language by its own name.
+    Json LanguageMenu() const {
+        Json menu = Json::array();
+        for (const auto& entry : controller_.LanguageMenu())
+            menu.push_back(EntryOf(entry));
+        return menu;
+    }
+
+    Json EntryOf(const MenuEntry& entry) const {
+        return {{"label", entry.label},
+                {"value", entry.value},
+                {"checked", entry.checked},
+                {"enabled", entry.enabled && !controller_.Busy()}};
+    }
+
+    // A choice is saved in the settings file; the window keeps its text.
     void ChoosePort(const std::string& value) {
         controller_.ChoosePort(value);
-        Post({{"ui", "keep-settings"}, {"text", ReadAll(SettingsFile)}});
+        KeepSettings();
     }
+    static void KeepSettings() { Post({{"ui", "keep-settings"}, {"text", ReadAll(SettingsFile)}}); }
 
     // The file the controller wrote goes to the window as a download.
     template <typename SaveAs> void Save(const std::string& what, SaveAs&& saveAs) {
         const bool report = what == "save-report";
         std::optional<fs::path> written;
         saveAs([&](const std::string& offered) -> std::optional<fs::path> {
-            Json types = Json::array({{{"label", "Text files (*.txt)"}, {"suffix", ".txt"}}});
-            if (report) types.push_back({{"label", "JSON files (*.json)"}, {"suffix", ".json"}});
+            Json types = Json::array({{{"label", tr("Text files (*.txt)")}, {"suffix", ".txt"}}});
+            if (report)
+                types.push_back({{"label", tr("JSON files (*.json)")}, {"suffix", ".json"}});
             const Json name = Ask({{"ui", "save"},
-                                   {"title", report ? "Save report" : "Save support log"},
+                                   {"title", report ? tr("Save report") : tr("Save support log")},
                                    {"offered", offered},
                                    {"types", types}});
             if (!name.is_string() || name.get<std::string>().empty()) return std::nullopt;

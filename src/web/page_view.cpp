@@ -3,6 +3,7 @@
 
 #include "controller/layout.h"
 #include "web/bridge.h"
+#include "web/layout_json.h"
 
 namespace srs::web {
 
@@ -40,6 +41,12 @@ void PageView::ShowMessage(const Message& m) {
 
 void PageView::SetCaption(const std::string& caption) {
     Post({{"ui", "caption"}, {"text", caption}});
+}
+
+void PageView::ShowLanguage() {
+    Json m = LanguageTexts();
+    m["ui"] = "language";
+    Post(m);
 }
 
 void PageView::ClearReport() {

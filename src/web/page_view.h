@@ -12,6 +12,7 @@ class PageView final : public MainView {
 public:
     void ShowMessage(const Message& m) override;
     void SetCaption(const std::string& caption) override;
+    void ShowLanguage() override;
     void ClearReport() override;
     void AppendReportLine(const std::string& line) override;
     void SetFaultCount(const std::string& caption) override;

@@ -45,7 +45,7 @@ struct Dialog {
 std::vector<FileFilter> OpenFilters() {
     std::vector<FileFilter> filters;
     for (const auto& entry : layout::OpenFilters)
-        filters.emplace_back(Wide(entry.name), Wide(entry.pattern));
+        filters.emplace_back(Wide(tr(entry.name)), Wide(entry.pattern));
     return filters;
 }
 

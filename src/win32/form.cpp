@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cwchar>
 #include <utility>
+#include <vector>
 
+#include "base/i18n.h"
 #include "win32/text.h"
 
 namespace srs::win32 {
@@ -53,11 +55,11 @@ bool IsBold(layout::Face face) {
     return face == layout::Face::WindowBold || face == layout::Face::TahomaBold;
 }
 
-HFONT Font(const wchar_t* family, int emPixels, bool bold) {
+HFONT Font(const wchar_t* family, int emPixels, bool bold, BYTE charset = DEFAULT_CHARSET) {
     LOGFONTW lf{};
     lf.lfHeight = -emPixels; // the character's height, as the layout gives it
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfCharSet = charset;
     lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
     lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     lf.lfQuality = DEFAULT_QUALITY;
@@ -124,14 +126,31 @@ void Fonts::Make(UINT dpi) {
 HFONT MakeFont(layout::Face face, UINT dpi) {
     const int em = win32::Scale(layout::FontPixels, dpi);
     const bool bold = IsBold(face);
-    HFONT font = Font(FamilyOf(face), em, bold);
-    if (dpi == BaseDpi || font == nullptr) return font;
-    // "MS Sans Serif" comes in a few bitmap sizes only; asked for another it
-    // gives the nearest, which would leave the text small in a scaled window.
-    for (const wchar_t* scalable : {L"Microsoft Sans Serif", L"Tahoma"}) {
-        if (std::abs(EmPixels(font) - em) <= 1) break;
-        DeleteObject(font);
-        font = Font(scalable, em, bold);
+    struct Candidate {
+        const wchar_t* family;
+        BYTE charset;
+    };
+    const Candidate candidates[] = {
+        {FamilyOf(face), DEFAULT_CHARSET},
+        // A bitmap face has a file for each group of scripts: the group's
+        // that has the letters of the language in use.
+        {FamilyOf(face), EASTEUROPE_CHARSET},
+        {FamilyOf(face), BALTIC_CHARSET},
+        {FamilyOf(face), TURKISH_CHARSET},
+        // Faces that any size draws and that have those letters.
+        {L"Microsoft Sans Serif", DEFAULT_CHARSET},
+        {L"Tahoma", DEFAULT_CHARSET},
+    };
+    HFONT font = nullptr;
+    for (const Candidate& c : candidates) {
+        if (font != nullptr) DeleteObject(font);
+        font = Font(c.family, em, bold, c.charset);
+        if (font == nullptr) continue;
+        // "MS Sans Serif" comes in a few bitmap sizes only; asked for another
+        // it gives the nearest, which would leave the text small in a scaled
+        // window.
+        const bool sized = dpi == BaseDpi || std::abs(EmPixels(font) - em) <= 1;
+        if (sized && WritesLetters(font, i18n::Letters())) return font;
     }
     return font;
 }
@@ -171,6 +190,41 @@ RECT TableRect(std::span<const layout::Control> table, const layout::Control& ro
     return {left, top, left + row.width, top + row.height};
 }
 
+bool WritesLetters(HFONT font, const std::u32string& letters) {
+    if (letters.empty()) return true;
+    std::wstring text;
+    for (const char32_t c : letters) {
+        if (c > 0xFFFF) return false; // no language of ours needs one
+        text += static_cast<wchar_t>(c);
+    }
+    const HDC dc = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    bool writes = false;
+    if ((tm.tmPitchAndFamily & TMPF_TRUETYPE) != 0) {
+        std::vector<WORD> glyphs(text.size());
+        const DWORD n = GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()),
+                                         glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+        writes =
+            n != GDI_ERROR && std::find(glyphs.begin(), glyphs.end(), WORD{0xFFFF}) == glyphs.end();
+    } else {
+        // A bitmap face writes the letters of its character set's code page.
+        CHARSETINFO cs{};
+        BOOL lossy = FALSE;
+        writes =
+            TranslateCharsetInfo(
+                reinterpret_cast<DWORD*>(static_cast<UINT_PTR>(GetTextCharset(dc))), &cs,
+                TCI_SRCCHARSET) != FALSE &&
+            WideCharToMultiByte(cs.ciACP, WC_NO_BEST_FIT_CHARS, text.c_str(),
+                                static_cast<int>(text.size()), nullptr, 0, nullptr, &lossy) > 0 &&
+            lossy == FALSE;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return writes;
+}
+
 void FitToText(HWND label, UINT dpi) {
     const std::wstring text = TextOf(label);
     const HDC dc = GetDC(label);
@@ -200,16 +254,17 @@ void Form::Create(HWND owner) {
     const SIZE outer =
         FrameSize(win32::Scale(frame_.clientWidth, system),
                   win32::Scale(frame_.clientHeight, system), style_.style, style_.exStyle, system);
-    hwnd_ = CreateWindowExW(style_.exStyle, ClassName, Wide(frame_.caption).c_str(), style_.style,
-                            win32::Scale(frame_.left, system), win32::Scale(frame_.top, system),
-                            outer.cx, outer.cy, owner, nullptr, Instance(), this);
+    hwnd_ =
+        CreateWindowExW(style_.exStyle, ClassName, Wide(tr(frame_.caption)).c_str(), style_.style,
+                        win32::Scale(frame_.left, system), win32::Scale(frame_.top, system),
+                        outer.cx, outer.cy, owner, nullptr, Instance(), this);
     if (hwnd_ == nullptr) return;
 
     int id = style_.firstId;
     for (const auto& row : table_) {
         const NativeKind k = NativeOf(row);
         controls_.push_back(CreateWindowExW(
-            k.exStyle, k.windowClass, Wide(row.text).c_str(), k.style, 0, 0, 0, 0, hwnd_,
+            k.exStyle, k.windowClass, Wide(tr(row.text)).c_str(), k.style, 0, 0, 0, 0, hwnd_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), Instance(), nullptr));
         if (row.kind == layout::Kind::ProgressBar)
             SendMessageW(controls_.back(), PBM_SETRANGE32, 0, layout::ProgressMax);
@@ -247,6 +302,13 @@ HWND Form::Control(std::string_view name) const {
     for (std::size_t i = 0; i < table_.size() && i < controls_.size(); ++i)
         if (table_[i].name == name) return controls_[i];
     return nullptr;
+}
+
+void Form::ShowTexts() {
+    for (std::size_t i = 0; i < table_.size() && i < controls_.size(); ++i)
+        if (!table_[i].text.empty()) SetWindowTextW(controls_[i], Wide(tr(table_[i].text)).c_str());
+    // The faces may change with the letters, and the labels with their texts.
+    Layout(dpi_, nullptr);
 }
 
 const layout::Control* Form::RowOf(HWND control) const {

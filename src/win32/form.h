@@ -32,7 +32,8 @@ private:
 };
 
 // The face a layout face asks for. A bitmap face that cannot be drawn at the
-// size a dense screen needs gives way to a scalable one that can.
+// size a dense screen needs gives way to a scalable one that can, and one
+// that lacks letters of the language in use to one that has them.
 HFONT MakeFont(layout::Face face, UINT dpi);
 
 // The window class and the native styles of a control kind.
@@ -41,6 +42,9 @@ struct NativeKind {
     DWORD style, exStyle;
 };
 NativeKind NativeOf(const layout::Control& row);
+
+// Whether a font draws each of the letters itself.
+bool WritesLetters(HFONT font, const std::u32string& letters);
 
 // A control's rectangle in its window's client area at 96 dpi: its own place
 // plus the places of the group boxes it sits in.
@@ -73,6 +77,9 @@ public:
 
     // The control of a row by name; nullptr when the table has none.
     HWND Control(std::string_view name) const;
+    // The table's texts again, in the language in use, and the faces that
+    // write its letters; everything is placed anew.
+    void ShowTexts();
     // The row of a control; nullptr for a window that is none of them.
     const layout::Control* RowOf(HWND control) const;
     std::span<const layout::Control> Table() const { return table_; }

@@ -110,13 +110,16 @@ void TForm1::AddHints() {
                             CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
                             GetModuleHandleW(nullptr), nullptr);
     if (hints == nullptr) return;
+    // The tools keep pointers into the texts: they are all made first.
+    for (const auto& row : Table())
+        if (!row.hint.empty()) hintTexts_.push_back(Wide(srs::tr(row.hint)));
+    std::size_t next = 0;
     for (const auto& row : Table()) {
         if (row.hint.empty()) continue;
-        hintTexts_.push_back(Wide(row.hint));
         TTTOOLINFOW ti{};
         ti.cbSize = TTTOOLINFOW_V2_SIZE;
         ti.hwnd = Handle();
-        ti.lpszText = hintTexts_.back().data();
+        ti.lpszText = hintTexts_[next++].data();
         const HWND control = Control(row.name);
         if (row.kind == srs::layout::Kind::GroupBox) {
             // A group box lets the mouse through to the window: its hint is
@@ -129,6 +132,26 @@ void TForm1::AddHints() {
             ti.uId = reinterpret_cast<UINT_PTR>(control);
         }
         SendMessageW(hints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+}
+
+void TForm1::ShowHints() {
+    std::size_t next = 0;
+    for (const auto& row : Table()) {
+        if (row.hint.empty() || next >= hintTexts_.size()) continue;
+        hintTexts_[next] = Wide(srs::tr(row.hint));
+        TTTOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V2_SIZE;
+        ti.hwnd = Handle();
+        const HWND control = Control(row.name);
+        if (row.kind == srs::layout::Kind::GroupBox) {
+            ti.uId = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+        } else {
+            ti.uFlags = TTF_IDISHWND;
+            ti.uId = reinterpret_cast<UINT_PTR>(control);
+        }
+        ti.lpszText = hintTexts_[next++].data();
+        SendMessageW(hints, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
     }
 }
 
@@ -205,6 +228,10 @@ LRESULT TForm1::OnMessage(UINT msg, WPARAM w, LPARAM l) {
     case WM_INITMENUPOPUP:
         if (reinterpret_cast<HMENU>(w) == sysPorts_) {
             FillPortMenu(sysPorts_);
+            return 0;
+        }
+        if (reinterpret_cast<HMENU>(w) == sysLanguages_) {
+            FillLanguageMenu(sysLanguages_);
             return 0;
         }
         break;
@@ -290,7 +317,7 @@ void TForm1::metaiChange() {
 }
 
 std::optional<std::filesystem::path>
-TForm1::AskSavePath(const wchar_t* title, const std::string& offered,
+TForm1::AskSavePath(const std::wstring& title, const std::string& offered,
                     const std::vector<srs::win32::FileFilter>& filters) {
     const std::wstring path =
         srs::win32::ChooseSaveFile(Handle(), title, Wide(offered), filters, saveFolder_);
@@ -301,15 +328,18 @@ TForm1::AskSavePath(const wchar_t* title, const std::string& offered,
 
 void TForm1::SaveReportClick() {
     controller_.SaveReportAs([this](const std::string& offered) {
-        return AskSavePath(
-            L"Save report", offered,
-            {{L"Text files (*.txt)", L"*.txt"}, {L"JSON files (*.json)", L"*.json"}});
+        // TRANSLATORS: Title of the save dialog.
+        return AskSavePath(Wide(srs::tr("Save report")), offered,
+                           {{Wide(srs::tr("Text files (*.txt)")), L"*.txt"},
+                            {Wide(srs::tr("JSON files (*.json)")), L"*.json"}});
     });
 }
 
 void TForm1::SaveLogClick() {
     controller_.SaveSupportLogAs([this](const std::string& offered) {
-        return AskSavePath(L"Save support log", offered, {{L"Text files (*.txt)", L"*.txt"}});
+        // TRANSLATORS: Title of the save dialog.
+        return AskSavePath(Wide(srs::tr("Save support log")), offered,
+                           {{Wide(srs::tr("Text files (*.txt)")), L"*.txt"}});
     });
 }
 
@@ -331,6 +361,15 @@ void TForm1::ShowMessage(const srs::Message& m) {
 
 void TForm1::SetCaption(const std::string& caption) {
     SetWindowTextW(Handle(), Wide(caption).c_str());
+}
+
+void TForm1::ShowLanguage() {
+    ShowTexts();
+    if (wait_ != nullptr) wait_->ShowTexts();
+    ShowHints();
+    // The system menu as Windows made it, then the program's entries anew.
+    GetSystemMenu(Handle(), TRUE);
+    AddToSystemMenu();
 }
 
 void TForm1::ClearReport() {
@@ -458,7 +497,10 @@ ControllerOptions WindowOptions(Environment environment) {
     // "Win32" beside the Qt window's "Qt 6.4.2": which window wrote a support log.
     options.toolkit = "Win32";
     // Windows has no PDF writer of its own but its printer of that name.
-    options.pdfInstead = "print the report to \"Microsoft Print to PDF\"";
+    // TRANSLATORS: Why a report was not saved (Windows). "Microsoft Print to PDF" is the
+    // printer's name: keep it.
+    options.pdfInstead = N_("this window saves text (.txt) or JSON (.json); for a PDF, print the "
+                            "report to \"Microsoft Print to PDF\"");
     return options;
 }
 

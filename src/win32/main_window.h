@@ -57,13 +57,16 @@ public:
     // The wait window this one shows during a fault read.
     void SetWaitWindow(TForm2* wait) { wait_ = wait; }
 
-    // The window's context menu ("Cable port", "About srsdiag"), made anew
-    // each time; the caller destroys it.
+    // The window's context menu ("Cable port", "Language", "About srsdiag"),
+    // made anew each time; the caller destroys it.
     HMENU BuildWindowMenu();
-    // The "Cable port" submenu of the system menu, filled as it opens.
+    // The "Cable port" and "Language" submenus of the system menu, filled as
+    // they open.
     HMENU SystemPortMenu() const { return sysPorts_; }
-    // Replaces a port submenu's items with the ports of now.
+    HMENU SystemLanguageMenu() const { return sysLanguages_; }
+    // Replaces a submenu's items with the ports of now, or the languages.
     void FillPortMenu(HMENU menu);
+    void FillLanguageMenu(HMENU menu);
     // A command of those menus, by id; false for any other.
     bool WindowMenuCommand(UINT id);
 
@@ -99,6 +102,7 @@ public:
     // srs::MainView
     void ShowMessage(const srs::Message& m) override;
     void SetCaption(const std::string& caption) override;
+    void ShowLanguage() override;
     void ClearReport() override;
     void AppendReportLine(const std::string& line) override;
     void SetFaultCount(const std::string& caption) override;
@@ -125,12 +129,13 @@ protected:
 
 private:
     void AddHints();
+    void ShowHints();
     void AddToSystemMenu();
     void ShowWindowMenu(HWND target, LPARAM at);
     void RestoreFocus();
     // The save dialog, opened in the folder of the last save.
     std::optional<std::filesystem::path>
-    AskSavePath(const wchar_t* title, const std::string& offered,
+    AskSavePath(const std::wstring& title, const std::string& offered,
                 const std::vector<srs::win32::FileFilter>& filters);
     // Handles what waits in the queue, dropping user input; a quit request
     // met there is kept and posted again once the input is let go.
@@ -147,10 +152,12 @@ private:
     bool painted_ = false;
     HWND lastFocus_ = nullptr;
     std::vector<std::wstring> hintTexts_;
-    std::vector<srs::PortMenuEntry> portEntries_; // of the port submenu filled last
+    std::vector<srs::MenuEntry> portEntries_; // of the port submenu filled last
     HMENU sysPorts_ = nullptr;
-    std::wstring saveFolder_; // of the last save
-    std::wstring report_;     // the report area's text, its lines joined by CR LF
+    HMENU sysLanguages_ = nullptr;
+    std::vector<srs::MenuEntry> languageEntries_; // of the language submenu filled last
+    std::wstring saveFolder_;                     // of the last save
+    std::wstring report_; // the report area's text, its lines joined by CR LF
     int reportLines_ = 0;
 };
 

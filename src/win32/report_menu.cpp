@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include "base/i18n.h"
 #include "win32/main_window.h"
 #include "win32/text.h"
 
@@ -59,14 +60,25 @@ HMENU MakeReportMenu(TForm1& form) {
                  reinterpret_cast<LPARAM>(&to));
     const bool report = form.controller().CanSaveReport();
     auto grey = [](bool on) -> UINT { return on ? MF_ENABLED : MF_GRAYED; };
-    AppendMenuW(menu, MF_STRING | grey(from != to), CmdCopy, L"&Copy");
-    AppendMenuW(menu, MF_STRING | grey(GetWindowTextLengthW(form.langas) > 0), CmdSelectAll,
-                L"Select &All");
+    const auto add = [menu](UINT flags, UINT command, const char* text) {
+        AppendMenuW(menu, flags, command, Wide(text).c_str());
+    };
+    // TRANSLATORS: Entry of the report area's context menu (Windows). & marks the access key;
+    // keep each key once in this menu.
+    add(MF_STRING | grey(from != to), CmdCopy, tr("&Copy"));
+    add(MF_STRING | grey(GetWindowTextLengthW(form.langas) > 0), CmdSelectAll,
+        // TRANSLATORS: Entry of the report area's context menu (Windows). & marks the access key.
+        tr("Select &All"));
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING | grey(report), CmdSaveReport, L"&Save report...\tCtrl+S");
-    AppendMenuW(menu, MF_STRING | grey(report), CmdPrint, L"&Print...\tCtrl+P");
+    // TRANSLATORS: Entry of the report area's context menu (Windows). & marks the access key;
+    // after the tab, the shortcut as Windows names it in this language.
+    add(MF_STRING | grey(report), CmdSaveReport, tr("&Save report...\tCtrl+S"));
+    // TRANSLATORS: Entry of the report area's context menu (Windows). & marks the access key;
+    // after the tab, the shortcut as Windows names it in this language.
+    add(MF_STRING | grey(report), CmdPrint, tr("&Print...\tCtrl+P"));
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, CmdSaveLog, L"Save support &log...");
+    // TRANSLATORS: Entry of the report area's context menu (Windows). & marks the access key.
+    add(MF_STRING, CmdSaveLog, tr("Save support &log..."));
     return menu;
 }
 

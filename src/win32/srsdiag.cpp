@@ -3,6 +3,7 @@
 // --help and --version; what it takes from the environment it reads here,
 // once.
 #include "controller/command_line.h"
+#include "settings/settings.h"
 #include "win32/main_window.h"
 #include "win32/wait_window.h"
 
@@ -16,24 +17,33 @@ namespace {
 
 // A window program gets no console. Its text goes where its output is
 // redirected, or else to the console of the command prompt it was started
-// from, if there is one.
+// from, if there is one; that console shows the UTF-8 as it is, and gets its
+// own code page back after.
 void PrintText(const char* text) {
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     const bool redirected =
         out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN;
-    if (!redirected && AttachConsole(ATTACH_PARENT_PROCESS))
+    UINT codePage = 0;
+    if (!redirected && AttachConsole(ATTACH_PARENT_PROCESS)) {
         (void)std::freopen("CONOUT$", "w", stdout);
+        codePage = GetConsoleOutputCP();
+        SetConsoleOutputCP(CP_UTF8);
+    }
     std::fputs(text, stdout);
     std::fflush(stdout);
+    if (codePage != 0) SetConsoleOutputCP(codePage);
 }
 
 } // namespace
 
 int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
                    int /*show*/) {
+    srs::Environment environment =
+        srs::ReadEnvironment(std::getenv, _wgetenv, srs::WindowsUiLanguages());
     switch (srs::ReadWindowArguments(__argc, __argv)) {
     case srs::WindowStart::Help:
-        PrintText(srs::WindowHelpText);
+        srs::i18n::SetLanguage(srs::StartLanguage(environment));
+        PrintText(srs::tr(srs::WindowHelpText));
         return 0;
     case srs::WindowStart::Version:
         PrintText(srs::WindowVersionText().c_str());
@@ -41,8 +51,7 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
     case srs::WindowStart::Window:
         break;
     }
-    srs::ControllerOptions options =
-        srs::win32::WindowOptions(srs::ReadEnvironment(std::getenv, _wgetenv));
+    srs::ControllerOptions options = srs::win32::WindowOptions(std::move(environment));
     const char* firstPaintExit = std::getenv("SRSDIAG_FIRST_PAINT_EXIT");
 
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};

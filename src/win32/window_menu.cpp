@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's menus beyond the laid-out controls: the cable's port and
-// "About srsdiag", in a context menu (a right click on the window's
-// background or on a group box) and at the foot of the system menu.
+// The main window's menus beyond the laid-out controls: the cable's port, the
+// language and "About srsdiag", in a context menu (a right click on the
+// window's background or on a group box) and at the foot of the system menu.
 #include "win32/main_window.h"
 
 #include <windowsx.h>
@@ -16,9 +16,11 @@ using srs::win32::Wide;
 // The system menu keeps ids from 0xF000 up for itself and uses the low four
 // bits of a command; these ids serve both menus.
 constexpr UINT AboutCommand = 0x0010;
+constexpr UINT CommandStep = 0x0010;
+constexpr UINT FirstLanguageCommand = 0x0020;
 constexpr UINT FirstPortCommand = 0x0100;
-constexpr UINT PortCommandStep = 0x0010;
-constexpr std::size_t MostPortEntries = (0xF000 - FirstPortCommand) / PortCommandStep;
+constexpr std::size_t MostLanguageEntries = (FirstPortCommand - FirstLanguageCommand) / CommandStep;
+constexpr std::size_t MostPortEntries = (0xF000 - FirstPortCommand) / CommandStep;
 
 // A menu shows "&" as the next letter's underline.
 std::wstring MenuText(const std::string& label) {
@@ -30,24 +32,43 @@ std::wstring MenuText(const std::string& label) {
     return text;
 }
 
-} // namespace
-
-void TForm1::FillPortMenu(HMENU menu) {
+// Replaces a submenu's items with the entries, the first with the given id
+// and each next one step on; the one checked has a bullet.
+void Fill(HMENU menu, std::vector<srs::MenuEntry>& entries, std::size_t most, UINT firstId,
+          bool busy) {
     while (GetMenuItemCount(menu) > 0)
         DeleteMenu(menu, 0, MF_BYPOSITION);
-    portEntries_ = controller_.PortMenu();
-    if (portEntries_.size() > MostPortEntries) portEntries_.resize(MostPortEntries);
-    for (std::size_t i = 0; i < portEntries_.size(); ++i) {
-        const auto& entry = portEntries_[i];
+    if (entries.size() > most) entries.resize(most);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& entry = entries[i];
         const std::wstring text = MenuText(entry.label);
         UINT flags = MF_STRING;
         if (entry.checked) flags |= MF_CHECKED;
-        if (!entry.enabled || controller_.Busy()) flags |= MF_GRAYED;
-        const auto id = static_cast<UINT>(FirstPortCommand + i * PortCommandStep);
+        if (!entry.enabled || busy) flags |= MF_GRAYED;
+        const auto id = static_cast<UINT>(firstId + i * CommandStep);
         AppendMenuW(menu, flags, id, text.c_str());
-        // A bullet, not a tick: one port of several.
+        // A bullet, not a tick: one choice of several.
         if (entry.checked) CheckMenuRadioItem(menu, id, id, id, MF_BYCOMMAND);
     }
+}
+
+// The entry of a command of a submenu filled from firstId, or nothing.
+const srs::MenuEntry* EntryOf(UINT id, UINT firstId, const std::vector<srs::MenuEntry>& entries) {
+    if (id < firstId || (id - firstId) % CommandStep != 0) return nullptr;
+    const std::size_t i = (id - firstId) / CommandStep;
+    return i < entries.size() ? &entries[i] : nullptr;
+}
+
+} // namespace
+
+void TForm1::FillPortMenu(HMENU menu) {
+    portEntries_ = controller_.PortMenu();
+    Fill(menu, portEntries_, MostPortEntries, FirstPortCommand, controller_.Busy());
+}
+
+void TForm1::FillLanguageMenu(HMENU menu) {
+    languageEntries_ = controller_.LanguageMenu();
+    Fill(menu, languageEntries_, MostLanguageEntries, FirstLanguageCommand, controller_.Busy());
 }
 
 HMENU TForm1::BuildWindowMenu() {
@@ -55,9 +76,13 @@ HMENU TForm1::BuildWindowMenu() {
     const HMENU ports = CreatePopupMenu();
     FillPortMenu(ports);
     AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(ports),
-                Wide(srs::PortMenuTitle).c_str());
+                Wide(srs::tr(srs::PortMenuTitle)).c_str());
+    const HMENU languages = CreatePopupMenu();
+    FillLanguageMenu(languages);
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(languages),
+                Wide(srs::tr(srs::LanguageMenuTitle)).c_str());
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, AboutCommand, Wide(srs::AboutMenuTitle).c_str());
+    AppendMenuW(menu, MF_STRING, AboutCommand, Wide(srs::tr(srs::AboutMenuTitle)).c_str());
     return menu;
 }
 
@@ -65,10 +90,13 @@ void TForm1::AddToSystemMenu() {
     const HMENU system = GetSystemMenu(Handle(), FALSE);
     if (system == nullptr) return;
     sysPorts_ = CreatePopupMenu();
+    sysLanguages_ = CreatePopupMenu();
     AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(system, MF_POPUP, reinterpret_cast<UINT_PTR>(sysPorts_),
-                Wide(srs::PortMenuTitle).c_str());
-    AppendMenuW(system, MF_STRING, AboutCommand, Wide(srs::AboutMenuTitle).c_str());
+                Wide(srs::tr(srs::PortMenuTitle)).c_str());
+    AppendMenuW(system, MF_POPUP, reinterpret_cast<UINT_PTR>(sysLanguages_),
+                Wide(srs::tr(srs::LanguageMenuTitle)).c_str());
+    AppendMenuW(system, MF_STRING, AboutCommand, Wide(srs::tr(srs::AboutMenuTitle)).c_str());
 }
 
 void TForm1::ShowWindowMenu(HWND target, LPARAM at) {
@@ -93,9 +121,16 @@ bool TForm1::WindowMenuCommand(UINT id) {
         controller_.About();
         return true;
     }
-    if (id < FirstPortCommand || (id - FirstPortCommand) % PortCommandStep != 0) return false;
-    const std::size_t i = (id - FirstPortCommand) / PortCommandStep;
-    if (i >= portEntries_.size()) return false;
-    controller_.ChoosePort(portEntries_[i].value);
-    return true;
+    if (const srs::MenuEntry* e = EntryOf(id, FirstLanguageCommand, languageEntries_);
+        e != nullptr && id < FirstPortCommand) {
+        const std::string value = e->value; // the entries are made anew meanwhile
+        controller_.ChooseLanguage(value);
+        return true;
+    }
+    if (const srs::MenuEntry* e = EntryOf(id, FirstPortCommand, portEntries_)) {
+        const std::string value = e->value;
+        controller_.ChoosePort(value);
+        return true;
+    }
+    return false;
 }

@@ -15,7 +15,7 @@ public:
     // One event per call but Pump:
     //   msg:TEXT  caption:TEXT  clear  line:TEXT  count:TEXT  id:TEXT
     //   models:N  file:TEXT  buttons:on|off  bar:P/M  save:on|off  repaint
-    //   wait shown  wait:N  wait hidden  hold  release  outside:normal N|error|none
+    //   wait shown  wait:N  wait hidden  hold  release  outside:normal N|error|none  language
     void ShowMessage(const Message& m) override {
         messages.push_back(m);
         Add("msg:" + m.text);
@@ -24,6 +24,7 @@ public:
         caption = c;
         Add("caption:" + c);
     }
+    void ShowLanguage() override { Add("language"); }
     void ClearReport() override {
         report.clear();
         Add("clear");

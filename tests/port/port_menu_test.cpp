@@ -31,7 +31,7 @@ PortInUse Using(const std::string& value, PortSource source) {
 }
 
 // "*" marks the checked entry, "-" a greyed one.
-std::vector<std::string> Shown(const std::vector<PortMenuEntry>& menu) {
+std::vector<std::string> Shown(const std::vector<MenuEntry>& menu) {
     std::vector<std::string> shown;
     for (const auto& e : menu)
         shown.push_back((e.checked ? "*" : "") + std::string(e.enabled ? "" : "-") + e.label);

@@ -16,8 +16,11 @@
 #include <map>
 #include <string>
 
+#include "base/i18n.h"
 #include "controller/layout.h"
+#include "faults/decoder.h"
 #include "qt/fixture.h"
+#include "settings/settings.h"
 
 Q_DECLARE_METATYPE(const srs::layout::Control*)
 
@@ -64,6 +67,8 @@ private slots:
     void frames();
     void tabOrder();
     void captionsFit();
+    void textsFitInEveryLanguage_data();
+    void textsFitInEveryLanguage();
     void wineFaces();
     void lists();
     void reportArea();
@@ -193,6 +198,66 @@ void WindowTest::captionsFit() {
             QVERIFY2(l->geometry().right() < l->parentWidget()->width(), qPrintable(l->text()));
         }
     }
+}
+
+// Every laid-out text in every language, chosen from the Language menu as a
+// user does, measured in the windows' own faces; the count too, in the
+// widest forms a report shows. A label stays clear of the controls beside it.
+void WindowTest::textsFitInEveryLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("readButton"); // as the catalogue has it
+    QTest::newRow("en") << "en"
+                        << "Read fault codes";
+    QTest::newRow("de") << "de"
+                        << "Fehler lesen";
+    QTest::newRow("pl") << "pl"
+                        << "Czytaj usterki";
+}
+
+void WindowTest::textsFitInEveryLanguage() {
+    QFETCH(QString, language);
+    QFETCH(QString, readButton);
+    struct Back {
+        ~Back() { Form1->controller().ChooseLanguage(srs::SystemLanguage); }
+    } back;
+    Form1->controller().ChooseLanguage(language.toStdString());
+    QCOMPARE(Form1->mfaults->text(), readButton);
+    captionsFit();
+    if (QTest::currentTestFailed()) return;
+    const auto clear = [](QLabel* l) {
+        for (QWidget* w : l->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(w == l || !w->geometry().intersects(l->geometry()),
+                     qPrintable(l->text() + " meets " + w->objectName()));
+    };
+    const auto labelsOf = [&](QWidget* window, const auto& table) {
+        for (const auto& row : table) {
+            if (row.kind != srs::layout::Kind::Label) continue;
+            auto* l = window->findChild<QLabel*>(
+                QString::fromLatin1(row.name.data(), qsizetype(row.name.size())));
+            QVERIFY(l != nullptr);
+            clear(l);
+        }
+    };
+    labelsOf(Form1, srs::layout::MainControls);
+    labelsOf(Form2, srs::layout::WaitControls);
+    if (QTest::currentTestFailed()) return;
+    // Type 2 is not decoded; type 1 lists a fault per code byte (code 21)
+    // from position 4 to the first byte's value less one.
+    const auto type1 = [](int faults) {
+        srs::FaultBuffer data{};
+        data[0] = static_cast<std::uint8_t>(4 + faults);
+        for (int i = 0; i < faults; ++i)
+            data[static_cast<std::size_t>(3 + i)] = 0x15;
+        return srs::DecodeFaultData(1, data).caption;
+    };
+    for (const std::string& count : {srs::DecodeFaultData(2, srs::FaultBuffer{}).caption, type1(0),
+                                     type1(1), type1(2), type1(5), type1(22), type1(25)}) {
+        Form1->SetFaultCount(count);
+        clear(Form1->errcnt);
+        QVERIFY2(Form1->errcnt->geometry().right() < Form1->errcnt->parentWidget()->width(),
+                 count.c_str());
+    }
+    Form1->SetFaultCount("");
 }
 
 // Where Wine's faces are installed they are the ones in use, and then the

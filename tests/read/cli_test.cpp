@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "support/sim_process.h"
+#include "support/temp_dir.h"
+#include "support/text_file.h"
 
 namespace srs {
 namespace {
@@ -288,6 +292,186 @@ TEST(CliReads, StopBetweenFramesOnASignal) {
         ASSERT_NE(last, std::string::npos) << log;
         EXPECT_EQ(log.find("\nrx ", last + 1), std::string::npos) << log;
         EXPECT_EQ(test::Run({SimProcess::CliBinary(), "--device", sim.link(), "id"}).exitCode, 0);
+    }
+}
+
+// The demo car's read in the user's language: the locale's variables in
+// gettext's order, --lang before or after the command, the saved choice; a
+// language the program lacks is English. The texts are written out here as
+// the catalogues have them.
+TEST(CliLanguage, TheDemoCarsFaultsInTheUsersLanguage) {
+    const std::string english = "\n21 - Driver airbag - short circuit to earth\n"
+                                "\n44 - Warning lamp - open circuit/short circuit to earth\n"
+                                "\n89 - Front side airbag, passenger side - low resistance\n"
+                                "\n89 - Front side crash sensor, passenger side\n"
+                                "\n56 - SRS control module - replacement code Pyrotechnic "
+                                "pretensioner(s)/side airbag(s) deployed 3 times\n"
+                                "5 errors\n";
+    const std::string german = "\n21 - Fahrerairbag - Kurzschluss nach Masse\n"
+                               "\n44 - Warnleuchte - Unterbrechung/Kurzschluss nach Masse\n"
+                               "\n89 - Seitenairbag vorn, Beifahrerseite - Widerstand zu niedrig\n"
+                               "\n89 - Seitencrashsensor vorn, Beifahrerseite\n"
+                               "\n56 - SRS-Steuergerät - Austauschcode: Gurtstraffer/"
+                               "Seitenairbag(s) 3-mal ausgelöst\n"
+                               "5 Fehler\n";
+    const std::string polish =
+        "\n21 - Poduszka powietrzna kierowcy - zwarcie do masy\n"
+        "\n44 - Kontrolka - przerwa w obwodzie/zwarcie do masy\n"
+        "\n89 - Przednia boczna poduszka powietrzna, strona pasażera - rezystancja za niska\n"
+        "\n89 - Przedni boczny czujnik zderzenia, strona pasażera\n"
+        "\n56 - Sterownik SRS - kod wymiany: 3-krotne wyzwolenie napinaczy pasów/bocznych "
+        "poduszek powietrznych\n"
+        "5 błędów\n";
+    const std::vector<std::string> read{"faults", "--year", "1998", "--model", "Astra-F"};
+    const struct {
+        const char* name;
+        std::vector<std::string> env;
+        const char* settings;                   // the settings file's text, or none
+        std::vector<std::string> before, after; // around the command
+        const std::string& out;
+        std::string err;
+    } cases[] = {
+        {"no locale", {"LANG"}, nullptr, {}, {}, english, ""},
+        {"C", {"LANG=C"}, nullptr, {}, {}, english, ""},
+        {"C.UTF-8", {"LANG=C.UTF-8"}, nullptr, {}, {}, english, ""},
+        {"German", {"LANG=de_DE.UTF-8"}, nullptr, {}, {}, german, ""},
+        {"Polish", {"LANG=pl_PL.UTF-8"}, nullptr, {}, {}, polish, ""},
+        {"Austrian German", {"LANG=de_AT@euro"}, nullptr, {}, {}, german, ""},
+        {"French", {"LANG=fr_FR.UTF-8"}, nullptr, {}, {}, english, ""},
+        {"LANGUAGE's first known before the locale",
+         {"LANG=de_DE.UTF-8", "LANGUAGE=fr:pl:de"},
+         nullptr,
+         {},
+         {},
+         polish,
+         ""},
+        {"LANGUAGE does not count in the C locale",
+         {"LANG=C", "LANGUAGE=de"},
+         nullptr,
+         {},
+         {},
+         english,
+         ""},
+        {"LC_ALL over LC_MESSAGES over LANG",
+         {"LANG=de_DE.UTF-8", "LC_MESSAGES=de_DE.UTF-8", "LC_ALL=pl_PL.UTF-8"},
+         nullptr,
+         {},
+         {},
+         polish,
+         ""},
+        {"LC_MESSAGES over LANG",
+         {"LANG=pl_PL.UTF-8", "LC_MESSAGES=de_DE.UTF-8"},
+         nullptr,
+         {},
+         {},
+         german,
+         ""},
+        {"--lang before the command",
+         {"LANG=de_DE.UTF-8"},
+         nullptr,
+         {"--lang", "pl"},
+         {},
+         polish,
+         ""},
+        {"--lang= after the command", {"LANG=pl_PL.UTF-8"}, nullptr, {}, {"--lang=de"}, german, ""},
+        {"--lang en in a German locale",
+         {"LANG=de_DE.UTF-8"},
+         nullptr,
+         {"--lang", "en"},
+         {},
+         english,
+         ""},
+        {"the saved language over the locale",
+         {"LANG=de_DE.UTF-8"},
+         "[ui]\nlanguage=pl\n",
+         {},
+         {},
+         polish,
+         ""},
+        {"--lang over the saved language",
+         {},
+         "[ui]\nlanguage=pl\n",
+         {},
+         {"--lang", "de"},
+         german,
+         ""},
+        {"system saved: the locale's",
+         {"LANG=de_DE.UTF-8"},
+         "[ui]\r\nlanguage = system\r\n",
+         {},
+         {},
+         german,
+         ""},
+        {"a saved language the program lacks",
+         {"LANG=de_DE.UTF-8"},
+         "[ui]\nlanguage=fr\n",
+         {},
+         {},
+         english,
+         "srsdiag-cli: warning: settings file {file}: line 2: the language \"fr\" is not one of "
+         "system, en, de, pl; English is used\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir config;
+        std::vector<std::string> env = c.env;
+        const std::filesystem::path file =
+            std::filesystem::path(config.path()) / "srsdiag" / "srsdiag.ini";
+        if (c.settings != nullptr) {
+            std::filesystem::create_directories(file.parent_path());
+            test::WriteText(file, c.settings);
+            env.push_back("XDG_CONFIG_HOME=" + config.path());
+        }
+        std::vector<std::string> args{SimProcess::CliBinary()};
+        args.insert(args.end(), c.before.begin(), c.before.end());
+        args.insert(args.end(), {"--device", "demo"});
+        args.insert(args.end(), read.begin(), read.end());
+        args.insert(args.end(), c.after.begin(), c.after.end());
+        const auto r = test::Run(args, env);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        std::string err = c.err;
+        if (const auto at = err.find("{file}"); at != std::string::npos)
+            err.replace(at, 6, file.string());
+        EXPECT_EQ(r.err, err);
+    }
+}
+
+// The count's plural forms: German's two, Polish's three (1 błąd; 2 to 4,
+// 22 to 24 błędy; 5 to 21, 25 błędów). Type 1 lists one fault per code byte
+// in positions 4 to the first byte's value less one.
+TEST(CliLanguage, TheCountInEachLanguagesPluralForms) {
+    const struct {
+        const char* lang;
+        int faults;
+        const char* count;
+    } cases[] = {
+        {"en", 0, "No errors"},    {"en", 1, "1 error"},   {"en", 2, "2 errors"},
+        {"de", 0, "Keine Fehler"}, {"de", 1, "1 Fehler"},  {"de", 2, "2 Fehler"},
+        {"pl", 0, "Brak błędów"},  {"pl", 1, "1 błąd"},    {"pl", 2, "2 błędy"},
+        {"pl", 4, "4 błędy"},      {"pl", 5, "5 błędów"},  {"pl", 12, "12 błędów"},
+        {"pl", 21, "21 błędów"},   {"pl", 22, "22 błędy"}, {"pl", 25, "25 błędów"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(c.faults));
+        char bound[3];
+        std::snprintf(bound, sizeof bound, "%02X", 4 + c.faults);
+        std::vector<std::string> args{
+            SimProcess::CliBinary(), "--lang", c.lang, "decode", "--type", "1", bound, "00", "00"};
+        for (int i = 0; i < c.faults; ++i)
+            args.emplace_back("15"); // code 21
+        const auto r = test::Run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        // The last line.
+        ASSERT_FALSE(r.out.empty());
+        const std::size_t start = r.out.rfind('\n', r.out.size() - 2);
+        EXPECT_EQ(r.out.substr(start == std::string::npos ? 0 : start + 1),
+                  std::string(c.count) + "\n");
+        int listed = 0;
+        for (auto at = r.out.find("\n21 - "); at != std::string::npos;
+             at = r.out.find("\n21 - ", at + 1))
+            ++listed;
+        EXPECT_EQ(listed, c.faults) << r.out;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/i18n.h"
 #include "controller/state.h"
 #include "report/report.h"
 
@@ -178,6 +179,69 @@ TEST_F(Report, Json) {
     EXPECT_EQ(odd["caption"], "Not decoded");
     EXPECT_EQ(odd["decoded"], false);
     EXPECT_EQ(odd["raw"].get<std::string>().substr(0, 14), "09 00 00 15 00");
+}
+
+// A report is in the language shown, built and written as the windows do
+// it: its words and the fault descriptions, in the text and in the JSON;
+// the JSON's keys, the codes and the numbers stay, and "language" names it.
+TEST_F(Report, InTheLanguageShown) {
+    using nlohmann::json;
+    const auto build = [] {
+        return BuildOf(StateWith(Demo), {1998, "Astra-F", When(), "DEMO 1.0"});
+    };
+    const json english = json::parse(report::Json(build()));
+    EXPECT_EQ(english["language"], "en");
+    const struct {
+        const char* code;
+        std::string head, tail;
+        const char* caption;
+    } cases[] = {
+        {"de",
+         "srsdiag " SRSDIAG_VERSION ", SRS-Fehlerbericht\n"
+         "Datum:         2024-05-01 14:03:22\n"
+         "Fahrzeug:      1998 Astra-F (SRS-Steuergerätetyp 1)\n"
+         "Anschluss:     /dev/ttyUSB0\n",
+         "\n56 - SRS-Steuergerät - Austauschcode: Gurtstraffer/Seitenairbag(s) 3-mal ausgelöst\n"
+         "\nAnzahl:        5 Fehler\n",
+         "5 Fehler"},
+        {"pl",
+         "srsdiag " SRSDIAG_VERSION ", raport usterek SRS\n"
+         "Data:          2024-05-01 14:03:22\n"
+         "Pojazd:        1998 Astra-F (typ sterownika SRS: 1)\n"
+         "Port:          /dev/ttyUSB0\n",
+         "\n56 - Sterownik SRS - kod wymiany: 3-krotne wyzwolenie napinaczy pasów/bocznych "
+         "poduszek powietrznych\n"
+         "\nLiczba:        5 błędów\n",
+         "5 błędów"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        struct Back {
+            ~Back() { i18n::SetLanguage("en"); }
+        } back;
+        ASSERT_TRUE(i18n::SetLanguage(c.code));
+        const auto r = build();
+        const std::string text = report::Text(r);
+        EXPECT_EQ(text.substr(0, c.head.size()), c.head);
+        ASSERT_GE(text.size(), c.tail.size());
+        EXPECT_EQ(text.substr(text.size() - c.tail.size()), c.tail);
+
+        const json j = json::parse(report::Json(r));
+        EXPECT_EQ(j["language"], c.code);
+        EXPECT_EQ(j["caption"], c.caption);
+        for (const auto& [key, value] : english.items()) {
+            ASSERT_TRUE(j.contains(key)) << key;
+            if (key != "language" && key != "caption" && key != "entries" && key != "lines") {
+                EXPECT_EQ(j[key], value) << key;
+            }
+        }
+        EXPECT_EQ(j.size(), english.size());
+        ASSERT_EQ(j["entries"].size(), english["entries"].size());
+        for (std::size_t i = 0; i < j["entries"].size(); ++i) {
+            EXPECT_EQ(j["entries"][i]["code"], english["entries"][i]["code"]);
+            EXPECT_NE(j["entries"][i]["description"], english["entries"][i]["description"]);
+        }
+    }
 }
 
 TEST_F(Report, SuggestedName) {

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "base/i18n.h"
 #include "support/temp_dir.h"
 #include "support/text_file.h"
 #include "supportlog/supportlog.h"
@@ -70,15 +71,21 @@ TEST_F(Log, ExchangeLineNamesThePort) {
     }
 }
 
-TEST_F(Log, HeaderTellsProgramSystemToolkitAndPort) {
+TEST_F(Log, HeaderTellsProgramSystemToolkitPortAndLanguage) {
     EXPECT_EQ(logline::Header(header), "srsdiag 9.8.7 support log\n"
                                        "System:   TestOS 1\n"
                                        "Toolkit:  Qt 6.4.2\n"
-                                       "Port:     /dev/ttyS0, 9600 baud 8N1\n");
+                                       "Port:     /dev/ttyS0, 9600 baud 8N1\n"
+                                       "Language: en\n");
 
     const LogHeader made = MakeLogHeader("Qt 6.4.2", CablePort{"/dev/ttyUSB1", {}});
     EXPECT_EQ(made.version, SRSDIAG_VERSION);
     EXPECT_EQ(made.port, "/dev/ttyUSB1, 9600 baud 8N1, no flow control");
+    EXPECT_EQ(made.language, "en");
+    // The messages a log holds are in the language shown.
+    i18n::SetLanguage("pl");
+    EXPECT_EQ(MakeLogHeader("Win32", CablePort{"COM1", {}}).language, "pl");
+    i18n::SetLanguage("en");
     EXPECT_FALSE(made.system.empty());
     EXPECT_EQ(made.system, OperatingSystem());
     CablePort demo;

@@ -174,6 +174,14 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
         };
         redirect(options.stdoutTo, out[1], STDOUT_FILENO);
         redirect(options.stderrTo, err[1], STDERR_FILENO);
+        // The programs as they start anywhere: in English, with no settings
+        // file, unless the test gives a language or a file. The locale is
+        // C.UTF-8 rather than none: Wine without one cannot name a file
+        // beyond ASCII.
+        for (const char* v : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            unsetenv(v);
+        setenv("LANG", "C.UTF-8", 1);
+        setenv("XDG_CONFIG_HOME", "/nonexistent/srsdiag-test-config", 1);
         for (const auto& e : env)
             putenv(const_cast<char*>(e.c_str()));
         if (options.userWhenRoot >= 0 && geteuid() == 0) {

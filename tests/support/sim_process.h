@@ -81,6 +81,10 @@ std::size_t FramesReceived(const std::string& trace);
 // In the sim's log: how many whole frames the cable received.
 std::size_t FramesTheCableGot(const std::string& simLog);
 
+// Runs a program with env added to this process's environment ("NAME"
+// without '=' takes a variable away). It starts in the C.UTF-8 locale
+// without the machine's other locale variables and settings file: English
+// and the defaults, unless env gives others.
 RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
               const std::string& input = {});
 RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env,

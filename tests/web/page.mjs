@@ -14,8 +14,9 @@ export const pagePath = process.env.SRSDIAG_PAGE;
 
 // Opens the page from disk, as a user does with the downloaded file, and
 // waits until its window is drawn. storage: the settings text a visit before
-// left in the browser's storage.
-export async function openPage(browser, how, {file = pagePath, storage} = {}) {
+// left in the browser's storage; languages: the browser's, most wanted first
+// (English unless given, whatever the machine's).
+export async function openPage(browser, how, {file = pagePath, storage, languages = ['en-US']} = {}) {
     const page = await browser.newPage();
     const errors = [], requests = [];
     page.on('pageerror', e => errors.push(e.message));
@@ -26,6 +27,9 @@ export async function openPage(browser, how, {file = pagePath, storage} = {}) {
         if (text === null) localStorage.removeItem('srsdiag.settings');
         else localStorage.setItem('srsdiag.settings', text);
     }, storage ?? null);
+    await page.evaluateOnNewDocument(list => {
+        Object.defineProperty(Navigator.prototype, 'languages', {get: () => list, configurable: true});
+    }, languages);
     // What the page hands out: downloads and print jobs.
     await page.evaluateOnNewDocument(() => {
         self.srsdiagDownloads = [];

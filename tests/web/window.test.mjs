@@ -156,6 +156,59 @@ describe('the page\'s windows', () => {
         await page.close();
     });
 
+    it('speaks the browser\'s language and changes it from its menu at once', async () => {
+        // The page's own words, in its two windows.
+        const words = page => page.evaluate(() => {
+            const text = s => document.querySelector(s).textContent;
+            return {lang: document.documentElement.lang, read: text('#mfaults'), vehicle: text('#GroupBox3 .caption'),
+                    year: text('#Form1 #Label1'), hint: document.getElementById('mgetid').title,
+                    wait: text('#Form2 #Label1')};
+        });
+        const polish = {lang: 'pl', read: 'Czytaj usterki', vehicle: 'Pojazd', year: 'Rok',
+                        hint: 'Czytaj ID kabla', wait: 'Próba połączenia, proszę czekać...'};
+        const german = {lang: 'de', read: 'Fehler lesen', vehicle: 'Fahrzeug', year: 'Jahr',
+                        hint: 'Kabel-ID lesen', wait: 'Verbindungsaufbau, bitte warten...'};
+
+        // The first language of the browser's list that the program has.
+        const page = await openPage(browser, {noSerial: true}, {languages: ['fr-FR', 'pl-PL', 'de']});
+        assert.deepEqual(await words(page), polish);
+        await menu(page, background, ['Port kabla', 'Kabel demonstracyjny (bez sprzętu)']);
+        await idle(page);
+        await pick(page, 'metai', '1998');
+        await pick(page, 'model', 'Astra-F');
+        await click(page, 'mfaults');
+        let now = await shown(page);
+        assert.equal(now.count, '5 błędów');
+        assert.match(now.report, /^21 - Poduszka powietrzna kierowcy - zwarcie do masy$/m);
+
+        const entries = await menu(page, background, ['Język']);
+        assert.deepEqual(entries.map(e => [e.label, e.checked]),
+                         [['Język systemu', true], ['English', false], ['Deutsch', false], ['Polski', false]]);
+        await menu(page, background, ['Język', 'Deutsch']);
+        await idle(page);
+        assert.deepEqual(await words(page), german);
+        // The read shown before, in German, with the caption.
+        now = await shown(page);
+        assert.equal(now.caption, 'Opel - Demokabel');
+        assert.equal(now.count, '5 Fehler');
+        assert.match(now.report, /^21 - Fahrerairbag - Kurzschluss nach Masse$/m);
+        assert.match(now.report, /^89 - Seitenairbag vorn, Beifahrerseite - Widerstand zu niedrig$/m);
+        assert.doesNotMatch(now.report, /Poduszka/);
+        const kept = await page.evaluate(() => localStorage.getItem('srsdiag.settings'));
+        assert.match(kept, /^\[ui\]\nlanguage=de$/m);
+        assert.deepEqual(page.errors, []);
+        await page.close();
+
+        // The choice outlasts the visit, whatever the browser prefers.
+        const next = await openPage(browser, {noSerial: true}, {storage: kept, languages: ['pl']});
+        assert.deepEqual(await words(next), german);
+        await menu(next, background, ['Sprache', 'English']);
+        await idle(next);
+        assert.deepEqual(await words(next), {lang: 'en', read: 'Read fault codes', vehicle: 'Vehicle', year: 'Year',
+                                             hint: 'Read Unit ID code', wait: 'Trying to communicate, please wait...'});
+        await next.close();
+    });
+
     // Each refused file gets the loader's message, as on the desktop.
     const files = [
         {name: 'no file chosen', file: null,

@@ -33,6 +33,7 @@
 #include "base/text.h"
 #include "cable/port.h"
 #include "controller/layout.h"
+#include "faults/decoder.h"
 #include "settings/port_in_use.h"
 #include "supportlog/supportlog.h"
 #include "win32/print.h"
@@ -575,7 +576,7 @@ TEST_F(Layout, Frames) {
 
 // Every caption stays inside its control, every field holds a line of its
 // face, and every control inside its group box: nothing clipped, also scaled.
-TEST_F(Layout, NothingIsClipped) {
+void ExpectNothingClipped() {
     for (const FormCase& f : Forms()) {
         for (const Control& row : f.table) {
             SCOPED_TRACE(std::string(f.name) + " " + std::string(row.name));
@@ -611,6 +612,10 @@ TEST_F(Layout, NothingIsClipped) {
             }
         }
     }
+}
+
+TEST_F(Layout, NothingIsClipped) {
+    ExpectNothingClipped();
 }
 
 // What a resource of srsdiag.exe holds.
@@ -1381,7 +1386,8 @@ TEST_F(Exchange, TheCablePortFromTheMenus) {
             Sleep(20);
         }
         StopWaiting();
-        EXPECT_EQ(shown, (std::vector<std::wstring>{L"Cable port", L"", L"About srsdiag"}));
+        EXPECT_EQ(shown,
+                  (std::vector<std::wstring>{L"Cable port", L"Language", L"", L"About srsdiag"}));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].title, "About srsdiag");
         EXPECT_EQ(messages[0].text.rfind("srsdiag ", 0), 0u) << messages[0].text;
@@ -1390,6 +1396,84 @@ TEST_F(Exchange, TheCablePortFromTheMenus) {
 
         pick(L"Automatic");
         EXPECT_EQ(TextOf(Form1->Handle()), L"Opel"); // Wine's COM1, which automatic finds
+    }
+    RestartWindows(Options());
+}
+
+// Whether a control's face has its own glyph for every letter: one it
+// lacks would be drawn as a box or borrowed from a face of other sizes.
+bool FaceHasLetters(HWND control, const std::wstring& letters) {
+    const HDC dc = GetDC(control);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    std::vector<WORD> glyphs(letters.size());
+    const DWORD got = GetGlyphIndicesW(dc, letters.c_str(), static_cast<int>(letters.size()),
+                                       glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return got == letters.size() &&
+           std::find(glyphs.begin(), glyphs.end(), WORD{0xFFFF}) == glyphs.end();
+}
+
+// Every language, chosen from the menu as a user does: each text in its
+// control in the window's own faces, each label clear of the controls
+// beside it, every control's face with the language's letters (the report
+// area's too), and the count in the widest forms a report shows.
+TEST_F(Layout, EveryLanguageFits) {
+    {
+        OwnSettings settings;
+        srs::ControllerOptions options = Options();
+        options.environment.settingsFile = settings.File();
+        RestartWindows(options);
+        const struct {
+            const char* code;
+            const wchar_t* read; // the button's text as the catalogue has it
+            const wchar_t* letters;
+        } languages[] = {
+            {"en", L"Read fault codes", L""},
+            {"de", L"Fehler lesen", L"\u00e4\u00f6\u00fc\u00df\u00c4\u00d6\u00dc"},
+            {"pl", L"Czytaj usterki",
+             L"\u0105\u0107\u0119\u0142\u0144\u00f3\u015b\u017a\u017c\u0104\u0106\u0118"
+             L"\u0141\u0143\u00d3\u015a\u0179\u017b"},
+        };
+        // Type 2 is not decoded; type 1 lists a fault per code byte (code
+        // 21) from position 4 to the first byte's value less one.
+        const auto type1 = [](int faults) {
+            srs::FaultBuffer data{};
+            data[0] = static_cast<std::uint8_t>(4 + faults);
+            for (int i = 0; i < faults; ++i)
+                data[static_cast<std::size_t>(3 + i)] = 0x15;
+            return srs::DecodeFaultData(1, data).caption;
+        };
+        for (const auto& l : languages) {
+            SCOPED_TRACE(l.code);
+            Form1->controller().ChooseLanguage(l.code);
+            srs::win32::ProcessPending();
+            EXPECT_EQ(TextOf(Form1->mfaults), l.read);
+            ExpectNothingClipped();
+            for (const FormCase& f : Forms())
+                for (const Control& row : f.table) {
+                    const HWND w = f.form->Control(row.name);
+                    EXPECT_TRUE(FaceHasLetters(w, l.letters)) << f.name << " " << row.name;
+                    if (row.kind != Kind::Label) continue;
+                    const RECT r = ClientRectOf(w);
+                    for (const Control& other : f.table) {
+                        if (other.parent != row.parent || other.name == row.name) continue;
+                        const RECT o = ClientRectOf(f.form->Control(other.name));
+                        RECT meet{};
+                        EXPECT_FALSE(IntersectRect(&meet, &r, &o))
+                            << f.name << " " << row.name << " meets " << other.name;
+                    }
+                }
+            const RECT box = ClientRectOf(Form1->Control("GroupBox4"));
+            for (const std::string& count :
+                 {srs::DecodeFaultData(2, srs::FaultBuffer{}).caption, type1(0), type1(1), type1(2),
+                  type1(5), type1(22), type1(25)}) {
+                Form1->SetFaultCount(count);
+                EXPECT_LT(ClientRectOf(Form1->errcnt).right, box.right) << count;
+            }
+            Form1->SetFaultCount("");
+        }
     }
     RestartWindows(Options());
 }

@@ -331,6 +331,42 @@ TEST_F(UnderWine, WindowProgramPrintsVersionAndHelp) {
     }
 }
 
+// srsdiag-cli.exe in the user's interface language, which Wine takes from
+// the locale it was started in (LC_ALL), or in --lang's; the text survives
+// the pipe as UTF-8.
+TEST_F(UnderWine, CliSpeaksTheUsersLanguage) {
+    const struct {
+        std::vector<std::string> env, lang;
+        const char* first; // the report's first line
+        const char* count;
+    } cases[] = {
+        {{}, {}, "21 - Driver airbag - short circuit to earth", "5 errors"},
+        {{"LC_ALL=de_DE.UTF-8"}, {}, "21 - Fahrerairbag - Kurzschluss nach Masse", "5 Fehler"},
+        {{"LC_ALL=pl_PL.UTF-8"},
+         {},
+         "21 - Poduszka powietrzna kierowcy - zwarcie do masy",
+         "5 błędów"},
+        {{"LC_ALL=de_DE.UTF-8"},
+         {"--lang", "pl"},
+         "21 - Poduszka powietrzna kierowcy - zwarcie do masy",
+         "5 błędów"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env.empty() ? std::string("no locale") : c.env[0]);
+        std::vector<std::string> args{Exe("src/cli/srsdiag-cli.exe")};
+        args.insert(args.end(), c.lang.begin(), c.lang.end());
+        args.insert(args.end(),
+                    {"--device", "demo", "faults", "--year", "1998", "--model", "Astra-F"});
+        const RunResult r = RunWine(args, c.env);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(std::string("\n") + c.first + "\n", 0), 0u) << r.out;
+        const std::string last = std::string("\n") + c.count + "\n";
+        EXPECT_TRUE(r.out.size() >= last.size() &&
+                    r.out.compare(r.out.size() - last.size(), last.size(), last) == 0)
+            << r.out;
+    }
+}
+
 TEST_F(UnderWine, CliPortNamesAndFailures) {
     SimProcess sim;
     UseAsWineCom1(sim);
