@@ -116,7 +116,10 @@ TEST_F(Catalogue, FewerFormsThanTheRuleNames) {
 }
 
 std::uint32_t WordAt(const std::vector<unsigned char>& b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+    std::uint32_t word = 0;
+    for (std::size_t i = 4; i-- > 0;)
+        word = word << 8 | static_cast<std::uint32_t>(b[at + i]);
+    return word;
 }
 
 void PutWord(std::vector<unsigned char>& b, std::size_t at, std::uint32_t v) {
