@@ -16,10 +16,11 @@ using namespace srs;
 namespace {
 
 // The frames the link received, from its trace: "< 2F 5A ...  [status 0]".
+// An echo it dropped ("< 2F 5A ...  [echo]") is none of them.
 std::vector<Received> ReceivedFrames(const std::vector<std::string>& trace) {
     std::vector<Received> out;
     for (const std::string& line : trace) {
-        if (line.rfind("< ", 0) != 0) continue;
+        if (line.rfind("< ", 0) != 0 || line.ends_with("  [echo]")) continue;
         const auto mark = line.find("  [status ");
         FUZZ_REQUIRE(mark != std::string::npos);
         Received r;
