@@ -56,7 +56,7 @@ try {
     await page.click('#mfaults');
     await idle(page);
     const got = await page.evaluate(() => ({
-        caption: document.title,
+        caption: document.querySelector('#Form1 > .title .caption').textContent,
         unitid: document.getElementById('unitid').textContent,
         count: document.getElementById('errcnt').textContent,
         message: document.querySelector('dialog[open]')?.textContent ?? '',

@@ -154,7 +154,7 @@ function menuEntries(page) {
 // What the page shows: the caption, the labels, the report and the file box.
 export function shown(page) {
     return page.evaluate(() => ({
-        caption: document.title,
+        caption: document.querySelector('#Form1 > .title .caption').textContent,
         unitid: document.getElementById('unitid').textContent,
         count: document.getElementById('errcnt').textContent,
         report: document.getElementById('langas').value,

@@ -323,14 +323,14 @@ describe('the page\'s windows', () => {
 
         await page.click('#mflash');
         await page.waitForFunction(() => document.title.includes('updating'));
-        assert.match(await page.title(), /^Opel - demo cable - updating, \d+ %.*, do not close$/);
+        assert.match(await page.title(), /^Opel - demo cable - updating, \d+ %.*, do not close - srsdiag$/);
         assert.equal(await leaving(), true);
         // A click meanwhile starts nothing, now or afterwards.
         await page.click('#mgetid');
         const {messages} = await idle(page);
         assert.deepEqual(messages.map(m => m.text), ['Update completed successfully !']);
         assert.equal((await shown(page)).unitid, '');
-        assert.equal(await page.title(), 'Opel - demo cable');
+        assert.equal(await page.title(), 'Opel - demo cable - srsdiag');
         assert.equal(await leaving(), false);
         await page.close();
     });
