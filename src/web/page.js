@@ -713,10 +713,16 @@ function browserAndSystem(userAgent, hints) {
         b => typeof b?.brand === 'string' && !/not.*brand/i.test(b.brand)) : [];
     const own = brands.find(b => b.brand !== 'Chromium') ?? brands[0];
     if (own) browser = line(`${own.brand} ${line(own.version)}`);
-    if (!browser) {
-        const m = /(Firefox|Edg|OPR|SamsungBrowser|Chrome|Version)\/(\d+(?:\.\d+)?)/.exec(ua);
-        const names = {Edg: 'Edge', OPR: 'Opera', SamsungBrowser: 'Samsung Internet', Version: 'Safari'};
-        if (m) browser = `${names[m[1]] ?? m[1]} ${m[2]}`;
+    // A browser's user agent names the browsers it is built on too: its own
+    // name is the first of these that it holds.
+    const names = [['Firefox', 'Firefox'], ['Edg', 'Edge'], ['OPR', 'Opera'], ['SamsungBrowser', 'Samsung Internet'],
+                   ['Chrome', 'Chrome'], ['Version', 'Safari']];
+    for (const [token, name] of browser ? [] : names) {
+        const m = new RegExp(`\\b${token}/(\\d+(?:\\.\\d+)?)`).exec(ua);
+        if (m) {
+            browser = `${name} ${m[1]}`;
+            break;
+        }
     }
     // The user agent's system, with the version or the machine it names.
     const systems = [

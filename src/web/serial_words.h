@@ -7,9 +7,9 @@
 
 namespace srs::web {
 
-// TRANSLATORS: The page, in a browser without Web Serial: a line above its window when it
-// opens, and the reason in the detail of "Can`t open COM1 port !".
 inline constexpr const char* NoWebSerialText =
+    // TRANSLATORS: The page, in a browser without Web Serial: a line above its window when it
+    // opens, and the reason in the detail of "Can`t open COM1 port !".
     N_("This browser has no Web Serial: a real cable needs Chrome, Edge or Opera on a desktop "
        "computer. The demo cable works here.");
 
