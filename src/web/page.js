@@ -605,27 +605,38 @@ function copyReportSelection() {
     if (!copied) navigator.clipboard?.writeText(text).catch(() => {});
 }
 
-// The context-menu key and Shift+F10 make the browser fire 'contextmenu'
-// at the element with the focus, which a keydown that stands for either
-// marks as the keyboard's.
-let menuKeyDown = false;
+// The context-menu key and Shift+F10 ask for the menu of the control with
+// the focus, or of the window where none of its controls has it, as a right
+// click there would: the same event, so that it waits or is dropped as a
+// click is while the program works or starts. The browser's own event for
+// the key (some fire it at the key's release) is left unanswered.
+let keyMenu = false; // a menu was asked for by the key now pressed
 window.addEventListener('keydown', e => {
-    menuKeyDown = e.key === 'ContextMenu' || (e.shiftKey && e.key === 'F10');
+    keyMenu = false;
+    if (e.key !== 'ContextMenu' && !(e.shiftKey && e.key === 'F10')) return;
+    if (e.target.closest?.('dialog, .menu')) return;
+    const focused = document.activeElement?.closest?.('#Form1 .control, #Form2 .control');
+    if (focused?.matches('input, select')) return; // their own menus
+    e.preventDefault();
+    keyMenu = true;
+    const at = focused ?? $('Form1').querySelector('.client');
+    const r = at.getBoundingClientRect();
+    at.dispatchEvent(new MouseEvent('contextmenu', {bubbles: true, cancelable: true,
+                                                    clientX: Math.max(0, r.left) + 4,
+                                                    clientY: Math.max(0, r.top) + 4}));
 }, {capture: true});
 window.addEventListener('pointerdown', () => {
-    menuKeyDown = false;
+    keyMenu = false;
 }, {capture: true});
 
 // A right click on the window's background, a label or a group box gives
 // the window's menu, on the report area the report's; other controls keep
 // their own. From the keyboard, a button or the bar gives the window's menu
-// too, and so does the key where nothing has the focus.
+// too.
 document.addEventListener('contextmenu', e => {
-    const byKey = menuKeyDown;
-    menuKeyDown = false;
-    if (byKey && (e.target === document.body || e.target === document.documentElement)) {
+    const byKey = keyMenu && !e.isTrusted;
+    if (keyMenu && e.isTrusted) {
         e.preventDefault();
-        keyMenuOnWindow();
         return;
     }
     if (!e.target.closest?.('#Form1, #Form2')) return;
@@ -638,17 +649,6 @@ document.addEventListener('contextmenu', e => {
         send({event: 'menu'});
     }
 });
-// The window's menu asked for as a right click on its client area would:
-// the same event, so that it waits or is dropped as a click is while the
-// program works or starts.
-function keyMenuOnWindow() {
-    const client = $('Form1').querySelector('.client');
-    const r = client.getBoundingClientRect();
-    menuKeyDown = true;
-    client.dispatchEvent(new MouseEvent('contextmenu', {bubbles: true, cancelable: true,
-                                                        clientX: Math.max(0, r.left) + 4,
-                                                        clientY: Math.max(0, r.top) + 4}));
-}
 document.addEventListener('click', closeMenu);
 document.addEventListener('keydown', e => {
     if (e.key === 'Escape') closeMenu();

@@ -368,8 +368,12 @@ describe('the page\'s windows', () => {
         await page.waitForFunction(() => document.title.includes('updating'));
         assert.match(await page.title(), /^Opel - demo cable - updating, \d+ %.*, do not close - srsdiag$/);
         assert.equal(await leaving(), true);
-        // A click meanwhile starts nothing, now or afterwards.
+        // A click meanwhile starts nothing, now or afterwards; nor does the
+        // menu key, which goes the click's way.
         await page.click('#mgetid');
+        await page.focus('#langas');
+        await press(page, ['ContextMenu']);
+        assert.equal(await page.$('.menu'), null);
         const {messages} = await idle(page);
         assert.deepEqual(messages.map(m => m.text), ['Update completed successfully !']);
         assert.equal((await shown(page)).unitid, '');
