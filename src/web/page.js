@@ -413,12 +413,13 @@ function askSaveName(m) {
 // --- menus
 
 let openMenu = null, menuOpener = null;
+const still = {preventScroll: true}; // a menu's focus moves no page
 // Focus goes back to where the menu was opened from, as a window's does.
 function closeMenu() {
     const focused = openMenu?.contains(document.activeElement);
     openMenu?.remove();
     openMenu = null;
-    if (focused) menuOpener?.focus();
+    if (focused) menuOpener?.focus(still);
 }
 
 function menu(entries, x, y) {
@@ -448,7 +449,7 @@ function menu(entries, x, y) {
             item.openSub = open;
             item.onmouseenter = () => {
                 open();
-                item.focus();
+                item.focus(still);
             };
             item.onclick = e => {
                 e.stopPropagation();
@@ -461,7 +462,7 @@ function menu(entries, x, y) {
                 closeMenu();
                 entry.run();
             };
-            item.onmouseenter = () => item.focus();
+            item.onmouseenter = () => item.focus(still);
         }
         list.append(item);
     }
@@ -500,11 +501,11 @@ function menuKey(list, e) {
     switch (e.key) {
     case 'ArrowDown':
     case 'ArrowUp':
-        if (items.length) move(e.key === 'ArrowDown' ? 1 : -1).focus();
+        if (items.length) move(e.key === 'ArrowDown' ? 1 : -1).focus(still);
         break;
     case 'Home':
     case 'End':
-        items[e.key === 'Home' ? 0 : items.length - 1]?.focus();
+        items[e.key === 'Home' ? 0 : items.length - 1]?.focus(still);
         break;
     case 'Enter':
     case ' ':
@@ -518,7 +519,7 @@ function menuKey(list, e) {
             const owner = [...sub.parentElement.children].find(i => i.classList.contains('open'));
             owner?.classList.remove('open');
             sub.remove();
-            owner?.focus();
+            owner?.focus(still);
         } else if (e.key === 'Escape') {
             closeMenu();
         }
@@ -535,7 +536,7 @@ function menuKey(list, e) {
 function focusFirst(list) {
     const first = [...list.children].find(i => i.getAttribute('role') === 'menuitem' &&
                                                i.getAttribute('aria-disabled') !== 'true');
-    (first ?? list).focus();
+    (first ?? list).focus(still);
 }
 
 // byKey: opened from the keyboard, which then is on its first entry.
@@ -547,7 +548,7 @@ function popup(entries, x, y, byKey) {
     document.body.append(openMenu);
     fitMenu(openMenu);
     if (byKey) focusFirst(openMenu);
-    else openMenu.focus();
+    else openMenu.focus(still);
 }
 
 // The window's menu: the cable's port, the language, then About.
