@@ -435,6 +435,7 @@ function menu(entries, x, y) {
         if (entry.checked !== undefined) item.setAttribute('aria-checked', entry.checked);
         if (entry.sub) {
             item.classList.add('sub');
+            item.setAttribute('aria-haspopup', 'menu');
             const open = () => {
                 list.querySelector('.menu')?.remove();
                 list.querySelectorAll('.open').forEach(o => o.classList.remove('open'));
