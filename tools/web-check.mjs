@@ -36,6 +36,8 @@ try {
     page.on('request', r => requests.push(r.url()));
     await page.goto(pathToFileURL(file).href);
     await page.waitForSelector('#mgetid');
+    // Started: the program has dealt with the page's first event.
+    await page.waitForFunction(() => self.srsdiagPage.done >= 1, {timeout: 30000});
     await idle(page);
     const client = await page.$eval('#Form1 > .client', e => {
         const r = e.getBoundingClientRect();
@@ -43,7 +45,9 @@ try {
     });
     await page.mouse.click(client.x + 450, client.y + 20, {button: 'right'});
     for (const label of ['Cable port', 'Demo cable (no hardware)']) {
-        const [item] = await page.$$(`xpath/.//div[@role="menuitem"][text()="${label}"]`);
+        // The window's menu comes from the program: wait for it.
+        const item = await page.waitForSelector(`xpath/.//div[@role="menuitem"][text()="${label}"]`,
+                                                {timeout: 10000}).catch(() => null);
         if (!item) throw new Error(`the menu has no "${label}"`);
         await item.click();
     }
@@ -56,7 +60,7 @@ try {
     await page.click('#mfaults');
     await idle(page);
     const got = await page.evaluate(() => ({
-        caption: document.title,
+        caption: document.querySelector('#Form1 > .title .caption').textContent,
         unitid: document.getElementById('unitid').textContent,
         count: document.getElementById('errcnt').textContent,
         message: document.querySelector('dialog[open]')?.textContent ?? '',

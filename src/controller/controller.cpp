@@ -66,7 +66,9 @@ void Controller::SetPortInUse(srs::PortInUse use) {
 }
 
 LogHeader Controller::SupportLogHeader() const {
-    return MakeLogHeader(options_.toolkit, state_.Port);
+    LogHeader h = MakeLogHeader(options_.toolkit, state_.Port);
+    if (!options_.system.empty()) h.system = options_.system;
+    return h;
 }
 
 // What the user was told goes into the support log with the frames that

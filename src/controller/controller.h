@@ -36,6 +36,9 @@ struct ControllerOptions {
     Environment environment;
     // The toolkit for the support log's header: "Qt 6.4.2", "Win32".
     std::string toolkit = "none";
+    // The system for that header, where the program's own cannot tell it (a
+    // browser page names the browser's); empty: OperatingSystem().
+    std::string system;
     // The serial ports that exist now.
     ListPorts listPorts = MachinePorts;
     // The build's PDF writer, if it has one; a .pdf name is refused without,

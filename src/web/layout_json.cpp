@@ -5,6 +5,7 @@
 #include "controller/layout.h"
 #include "controller/port_menu.h"
 #include "faults/catalogue.h"
+#include "web/serial_words.h"
 
 namespace srs::web {
 
@@ -70,6 +71,8 @@ Json Texts() {
         {"portMenu", tr(PortMenuTitle)},
         {"languageMenu", tr(LanguageMenuTitle)},
         {"about", tr(AboutMenuTitle)},
+        // TRANSLATORS: The page's report menu: the report area's selected text to the clipboard.
+        {"copy", tr("Copy")},
         {"saveReport", tr("Save report...")},
         {"print", tr("Print...")},
         {"saveLog", tr("Save support log...")},
@@ -90,6 +93,9 @@ Json Texts() {
         // TRANSLATORS: The page's Cable port menu, in a browser without Web Serial.
         {"noWebSerial",
          tr("USB serial port: a real cable needs Chrome, Edge or Opera on a desktop")},
+        {"noWebSerialNotice", tr(NoWebSerialText)},
+        // TRANSLATORS: The page: the hint of the button that closes the line above its window.
+        {"close", tr("Close")},
     };
 }
 

@@ -46,8 +46,16 @@ function frame(desc, tool) {
     return outer;
 }
 
-const iconSvg = '<svg viewBox="0 0 16 16" width="16" height="16"><circle cx="8" cy="8" r="7" ' +
-                'fill="#d4d0c8" stroke="#000"/><circle cx="8" cy="8" r="3" fill="#c00"/></svg>';
+// The program's icon, which the page carries as SVG text: the window's
+// title bar shows it, and so does the browser's tab.
+const iconUrl = `data:image/svg+xml,${encodeURIComponent($('srsdiag-icon').textContent.trim())}`;
+const iconSvg = `<img src="${iconUrl}" width="16" height="16" alt="">`;
+function showFavicon() {
+    document.head.append(make('link', {rel: 'icon', type: 'image/svg+xml', href: iconUrl}));
+}
+
+// The tab names the program as well as the window's caption.
+const tabTitle = caption => (caption ? `${caption} - srsdiag` : 'srsdiag');
 
 const placeholder = text => make('option', {textContent: text, value: '', selected: true, hidden: true});
 
@@ -95,7 +103,7 @@ function control(c) {
     if (c.kind !== 'Label') e.style.width = `${c.width}px`;
     e.style.font = fontOf(c.face);
     // A control without a hint of its own shows none, not its parent's.
-    e.title = c.hint;
+    setHint(e, c.hint);
     e.tabIndex = -1;
     return e;
 }
@@ -109,6 +117,24 @@ function setProgress(bar, position, maximum) {
 function setLabel(label, text) {
     label.textContent = text;
     label.style.width = text ? '' : `${emptyLabelWidth}px`;
+    showWholeText(label);
+}
+
+// A label ends at its group box's edge: a longer text is cut short with an
+// ellipsis there, and the whole of it is the label's hint.
+function fitLabel(label, c, box) {
+    label.style.maxWidth = `${box.width - c.left - labelMargin}px`;
+    label.classList.add('fitted');
+}
+const labelMargin = 4; // the box's etched edge and a gap before it
+function showWholeText(label) {
+    const cut = label.classList.contains('fitted') && label.scrollWidth > label.clientWidth;
+    label.title = cut ? label.textContent : label.dataset.hint;
+}
+function setHint(e, text) {
+    e.dataset.hint = text;
+    if (e.classList.contains('label')) showWholeText(e);
+    else e.title = text;
 }
 
 let emptyLabelWidth = 0;
@@ -125,11 +151,16 @@ function build(layout) {
     wait.style.left = `${layout.waitOffset[0]}px`;
     wait.style.top = `${layout.waitOffset[1]}px`;
     const parents = {[layout.main.name]: main.querySelector('.client'), [layout.wait.name]: wait.lastChild};
+    const boxes = {};
     for (const c of layout.controls) {
         const e = control(c);
         laidOut.push([c, e]);
         parents[c.parent].append(e);
-        if (c.kind === 'GroupBox') parents[c.name] = e;
+        if (c.kind === 'GroupBox') {
+            parents[c.name] = e;
+            boxes[c.name] = c;
+        }
+        if (c.kind === 'Label' && boxes[c.parent]) fitLabel(e, c, boxes[c.parent]);
         if (c.kind === 'Label' && !c.text) setLabel(e, '');
     }
     $('desktop').append(main, wait);
@@ -163,7 +194,7 @@ function wire() {
 const draw = {
     caption(m) {
         document.querySelector('#Form1 > .title .caption').textContent = m.text;
-        document.title = m.text;
+        document.title = tabTitle(m.text);
     },
     text(m) {
         const e = $(m.id);
@@ -205,10 +236,16 @@ const draw = {
     language(m) {
         document.documentElement.lang = m.language;
         texts = m.texts;
+        const notice = $('notice');
+        if (notice) {
+            notice.querySelector('.text').textContent = texts.noWebSerialNotice;
+            notice.querySelector('.close').title = texts.close;
+            notice.querySelector('.close').setAttribute('aria-label', texts.close);
+        }
         m.controls.forEach(({name, parent, text, hint}, i) => {
             const [c, e] = laidOut[i];
             if (c.name !== name || c.parent !== parent) return;
-            e.title = hint;
+            setHint(e, hint);
             if (!c.text) return; // the program's, not the table's
             if (c.kind === 'Button') e.textContent = text;
             else if (c.kind === 'GroupBox') e.querySelector('.caption').textContent = text;
@@ -260,8 +297,30 @@ function startProgram() {
         progress.done = progress.sent;
         document.body.dataset.done = progress.done;
     };
-    send({event: 'start', browser: browserName(), serial: 'serial' in navigator, settings: kept(),
-          languages: [...(navigator.languages ?? [navigator.language])]});
+    const where = browserAndSystem(navigator.userAgent, navigator.userAgentData);
+    send({event: 'start', browser: where.browser, system: where.system, serial: 'serial' in navigator,
+          settings: kept(), languages: [...(navigator.languages ?? [navigator.language])]});
+}
+
+// --- the line above the window
+
+// A line in the window's face above it, which the user may close: what the
+// page has to say once, at its start, that is no answer to anything done.
+function showNotice(text) {
+    const notice = make('div', {id: 'notice', role: 'status'});
+    const close = make('button', {type: 'button', className: 'close', textContent: '\u2715',
+                                  title: texts.close});
+    close.setAttribute('aria-label', texts.close);
+    close.onclick = () => notice.remove();
+    notice.append(make('span', {className: 'icon'}), make('span', {className: 'text', textContent: text}), close);
+    notice.style.width = `${$('Form1').offsetWidth}px`;
+    $('desktop').before(notice);
+}
+
+// A browser without Web Serial reaches no real cable: the page says so,
+// and where the demo cable is, before the user tries.
+function noticeWithoutWebSerial() {
+    if (!('serial' in navigator)) showNotice(texts.noWebSerialNotice);
 }
 
 // --- dialogs
@@ -334,45 +393,65 @@ function askSaveName(m) {
         l.append(field);
         return l;
     };
+    const row = buttons([texts.save, () => {
+        answer = name.value;
+        box.end();
+    }], [texts.cancel, () => box.end()]);
+    // Enter in the name saves, as the Save button does; Escape cancels the
+    // box itself.
+    name.addEventListener('keydown', e => {
+        if (e.key !== 'Enter' || e.isComposing) return;
+        e.preventDefault();
+        row.firstChild.click();
+    });
     box.append(labelled(texts.fileName, name), labelled(texts.fileType, type),
-               make('div', {className: 'body'}),
-               buttons([texts.save, () => {
-                   answer = name.value;
-                   box.end();
-               }], [texts.cancel, () => box.end()]));
+               make('div', {className: 'body'}), row);
     box.showModal();
     name.focus();
 }
 
 // --- menus
 
-let openMenu = null;
+let openMenu = null, menuOpener = null;
+const still = {preventScroll: true}; // a menu's focus moves no page
+// Focus goes back to where the menu was opened from, as a window's does.
 function closeMenu() {
+    const focused = openMenu?.contains(document.activeElement);
     openMenu?.remove();
     openMenu = null;
+    if (focused) menuOpener?.focus(still);
 }
 
 function menu(entries, x, y) {
-    const list = make('div', {className: 'menu', role: 'menu'});
+    const list = make('div', {className: 'menu', role: 'menu', tabIndex: -1});
     for (const entry of entries) {
         if (!entry) {
             list.append(make('hr'));
             continue;
         }
-        const item = make('div', {role: 'menuitem', textContent: entry.label});
+        const item = make('div', {role: 'menuitem', textContent: entry.label, tabIndex: -1});
         if (entry.id) item.id = entry.id;
         item.setAttribute('aria-disabled', entry.enabled === false);
         if (entry.checked !== undefined) item.setAttribute('aria-checked', entry.checked);
         if (entry.sub) {
             item.classList.add('sub');
+            item.setAttribute('aria-haspopup', 'menu');
             const open = () => {
                 list.querySelector('.menu')?.remove();
                 list.querySelectorAll('.open').forEach(o => o.classList.remove('open'));
                 item.classList.add('open');
                 const r = item.getBoundingClientRect();
-                list.append(menu(entry.sub, r.right, r.top));
+                const sub = menu(entry.sub, r.right, r.top);
+                list.append(sub);
+                // Where there is no room on the right, it opens to the left.
+                fitMenu(sub, r.left);
+                return sub;
             };
-            item.onmouseenter = open;
+            item.openSub = open;
+            item.onmouseenter = () => {
+                open();
+                item.focus(still);
+            };
             item.onclick = e => {
                 e.stopPropagation();
                 open();
@@ -384,19 +463,93 @@ function menu(entries, x, y) {
                 closeMenu();
                 entry.run();
             };
+            item.onmouseenter = () => item.focus(still);
         }
         list.append(item);
     }
     list.style.left = `${x}px`;
     list.style.top = `${y}px`;
+    list.addEventListener('keydown', e => menuKey(list, e));
     return list;
 }
 
-let menuAt = [0, 0];
-function popup(entries, x, y) {
+// A menu stays inside the window: moved left or up as far as it must, or,
+// for a submenu, put at the left of its entry (flipLeft) when it has no
+// room on the right.
+function fitMenu(list, flipLeft) {
+    const r = list.getBoundingClientRect();
+    const width = document.documentElement.clientWidth, height = document.documentElement.clientHeight;
+    if (r.right > width)
+        list.style.left = `${Math.max(0, flipLeft !== undefined && flipLeft - r.width >= 0 ? flipLeft - r.width
+                                                                                           : width - r.width)}px`;
+    if (r.bottom > height) list.style.top = `${Math.max(0, height - r.height)}px`;
+    if (r.left < 0) list.style.left = '0px';
+    if (r.top < 0) list.style.top = '0px';
+}
+
+// The menu's keys: the arrows move among the entries that can be chosen,
+// Enter or Space chooses (as a click does), the right arrow opens a
+// submenu, and the left arrow or Escape closes it; Escape or Tab closes the
+// menu itself.
+function menuKey(list, e) {
+    if (e.target.closest('.menu') !== list) return; // a submenu's own
+    const items = [...list.children].filter(i => i.getAttribute('role') === 'menuitem' &&
+                                                 i.getAttribute('aria-disabled') !== 'true');
+    const at = items.indexOf(e.target);
+    const sub = list.parentElement?.closest('.menu') ? list : null;
+    const move = step => (at < 0 ? items[step > 0 ? 0 : items.length - 1]
+                                 : items[(at + step + items.length) % items.length]);
+    switch (e.key) {
+    case 'ArrowDown':
+    case 'ArrowUp':
+        if (items.length) move(e.key === 'ArrowDown' ? 1 : -1).focus(still);
+        break;
+    case 'Home':
+    case 'End':
+        items[e.key === 'Home' ? 0 : items.length - 1]?.focus(still);
+        break;
+    case 'Enter':
+    case ' ':
+    case 'ArrowRight':
+        if (e.target.openSub) focusFirst(e.target.openSub());
+        else if (e.key !== 'ArrowRight' && at >= 0) e.target.click();
+        break;
+    case 'ArrowLeft':
+    case 'Escape':
+        if (sub) {
+            const owner = [...sub.parentElement.children].find(i => i.classList.contains('open'));
+            owner?.classList.remove('open');
+            sub.remove();
+            owner?.focus(still);
+        } else if (e.key === 'Escape') {
+            closeMenu();
+        }
+        break;
+    case 'Tab':
+        closeMenu();
+        break;
+    default:
+        return;
+    }
+    e.preventDefault();
+    e.stopPropagation();
+}
+function focusFirst(list) {
+    const first = [...list.children].find(i => i.getAttribute('role') === 'menuitem' &&
+                                               i.getAttribute('aria-disabled') !== 'true');
+    (first ?? list).focus(still);
+}
+
+// byKey: opened from the keyboard, which then is on its first entry.
+let menuAt = [0, 0], menuByKey = false;
+function popup(entries, x, y, byKey) {
     closeMenu();
+    menuOpener = document.activeElement;
     openMenu = menu(entries, x, y);
     document.body.append(openMenu);
+    fitMenu(openMenu);
+    if (byKey) focusFirst(openMenu);
+    else openMenu.focus(still);
 }
 
 // The window's menu: the cable's port, the language, then About.
@@ -415,7 +568,7 @@ function showWindowMenu(ports, languages) {
     }));
     popup([{label: texts.portMenu, id: 'menu-port', sub: entries},
            {label: texts.languageMenu, id: 'menu-language', sub: choices}, null,
-           {label: texts.about, id: 'menu-about', run: () => send({event: 'about'})}], ...menuAt);
+           {label: texts.about, id: 'menu-about', run: () => send({event: 'about'})}], ...menuAt, menuByKey);
 }
 
 // The browser's own chooser; the program is told which granted port it was.
@@ -429,22 +582,72 @@ async function requestPort() {
     send({event: 'granted', index: (await navigator.serial.getPorts()).indexOf(port)});
 }
 
-function showReportMenu(x, y) {
-    popup([{label: texts.saveReport, enabled: reportActions, run: () => send({event: 'save-report'})},
+// The report's menu: Copy, as on the desktop, then the report's own entries.
+function showReportMenu(x, y, byKey) {
+    const area = $('langas');
+    popup([{label: texts.copy, id: 'menu-copy', enabled: area.selectionStart !== area.selectionEnd,
+            run: copyReportSelection}, null,
+           {label: texts.saveReport, enabled: reportActions, run: () => send({event: 'save-report'})},
            {label: texts.print, enabled: reportActions, run: () => send({event: 'print'})}, null,
-           {label: texts.saveLog, run: () => send({event: 'save-log'})}], x, y);
+           {label: texts.saveLog, run: () => send({event: 'save-log'})}], x, y, byKey);
 }
+
+// The report area's selected text to the clipboard, as the browser's own
+// Copy does it; the clipboard's interface where that is refused.
+function copyReportSelection() {
+    const area = $('langas');
+    area.focus();
+    const text = area.value.slice(area.selectionStart, area.selectionEnd);
+    let copied = false;
+    try {
+        copied = document.execCommand('copy');
+    } catch (e) {
+        // not in this browser
+    }
+    if (!copied) navigator.clipboard?.writeText(text).catch(() => {});
+}
+
+// The context-menu key and Shift+F10 ask for the menu of the control with
+// the focus, or of the window where none of its controls has it, as a right
+// click there would: the same event, so that it waits or is dropped as a
+// click is while the program works or starts. The browser's own event for
+// the key (some fire it at the key's release) is left unanswered.
+let keyMenu = false; // a menu was asked for by the key now pressed
+window.addEventListener('keydown', e => {
+    keyMenu = false;
+    if (e.key !== 'ContextMenu' && !(e.shiftKey && e.key === 'F10')) return;
+    if (e.target.closest?.('dialog, .menu')) return;
+    const focused = document.activeElement?.closest?.('#Form1 .control, #Form2 .control');
+    if (focused?.matches('input, select')) return; // their own menus
+    e.preventDefault();
+    keyMenu = true;
+    const at = focused ?? $('Form1').querySelector('.client');
+    const r = at.getBoundingClientRect();
+    at.dispatchEvent(new MouseEvent('contextmenu', {bubbles: true, cancelable: true,
+                                                    clientX: Math.max(0, r.left) + 4,
+                                                    clientY: Math.max(0, r.top) + 4}));
+}, {capture: true});
+window.addEventListener('pointerdown', () => {
+    keyMenu = false;
+}, {capture: true});
 
 // A right click on the window's background, a label or a group box gives
 // the window's menu, on the report area the report's; other controls keep
-// their own.
+// their own. From the keyboard, a button or the bar gives the window's menu
+// too.
 document.addEventListener('contextmenu', e => {
+    const byKey = keyMenu && !e.isTrusted;
+    if (keyMenu && e.isTrusted) {
+        e.preventDefault();
+        return;
+    }
     if (!e.target.closest?.('#Form1, #Form2')) return;
     e.preventDefault();
     if (e.target.id === 'langas') {
-        showReportMenu(e.clientX, e.clientY);
-    } else if (!e.target.closest('#Form2, button, input, select, .progress')) {
+        showReportMenu(e.clientX, e.clientY, byKey);
+    } else if (!e.target.closest(byKey ? '#Form2, input, select' : '#Form2, button, input, select, .progress')) {
         menuAt = [e.clientX, e.clientY];
+        menuByKey = byKey;
         send({event: 'menu'});
     }
 });
@@ -495,22 +698,56 @@ document.addEventListener('visibilitychange', () => {
     if (wakeWanted) wakeLock(true);
 });
 
-// The browser as the support log's header names it: "Chrome 131 on Windows".
-function browserName() {
-    const data = navigator.userAgentData;
-    let name = '';
-    if (data?.brands?.length) {
-        const brands = data.brands.filter(b => !/not.*brand/i.test(b.brand));
-        const own = brands.find(b => b.brand !== 'Chromium') ?? brands[0];
-        if (own) name = `${own.brand} ${own.version}`;
+// The browser and the system it runs on, as the support log's header names
+// them: {browser: "Chrome 131", system: "Windows NT 10.0"}. From the
+// browser's client hints where it has them, from its user agent otherwise;
+// "unknown" for what neither tells, and each on one line of a sane length
+// whatever they hold.
+function browserAndSystem(userAgent, hints) {
+    const ua = typeof userAgent === 'string' ? userAgent.slice(0, 1000) : '';
+    const line = text => {
+        const one = String(text ?? '').replace(/[\u0000-\u001f\u007f-\u009f\u2028\u2029]+/g, ' ')
+            .replace(/\s+/g, ' ').trim();
+        return one.length > 60 ? `${one.slice(0, 59).trimEnd()}\u2026` : one;
+    };
+    let browser = '';
+    const brands = Array.isArray(hints?.brands) ? hints.brands.filter(
+        b => typeof b?.brand === 'string' && !/not.*brand/i.test(b.brand)) : [];
+    const own = brands.find(b => b.brand !== 'Chromium') ?? brands[0];
+    if (own) browser = line(`${own.brand} ${line(own.version)}`);
+    // A browser's user agent names the browsers it is built on too: its own
+    // name is the first of these that it holds.
+    const names = [['Firefox', 'Firefox'], ['Edg', 'Edge'], ['OPR', 'Opera'], ['SamsungBrowser', 'Samsung Internet'],
+                   ['Chrome', 'Chrome'], ['Version', 'Safari']];
+    for (const [token, name] of browser ? [] : names) {
+        const m = new RegExp(`\\b${token}/(\\d+(?:\\.\\d+)?)`).exec(ua);
+        if (m) {
+            browser = `${name} ${m[1]}`;
+            break;
+        }
     }
-    if (!name) {
-        const m = /(Firefox|Edg|OPR|Chrome|Version)\/(\d+)/.exec(navigator.userAgent);
-        const names = {Edg: 'Edge', OPR: 'Opera', Version: 'Safari'};
-        name = m ? `${names[m[1]] ?? m[1]} ${m[2]}` : navigator.userAgent;
+    // The user agent's system, with the version or the machine it names.
+    const systems = [
+        [/Windows NT (\d+\.\d+)/, v => `Windows NT ${v[1]}`],
+        [/Android (\d+(?:\.\d+)?)/, v => `Android ${v[1]}`],
+        [/(?:iPhone|iPad|iPod).* OS (\d+)_(\d+)/, v => `iOS ${v[1]}.${v[2]}`],
+        [/Mac OS X (\d+)[._](\d+)/, v => `macOS ${v[1]}.${v[2]}`],
+        [/CrOS (\S+)/, v => `ChromeOS ${v[1]}`],
+        [/Linux (x86_64|i[3-6]86|aarch64|armv\w+)/, v => `Linux ${v[1]}`],
+        [/Linux/, () => 'Linux'],
+    ];
+    let system = '';
+    for (const [pattern, name] of systems) {
+        const m = pattern.exec(ua);
+        if (m) {
+            system = name(m);
+            break;
+        }
     }
-    const platform = data?.platform || navigator.platform;
-    return platform ? `${name} on ${platform}` : name;
+    // The hints name the system for sure; the user agent may add detail to it.
+    const platform = line(typeof hints?.platform === 'string' ? hints.platform : '');
+    if (platform && !system.startsWith(platform.replace(/^Windows$/, 'Windows NT'))) system = platform;
+    return {browser: line(browser) || 'unknown', system: line(system) || 'unknown'};
 }
 
 function kept() {
@@ -522,5 +759,7 @@ function kept() {
 }
 
 build(JSON.parse($('srsdiag-layout').textContent));
+showFavicon();
+noticeWithoutWebSerial();
 draw.hold({hold: true});
 document.addEventListener('DOMContentLoaded', startProgram);

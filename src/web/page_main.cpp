@@ -3,7 +3,7 @@
 // windows. The window (page.js) sends each user event here as one JSON
 // object and draws what comes back; what a click does is the controller's.
 //
-// Events: {event: "start", browser, serial, settings, languages}   once, first
+// Events: {event: "start", browser, system, serial, settings, languages}   once, first
 //         {event: "click", name, model?, file?}          a button
 //         {event: "year", index}                        an item of the year list
 //         {event: "file", path, name}                   a firmware file chosen
@@ -102,7 +102,11 @@ private:
         if (const auto l = start.find("languages"); l != start.end() && l->is_array())
             for (const auto& name : *l)
                 if (name.is_string()) o.environment.languages.push_back(name.get<std::string>());
+        // The browser and the system it runs on, as the window tells them
+        // (browserAndSystem in page.js): the program's own system would be
+        // emscripten's.
         o.toolkit = start.value("browser", std::string("a browser"));
+        o.system = start.value("system", std::string("unknown"));
         // TRANSLATORS: Why a report was not saved (the page). "Save as PDF" is the browser's
         // printer of that name.
         o.pdfInstead = N_("this window saves text (.txt) or JSON (.json); for a PDF, print the "

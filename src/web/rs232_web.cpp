@@ -10,8 +10,10 @@
 #include <map>
 #include <sstream>
 
+#include "base/i18n.h"
 #include "rs232/ports.h"
 #include "rs232/rs232.h"
+#include "web/serial_words.h"
 
 namespace {
 
@@ -27,12 +29,41 @@ EM_ASYNC_JS(int, srsdiag_serial_wait, (double deadline), { return await srsdiagW
 EM_JS(int, srsdiag_serial_write, (int byte), { return srsdiagWrite(byte); });
 EM_JS(void, srsdiag_serial_purge, (), { srsdiagPurge(); });
 EM_JS(int, srsdiag_serial_waiting, (), { return srsdiagWaiting(); });
+EM_JS(int, srsdiag_serial_exists, (), { return navigator.serial ? 1 : 0; });
 
 std::string TextOfLength(int size) {
     std::string text(static_cast<std::size_t>(size), '\0');
     // The terminating NUL goes to the string's own.
     srsdiag_serial_text(text.data(), size + 1);
     return text;
+}
+
+// Why a port the controller asks for is not among the granted ones: the
+// browser has no Web Serial; an adapter the user chose is unplugged (a
+// granted port is listed only while it is there) or held elsewhere; or the
+// name is none the browser could have granted (COM1, before any choice).
+std::string MissingPortReason(const std::string& name, bool webSerial) {
+    using srs::tr;
+    if (!webSerial) return tr(srs::web::NoWebSerialText);
+    const std::string usb = "USB serial ";
+    if (name.rfind(usb, 0) == 0 && name.size() >= usb.size() + 9) {
+        const std::string ids = name.substr(usb.size(), 9);
+        // TRANSLATORS: The page: the reason in the detail of "Can`t open COM1 port !" when the
+        // adapter the user chose is not there. %s is its USB ids (0403:6001).
+        return srs::Format(tr("The adapter chosen for this page (USB %s) is not plugged in, or "
+                              "another browser tab is using it. Plug it in or close that tab, "
+                              "then try again: it need not be chosen again."),
+                           ids.c_str());
+    }
+    if (name.rfind("Serial port", 0) == 0)
+        // TRANSLATORS: The page: the reason in the detail of "Can`t open COM1 port !" when the
+        // serial port the user chose (one without USB ids) is not there.
+        return tr("The serial port chosen for this page is not there, or another browser tab is "
+                  "using it. Plug its adapter in or close that tab, then try again: it need not "
+                  "be chosen again.");
+    // TRANSLATORS: The page: the reason in the detail of "Can`t open COM1 port !" before the user
+    // chose a port in the browser's own list of serial ports.
+    return tr("This page may use only a port chosen in the browser's own dialog.");
 }
 
 } // namespace
@@ -70,7 +101,7 @@ OpenResult OpenComDevice(const std::string& name) {
         if (ports[i].value == name) index = static_cast<int>(i);
     if (index < 0) {
         r.error.code = ENOENT;
-        r.error.reason = "This page may use only a port chosen in the browser's own dialog.";
+        r.error.reason = MissingPortReason(name, srsdiag_serial_exists() != 0);
         r.error.kind = OpenFailure::Missing;
         return r;
     }

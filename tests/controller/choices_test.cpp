@@ -143,5 +143,25 @@ TEST_F(ControllerTest, TraceAsItGoes) {
     EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
 }
 
+// The log's header names the system the front end tells, where it tells one
+// (a browser page names the browser's), and the program's own otherwise.
+TEST_F(ControllerTest, LogHeaderSystem) {
+    const struct {
+        std::string given, shown;
+    } rows[] = {
+        {"", OperatingSystem()},
+        {"Windows NT 10.0", "Windows NT 10.0"},
+    };
+    for (const auto& row : rows) {
+        options.system = row.given;
+        options.toolkit = "Chrome 131";
+        Controller& c = Start(CablePort{"/nonexistent", {}});
+        EXPECT_EQ(c.SupportLogHeader().system, row.shown) << row.given;
+        EXPECT_NE(c.SupportLogText().find("\nSystem:   " + row.shown + "\nToolkit:  Chrome 131\n"),
+                  std::string::npos)
+            << c.SupportLogText();
+    }
+}
+
 } // namespace
 } // namespace srs

@@ -137,8 +137,19 @@ export async function menu(page, at, entries = []) {
     return shown;
 }
 
+// Presses keys one after the other: 'Enter', or a chord as 'Shift+F10'.
+export async function press(page, keys) {
+    for (const key of keys) {
+        const parts = key.split('+');
+        const main = parts.pop();
+        for (const m of parts) await page.keyboard.down(m);
+        await page.keyboard.press(main);
+        for (const m of parts.reverse()) await page.keyboard.up(m);
+    }
+}
+
 // The entries of the innermost open menu: label, checked, enabled.
-function menuEntries(page) {
+export function menuEntries(page) {
     return page.evaluate(() => {
         const menus = document.querySelectorAll('.menu');
         const last = menus[menus.length - 1];
@@ -154,7 +165,7 @@ function menuEntries(page) {
 // What the page shows: the caption, the labels, the report and the file box.
 export function shown(page) {
     return page.evaluate(() => ({
-        caption: document.title,
+        caption: document.querySelector('#Form1 > .title .caption').textContent,
         unitid: document.getElementById('unitid').textContent,
         count: document.getElementById('errcnt').textContent,
         report: document.getElementById('langas').value,

@@ -18,6 +18,20 @@ const error = (text, detail = '') => ({title: 'Error', text, detail, icon: 'erro
 const background = [450, 20]; // a place on the main window's background
 const choosePortHint = "Choose the cable's port with a right click on the window: Cable port.";
 const adapter = 'USB serial 0403:6001'; // the stand-in's port, by its USB ids
+const noWebSerial = 'This browser has no Web Serial: a real cable needs Chrome, Edge or Opera on a ' +
+                    'desktop computer. The demo cable works here.';
+
+// The identity label ends at its group box's edge; a longer identity is cut
+// short there and shows whole as the label's hint.
+async function identityFits(page) {
+    return page.evaluate(() => {
+        const label = document.getElementById('unitid');
+        const box = document.getElementById('GroupBox2').getBoundingClientRect();
+        const r = label.getBoundingClientRect();
+        return {inside: r.left >= box.left && r.right <= box.right - 2, cut: label.scrollWidth > label.clientWidth,
+                hint: label.title};
+    });
+}
 
 async function usePort(page) {
     await menu(page, background, ['Cable port', 'USB serial port...']);
@@ -57,8 +71,41 @@ const roads = [
             return click(page, 'mgetid');
         },
         shown: {unitid: 'WEB-ID 42'},
+        fits: {inside: true, cut: false, hint: ''},
         frames: ['AA', '10'],
         paced: true,
+    },
+    {
+        name: 'identity longer than its box',
+        sim: ['--id', 'SRS-IF-CABLE-V2.17-PL'],
+        async act(page) {
+            await usePort(page);
+            return click(page, 'mgetid');
+        },
+        shown: {unitid: 'SRS-IF-CABLE-V2.17-PL'},
+        fits: {inside: true, cut: true, hint: 'SRS-IF-CABLE-V2.17-PL'},
+        frames: ['AA', '10'],
+    },
+    {
+        name: 'adapter pulled out, then found again without a new choice',
+        sim: ['--id', 'WEB-ID 42'],
+        async act(page) {
+            await usePort(page);
+            await page.evaluate(() => self.srsdiagStandIn.plug(false));
+            const {messages} = await click(page, 'mgetid');
+            assert.deepEqual(messages, [error('Can`t open COM1 port !',
+                                              `Device: ${adapter}\nReason: The adapter chosen for this page ` +
+                                              '(USB 0403:6001) is not plugged in, or another browser tab is using ' +
+                                              'it. Plug it in or close that tab, then try again: it need not be ' +
+                                              `chosen again.\n${choosePortHint}`)]);
+            assert.equal((await shown(page)).caption, `Opel - ${adapter}`);
+            await page.evaluate(() => self.srsdiagStandIn.plug(true));
+            const again = await click(page, 'mgetid');
+            assert.equal(await page.evaluate(() => self.srsdiagStandIn.requests), 1, 'chosen once');
+            return again;
+        },
+        shown: {unitid: 'WEB-ID 42'},
+        frames: ['AA', '10'],
     },
     {
         name: 'fault read of a type 1 vehicle',
@@ -149,6 +196,15 @@ const roads = [
         name: 'demo cable in a browser without Web Serial',
         how: {noSerial: true},
         async act(page) {
+            // Said once, at the start, in a line the user closes.
+            assert.deepEqual(await page.$$eval('#notice', list => list.map(n => n.textContent)),
+                             [`${noWebSerial}\u2715`]);
+            assert.equal(await page.$$eval('dialog', list => list.length), 0);
+            const read = await click(page, 'mgetid');
+            assert.deepEqual(read.messages, [error('Can`t open COM1 port !',
+                                                   `Device: COM1\nReason: ${noWebSerial}\n${choosePortHint}`)]);
+            await page.click('#notice .close');
+            assert.equal(await page.$('#notice'), null);
             const entries = await menu(page, background, ['Cable port']);
             assert.deepEqual(entries[0], {
                 label: 'USB serial port: a real cable needs Chrome, Edge or Opera on a desktop',
@@ -190,6 +246,8 @@ describe('the page with a cable', () => {
                 assert.deepEqual(messages, road.messages ?? []);
                 const now = await shown(page);
                 for (const [key, value] of Object.entries(road.shown ?? {})) assert.equal(now[key], value, key);
+                if (road.fits) assert.deepEqual(await identityFits(page), road.fits);
+                if (!road.how?.noSerial) assert.equal(await page.$('#notice'), null, 'no line about Web Serial');
 
                 if (road.firmware) assert.deepEqual(fs.readFileSync(out), kept(road.firmware));
                 if (bridge) {

@@ -12,7 +12,9 @@
 //   {openError}     {name, message}: the open fails so, as a browser's does
 //   {granted}       true: the port was granted on an earlier visit
 //   {noSerial}      a browser without Web Serial at all
-// The window's chooser counts its uses in window.srsdiagStandIn.requests.
+// The window's chooser counts its uses in window.srsdiagStandIn.requests;
+// window.srsdiagStandIn.plug(false) pulls the adapter out, plug(true) puts
+// it back: a browser lists a granted port only while it is plugged in.
 (function standIn(how) {
     const inWorker = typeof WorkerGlobalScope !== 'undefined';
     // The Worker's script, with the stand-in ahead of it. The window tells
@@ -35,6 +37,11 @@
         return;
     }
     const record = (self.srsdiagStandIn = {requests: 0});
+    let plugged = true;
+    record.plug = on => {
+        plugged = on;
+        for (const w of workers) w.postMessage({srsdiagStandInPlugged: on});
+    };
     const lost = () => new DOMException('The device has been lost.', 'NetworkError');
 
     class StandInPort extends EventTarget {
@@ -105,10 +112,11 @@
     if (inWorker)
         self.addEventListener('message', e => {
             if (e.data?.srsdiagStandInGranted) granted = true;
+            if (e.data?.srsdiagStandInPlugged !== undefined) plugged = e.data.srsdiagStandInPlugged;
         });
     const serial = {
         async getPorts() {
-            return granted ? [port] : [];
+            return granted && plugged ? [port] : [];
         },
         async requestPort() {
             ++record.requests;

@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
 import {launch, setMinimised} from './browser.mjs';
-import {boxOf, click, idle, menu, openPage, pick, shown} from './page.mjs';
+import {boxOf, click, idle, menu, menuEntries, openPage, pick, press, shown} from './page.mjs';
 
 const background = [450, 20];
 const reportArea = [100, 200];
@@ -19,6 +19,41 @@ async function useDemo(page) {
     await menu(page, background, ['Cable port', 'Demo cable (no hardware)']);
     return idle(page);
 }
+
+// The report after a read over the demo cable.
+async function readDemo(page) {
+    await useDemo(page);
+    await pick(page, 'metai', '1998');
+    await pick(page, 'model', 'Astra-F');
+    return click(page, 'mfaults');
+}
+
+// What has the keyboard's focus: a control's id, "menu: " and an entry's
+// label, or the element's tag.
+const focused = page => page.evaluate(() => {
+    const e = document.activeElement;
+    return e?.getAttribute('role') === 'menuitem' ? `menu: ${e.textContent}` : e?.id || e?.tagName;
+});
+
+// Whether every open menu and dialog lies inside the browser's window, and
+// a dialog's parts inside the dialog, none cut short.
+const fitsWindow = page => page.evaluate(() => {
+    const w = document.documentElement.clientWidth, h = document.documentElement.clientHeight;
+    const inside = (a, b) => a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+    const name = e => e.id || e.className || e.tagName;
+    const out = [];
+    for (const e of document.querySelectorAll('.menu, dialog[open]'))
+        if (!inside(e.getBoundingClientRect(), {left: 0, top: 0, right: w, bottom: h})) out.push(name(e));
+    for (const box of document.querySelectorAll('dialog[open]')) {
+        const r = box.getBoundingClientRect();
+        for (const e of box.querySelectorAll('.title, .text, input, select, button, summary, pre'))
+            if (!inside(e.getBoundingClientRect(), r)) out.push(`${name(e)} outside`);
+        for (const e of box.querySelectorAll('input, .title'))
+            if (e.scrollWidth > e.clientWidth) out.push(`${name(e)} cut`);
+        if (box.scrollHeight > box.clientHeight) out.push('dialog scrolls');
+    }
+    return out;
+});
 
 // The boxes in CSS pixels from the main window's client area, worked out by
 // hand from the layout: a control in a group box stands at the box's place
@@ -162,12 +197,16 @@ describe('the page\'s windows', () => {
             const text = s => document.querySelector(s).textContent;
             return {lang: document.documentElement.lang, read: text('#mfaults'), vehicle: text('#GroupBox3 .caption'),
                     year: text('#Form1 #Label1'), hint: document.getElementById('mgetid').title,
-                    wait: text('#Form2 #Label1')};
+                    wait: text('#Form2 #Label1'), notice: text('#notice .text')};
         });
         const polish = {lang: 'pl', read: 'Czytaj usterki', vehicle: 'Pojazd', year: 'Rok',
-                        hint: 'Czytaj ID kabla', wait: 'Próba połączenia, proszę czekać...'};
+                        hint: 'Czytaj ID kabla', wait: 'Próba połączenia, proszę czekać...',
+                        notice: 'Ta przeglądarka nie obsługuje Web Serial: prawdziwy kabel wymaga przeglądarki ' +
+                                'Chrome, Edge lub Opera na komputerze stacjonarnym. Kabel demonstracyjny działa tutaj.'};
         const german = {lang: 'de', read: 'Fehler lesen', vehicle: 'Fahrzeug', year: 'Jahr',
-                        hint: 'Kabel-ID lesen', wait: 'Verbindungsaufbau, bitte warten...'};
+                        hint: 'Kabel-ID lesen', wait: 'Verbindungsaufbau, bitte warten...',
+                        notice: 'Dieser Browser hat kein Web Serial: ein echtes Kabel braucht Chrome, Edge oder ' +
+                                'Opera auf einem Desktop-Rechner. Das Demokabel funktioniert hier.'};
 
         // The first language of the browser's list that the program has.
         const page = await openPage(browser, {noSerial: true}, {languages: ['fr-FR', 'pl-PL', 'de']});
@@ -205,7 +244,9 @@ describe('the page\'s windows', () => {
         await menu(next, background, ['Sprache', 'English']);
         await idle(next);
         assert.deepEqual(await words(next), {lang: 'en', read: 'Read fault codes', vehicle: 'Vehicle', year: 'Year',
-                                             hint: 'Read Unit ID code', wait: 'Trying to communicate, please wait...'});
+                                             hint: 'Read Unit ID code', wait: 'Trying to communicate, please wait...',
+                                             notice: 'This browser has no Web Serial: a real cable needs Chrome, ' +
+                                                     'Edge or Opera on a desktop computer. The demo cable works here.'});
         await next.close();
     });
 
@@ -248,7 +289,8 @@ describe('the page\'s windows', () => {
         const page = await openPage(browser, {noSerial: true});
         const before = await menu(page, reportArea);
         assert.deepEqual(before.map(e => [e.label, e.enabled]),
-                         [['Save report...', false], ['Print...', false], ['Save support log...', true]]);
+                         [['Copy', false], ['Save report...', false], ['Print...', false],
+                          ['Save support log...', true]]);
         await page.keyboard.press('Escape');
         await useDemo(page);
         await pick(page, 'metai', '1998');
@@ -296,8 +338,9 @@ describe('the page\'s windows', () => {
         const log = await saveAs('Save support log...', 'log.txt');
         assert.match(log.save.name, /^srsdiag-support-\d{4}-\d\d-\d\d-\d{4}\.txt$/);
         assert.deepEqual(log.save.types, ['Text files (*.txt)']);
-        // The header names the browser and the system it runs on.
-        assert.match(log.downloads[0].text, /\nToolkit: +(HeadlessChrome|Chromium|Google Chrome) \d+ on Linux\n/);
+        // The header names the system the browser runs on, and the browser.
+        assert.match(log.downloads[0].text,
+                     /\nSystem: +Linux x86_64\nToolkit: +(HeadlessChrome|Chromium|Google Chrome) \d+\n/);
         assert.match(log.downloads[0].text, /Read fault codes/);
         assert.deepEqual(page.errors, []);
         await page.close();
@@ -323,15 +366,265 @@ describe('the page\'s windows', () => {
 
         await page.click('#mflash');
         await page.waitForFunction(() => document.title.includes('updating'));
-        assert.match(await page.title(), /^Opel - demo cable - updating, \d+ %.*, do not close$/);
+        assert.match(await page.title(), /^Opel - demo cable - updating, \d+ %.*, do not close - srsdiag$/);
         assert.equal(await leaving(), true);
-        // A click meanwhile starts nothing, now or afterwards.
+        // A click meanwhile starts nothing, now or afterwards; nor does the
+        // menu key, which goes the click's way.
         await page.click('#mgetid');
+        await page.focus('#langas');
+        await press(page, ['ContextMenu']);
+        assert.equal(await page.$('.menu'), null);
         const {messages} = await idle(page);
         assert.deepEqual(messages.map(m => m.text), ['Update completed successfully !']);
         assert.equal((await shown(page)).unitid, '');
-        assert.equal(await page.title(), 'Opel - demo cable');
+        assert.equal(await page.title(), 'Opel - demo cable - srsdiag');
         assert.equal(await leaving(), false);
+        await page.close();
+    });
+
+    // Every menu from the keyboard: the context-menu key or Shift+F10 where
+    // the focus is, then the menu's keys. done: what the keys did.
+    const keyboardMenus = [
+        {name: 'Shift+F10 with nothing focused: Cable port, demo cable', focus: null,
+         keys: ['Shift+F10', 'ArrowRight', 'End', 'Enter'], done: {caption: 'Opel - demo cable', menus: 0}},
+        {name: 'the context-menu key on a button: Language, Deutsch', focus: 'mgetid',
+         keys: ['ContextMenu', 'ArrowDown', 'ArrowRight', 'ArrowDown', 'ArrowDown', 'Enter'],
+         done: {lang: 'de', menus: 0, focus: 'mgetid'}},
+        {name: 'the arrows wrap round to About', focus: 'mfaults',
+         keys: ['ContextMenu', 'ArrowUp', 'Enter'], done: {messages: ['About srsdiag'], menus: 0}},
+        {name: 'the arrows skip the separator', focus: 'mfaults',
+         keys: ['ContextMenu', 'ArrowDown', 'ArrowDown', 'ArrowDown'], done: {menus: 1, focus: 'menu: Cable port'}},
+        {name: 'Escape closes the submenu only', focus: 'mfaults',
+         keys: ['ContextMenu', 'ArrowRight', 'Escape'], done: {menus: 1, focus: 'menu: Cable port'}},
+        {name: 'the left arrow closes the submenu', focus: 'mfaults',
+         keys: ['ContextMenu', 'ArrowDown', 'Enter', 'ArrowLeft'], done: {menus: 1, focus: 'menu: Language'}},
+        {name: 'Escape closes the menu, back where it was opened', focus: 'mfaults',
+         keys: ['ContextMenu', 'Escape'], done: {menus: 0, focus: 'mfaults'}},
+        {name: 'the report menu before a read: only the log', focus: 'langas', keys: ['Shift+F10'],
+         done: {menus: 1, focus: 'menu: Save support log...'}},
+        {name: 'the report menu after a read: Save report, saved by Enter', focus: 'langas', read: true,
+         keys: ['ContextMenu', 'Enter'], save: ['Enter'], done: {menus: 0, downloads: ['offered']}},
+        {name: 'the report menu with text selected: Copy', focus: 'langas', read: true, select: [0, 30],
+         keys: ['ContextMenu', 'Enter'], done: {menus: 0, copied: ['first 30'], focus: 'langas'}},
+    ];
+    for (const row of keyboardMenus) {
+        it(`opens its menus from the keyboard: ${row.name}`, async () => {
+            const page = await openPage(browser, {noSerial: true});
+            await page.evaluate(() => {
+                self.srsdiagCopied = [];
+                document.addEventListener('copy', () => {
+                    const a = document.activeElement;
+                    self.srsdiagCopied.push(a.value.slice(a.selectionStart, a.selectionEnd));
+                });
+            });
+            if (row.read) await readDemo(page);
+            if (row.focus) await page.focus(`#${row.focus}`);
+            if (row.select) await page.$eval('#langas', (a, [from, to]) => a.setSelectionRange(from, to), row.select);
+            // The window's menu comes from the program: the keys wait for it.
+            await press(page, row.keys.slice(0, 1));
+            await page.waitForSelector('.menu');
+            await press(page, row.keys.slice(1));
+            let {messages, save} = await idle(page);
+            let offered = null;
+            if (row.save) {
+                assert.ok(save, 'the save dialog is open');
+                offered = save.name;
+                await press(page, row.save);
+                messages = messages.concat((await idle(page)).messages);
+            }
+            const got = await page.evaluate(() => ({
+                caption: document.querySelector('#Form1 > .title .caption').textContent,
+                lang: document.documentElement.lang,
+                menus: document.querySelectorAll('.menu').length,
+                downloads: self.srsdiagDownloads.map(d => d.name),
+                copied: self.srsdiagCopied,
+                report: document.getElementById('langas').value,
+            }));
+            got.focus = await focused(page);
+            got.messages = messages.map(m => m.title);
+            const want = {...row.done};
+            if (want.downloads) want.downloads = want.downloads.map(d => (d === 'offered' ? offered : d));
+            if (want.copied) want.copied = [got.report.slice(0, 30)];
+            for (const key of Object.keys(want)) assert.deepEqual(got[key], want[key], key);
+            if (row.select) assert.ok(got.copied[0].length === 30);
+            assert.deepEqual(page.errors, []);
+            await page.close();
+        });
+    }
+
+    // The save dialog's name field: Enter saves under the name typed,
+    // Escape saves nothing; either way the dialog is gone.
+    for (const row of [{key: 'Enter', downloads: ['typed.txt']}, {key: 'Escape', downloads: []}]) {
+        it(`answers ${row.key} in the save dialog's name`, async () => {
+            const page = await openPage(browser, {noSerial: true});
+            await menu(page, reportArea, ['Save support log...']);
+            assert.ok((await idle(page)).save);
+            assert.equal(await focused(page), 'save-name');
+            await page.$eval('#save-name', e => {
+                e.value = 'typed.txt';
+            });
+            await page.keyboard.press(row.key);
+            assert.deepEqual((await idle(page)).messages, []);
+            assert.deepEqual(await page.evaluate(() => self.srsdiagDownloads.map(d => d.name)), row.downloads);
+            assert.equal(await page.$$eval('dialog', list => list.length), 0);
+            await page.close();
+        });
+    }
+
+    // Each dialog and menu inside the browser's window, opened as near its
+    // bottom right corner as the window allows.
+    const dialogs = [
+        {name: 'the save dialog', read: true, async open(page) {
+            await menu(page, reportArea, ['Save report...']);
+            return (await idle(page)).save;
+        }},
+        {name: 'a message with its detail shown', async open(page) {
+            await page.click('#mgetid');
+            await page.waitForSelector('dialog[open] details');
+            await page.click('dialog[open] summary');
+            return page.$('dialog[open] details[open]');
+        }},
+        {name: 'About', async open(page) {
+            await menu(page, background, ['About srsdiag']);
+            return page.waitForSelector('dialog[open]');
+        }},
+    ];
+    for (const zoom of zooms) {
+        for (const d of dialogs) {
+            it(`keeps ${d.name} inside the window at ${zoom.name}`, async () => {
+                const page = await openPage(browser, {noSerial: true});
+                await page.setViewport(zoom.viewport);
+                if (d.read) await readDemo(page);
+                assert.ok(await d.open(page));
+                assert.deepEqual(await fitsWindow(page), []);
+                await page.close();
+            });
+        }
+
+        it(`keeps its menus inside the window at ${zoom.name}`, async () => {
+            const page = await openPage(browser, {noSerial: true});
+            await page.setViewport(zoom.viewport);
+            // The lowest right point of the window's background and of the
+            // report area that the browser's window shows.
+            const at = await page.evaluate(() => {
+                const h = document.documentElement.clientHeight, w = document.documentElement.clientWidth;
+                const low = id => {
+                    const r = document.getElementById(id).getBoundingClientRect();
+                    return [Math.min(r.right, w) - 6, Math.min(r.bottom, h) - 6];
+                };
+                return {background: low('GroupBox1'), report: low('langas')};
+            });
+            await page.mouse.click(...at.background, {button: 'right'});
+            await page.waitForSelector('.menu');
+            assert.deepEqual(await fitsWindow(page), [], 'the window menu');
+            for (const id of ['menu-port', 'menu-language']) {
+                await page.hover(`#${id}`);
+                await page.waitForSelector('.menu .menu');
+                assert.deepEqual(await fitsWindow(page), [], id);
+                // A submenu stands beside its entry, not over it.
+                const [entry, sub] = await page.evaluate(i => [document.getElementById(i), document.querySelector('.menu .menu')]
+                    .map(e => e.getBoundingClientRect()).map(r => [r.left, r.right]), id);
+                assert.ok(sub[0] >= entry[1] - 4 || sub[1] <= entry[0] + 4, `${id}: ${entry} ${sub}`);
+            }
+            await page.keyboard.press('Escape');
+            await page.mouse.click(...at.report, {button: 'right'});
+            await page.waitForSelector('.menu');
+            assert.deepEqual((await menuEntries(page)).map(e => e.label),
+                             ['Copy', 'Save report...', 'Print...', 'Save support log...']);
+            assert.deepEqual(await fitsWindow(page), [], 'the report menu');
+            await page.close();
+        });
+    }
+
+    it('copies the report\'s selected text from its menu, as the desktop does', async () => {
+        const page = await openPage(browser, {noSerial: true});
+        await page.evaluate(() => {
+            self.srsdiagCopied = [];
+            document.addEventListener('copy', () => {
+                const a = document.activeElement;
+                self.srsdiagCopied.push(a.value.slice(a.selectionStart, a.selectionEnd));
+            });
+        });
+        await readDemo(page);
+        const copy = async () => (await menu(page, reportArea)).find(e => e.label === 'Copy');
+        assert.deepEqual(await copy(), {label: 'Copy', checked: false, enabled: false}, 'nothing selected');
+        await page.keyboard.press('Escape');
+        // All of it: the right click then falls within the selection, which it keeps.
+        await page.$eval('#langas', a => a.select());
+        assert.equal((await copy()).enabled, true);
+        await menu(page, reportArea, ['Copy']);
+        assert.deepEqual(await page.evaluate(() => self.srsdiagCopied),
+                         [await page.$eval('#langas', a => a.value)]);
+        assert.deepEqual(page.errors, []);
+        await page.close();
+    });
+
+    it('names the program in its tab and shows its icon there', async () => {
+        const page = await openPage(browser, {noSerial: true});
+        assert.equal(await page.title(), 'Opel - srsdiag');
+        await useDemo(page);
+        assert.equal(await page.title(), 'Opel - demo cable - srsdiag');
+        const icons = await page.$$eval('link[rel=icon]', list => list.map(l => l.href));
+        assert.equal(icons.length, 1);
+        const svg = decodeURIComponent(icons[0].replace(/^data:image\/svg\+xml,/, ''));
+        assert.equal(svg, fs.readFileSync(new URL('../../res/icons/srsdiag.svg', import.meta.url), 'utf8').trim());
+        // The window's title bar shows the same icon.
+        assert.equal(await page.$eval('#Form1 > .title .icon img', i => i.src), icons[0]);
+        await page.close();
+    });
+
+    // The support log's header from what the browser tells of itself; a
+    // missing, empty, broken or huge user agent still gives one line each.
+    const chromeLinux = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+                        'Chrome/131.0.0.0 Safari/537.36';
+    const agents = [
+        {name: 'Chrome with client hints', ua: chromeLinux,
+         hints: {brands: [{brand: 'Not_A Brand', version: '24'}, {brand: 'Chromium', version: '131'},
+                          {brand: 'Google Chrome', version: '131'}], platform: 'Linux', mobile: false},
+         want: {browser: 'Google Chrome 131', system: 'Linux x86_64'}},
+        {name: 'Chromium alone', ua: chromeLinux, hints: {brands: [{brand: 'Chromium', version: '131'}], platform: 'Linux'},
+         want: {browser: 'Chromium 131', system: 'Linux x86_64'}},
+        {name: 'Edge on Windows', ua: 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like ' +
+                                      'Gecko) Chrome/131.0.0.0 Safari/537.36 Edg/131.0.0.0',
+         hints: {brands: [{brand: 'Microsoft Edge', version: '131'}, {brand: 'Chromium', version: '131'}],
+                 platform: 'Windows'},
+         want: {browser: 'Microsoft Edge 131', system: 'Windows NT 10.0'}},
+        {name: 'Opera without hints', ua: 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like ' +
+                                          'Gecko) Chrome/130.0.0.0 Safari/537.36 OPR/115.0.0.0',
+         want: {browser: 'Opera 115.0', system: 'Windows NT 10.0'}},
+        {name: 'Firefox on Linux', ua: 'Mozilla/5.0 (X11; Linux x86_64; rv:133.0) Gecko/20100101 Firefox/133.0',
+         want: {browser: 'Firefox 133.0', system: 'Linux x86_64'}},
+        {name: 'Safari on macOS', ua: 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, ' +
+                                      'like Gecko) Version/17.4 Safari/605.1.15',
+         want: {browser: 'Safari 17.4', system: 'macOS 10.15'}},
+        {name: 'Safari on an iPhone', ua: 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_4 like Mac OS X) AppleWebKit/605.1.15 ' +
+                                          '(KHTML, like Gecko) Version/17.4 Mobile/15E148 Safari/604.1',
+         want: {browser: 'Safari 17.4', system: 'iOS 17.4'}},
+        {name: 'Chrome on Android', ua: 'Mozilla/5.0 (Linux; Android 14; K) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+                                        'Chrome/131.0.0.0 Mobile Safari/537.36',
+         hints: {brands: [{brand: 'Google Chrome', version: '131'}], platform: 'Android', mobile: true},
+         want: {browser: 'Google Chrome 131', system: 'Android 14'}},
+        {name: 'hints that name another system', ua: chromeLinux,
+         hints: {brands: [{brand: 'Google Chrome', version: '131'}], platform: 'Chrome OS'},
+         want: {browser: 'Google Chrome 131', system: 'Chrome OS'}},
+        {name: 'no user agent', ua: undefined, want: {browser: 'unknown', system: 'unknown'}},
+        {name: 'an empty user agent', ua: '', hints: {brands: [], platform: ''},
+         want: {browser: 'unknown', system: 'unknown'}},
+        {name: 'a user agent of no known browser', ua: 'curl/8.5.0', want: {browser: 'unknown', system: 'unknown'}},
+        {name: 'a user agent of 10 KB', ua: `${'x'.repeat(10240)} Firefox/133.0 (Linux)`,
+         want: {browser: 'unknown', system: 'unknown'}},
+        {name: 'brands with line breaks and a huge version', ua: '',
+         hints: {brands: [{brand: 'Evil\nSystem: forged', version: '9'.repeat(10000)}], platform: 'Li\rnux'},
+         want: {browser: `Evil System: forged ${'9'.repeat(39)}\u2026`, system: 'Li nux'}},
+        {name: 'hints of the wrong types', ua: chromeLinux, hints: {brands: 'Chrome', platform: 7},
+         want: {browser: 'Chrome 131.0', system: 'Linux x86_64'}},
+    ];
+    it('names the browser and its system for the log\'s header, whatever they tell', async () => {
+        const page = await openPage(browser, {noSerial: true});
+        for (const a of agents) {
+            const got = await page.evaluate((ua, hints) => browserAndSystem(ua, hints), a.ua, a.hints);
+            assert.deepEqual(got, a.want, a.name);
+        }
         await page.close();
     });
 });
