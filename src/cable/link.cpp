@@ -9,7 +9,56 @@ namespace srs {
 
 namespace {
 constexpr unsigned BytePauseMs = 3;
+
+// Where, among bytes that came in while a frame was sent, a frame begins
+// that is not finished yet: the echo of that frame under way, or a reply
+// sent twice whose copy is still coming. bytes.size() when none does.
+std::size_t UnfinishedFrameStart(const Bytes& bytes) {
+    for (std::size_t start = 0; start < bytes.size(); ++start) {
+        FrameParser p;
+        bool finished = false;
+        for (std::size_t i = start; i < bytes.size() && !finished; ++i)
+            finished = p.Push(bytes[i], false);
+        if (!finished) return start;
+    }
+    return bytes.size();
+}
 } // namespace
+
+ByteRead HeldLine::ReadByte(std::uint32_t timeoutMs) {
+    ByteRead r{};
+    if (!held_.empty()) {
+        r.byte = held_.front();
+        held_.erase(held_.begin());
+    } else {
+        r = inner_.ReadByte(timeoutMs);
+    }
+    if (!r.ComError && early_ > 0) --early_;
+    return r;
+}
+
+void HeldLine::Purge() {
+    held_.clear();
+    early_ = 0;
+    inner_.Purge();
+}
+
+InputWaiting HeldLine::BytesWaiting() {
+    InputWaiting w = inner_.BytesWaiting();
+    if (!w.ComError) w.bytes += static_cast<std::uint32_t>(held_.size());
+    return w;
+}
+
+Bytes HeldLine::TakeEarly() {
+    Bytes early;
+    while (early_ > 0) {
+        const ByteRead r = ReadByte(ByteTimeoutMs);
+        if (r.ComError) break;
+        early.push_back(r.byte);
+    }
+    early_ = 0;
+    return early;
+}
 
 void CableLink::SendDataFrame(std::uint8_t command, const Bytes& data) {
     const Bytes frame = BuildFrame(command, data);
@@ -24,6 +73,7 @@ void CableLink::SendDataFrame(std::uint8_t command, const Bytes& data) {
     // here. Nothing reads in between, so what waits now waits as it goes.
     const InputWaiting waiting = line_.BytesWaiting();
     echo_ = waiting.ComError || waiting.bytes > 0 ? frame : Bytes{};
+    line_.MarkEarly(waiting.ComError ? 0 : waiting.bytes);
     line_.WriteByte(frame[last]);
 }
 
@@ -38,8 +88,24 @@ Received CableLink::ReceiveFrame() {
     return {p.Status(), p.Text(), read.ComError};
 }
 
+// Read out only here, not as the frame goes: the line stays as it was for a
+// purge that follows the frame, and the cable gets the last byte at once.
+void CableLink::DropEarlyInput() {
+    const Bytes early = line_.TakeEarly();
+    const auto start = early.begin() + static_cast<std::ptrdiff_t>(UnfinishedFrameStart(early));
+    if (start != early.begin())
+        ui_.Trace("< " + HexBytes(Bytes(early.begin(), start)) + "  [dropped]");
+    if (start == early.end()) return;
+    line_.PutBack(Bytes(start, early.end()));
+    const Received e = ReceiveFrame();
+    const bool echo = e.good() && e.frame == echo_;
+    if (echo) echo_.clear();
+    ui_.Trace("< " + HexBytes(e.frame) + (echo ? "  [echo]" : "  [dropped]"));
+}
+
 Received CableLink::GetDataFrame() {
     ui_.KeepAlive();
+    DropEarlyInput();
     Received r = ReceiveFrame();
     if (r.good() && r.frame == echo_) {
         ui_.Trace("< " + HexBytes(r.frame) + "  [echo]");

@@ -26,6 +26,30 @@ enum Command : std::uint8_t {
 inline constexpr std::uint8_t ReplyOk = 0x06;
 inline constexpr std::uint8_t LoneReady = 0x07;
 
+// The line as the exchanges see it. It knows how many of the bytes waiting
+// came before the last frame's last byte went out, and can put bytes taken
+// out of the line back in front of it. A purge drops both.
+class HeldLine final : public Line {
+public:
+    explicit HeldLine(Line& inner) : inner_(inner) {}
+    ByteRead ReadByte(std::uint32_t timeoutMs) override;
+    bool WriteByte(std::uint8_t b) override { return inner_.WriteByte(b); }
+    void Purge() override;
+    InputWaiting BytesWaiting() override;
+
+    // The first n bytes waiting came in while a frame was being sent.
+    void MarkEarly(std::uint32_t n) { early_ = n; }
+    // Reads those bytes out; they are waiting, so no read waits.
+    Bytes TakeEarly();
+    // Puts bytes back, to be read before anything else.
+    void PutBack(const Bytes& bytes) { held_.insert(held_.begin(), bytes.begin(), bytes.end()); }
+
+private:
+    Line& inner_;
+    Bytes held_;
+    std::uint32_t early_ = 0;
+};
+
 class CableLink {
 public:
     CableLink(Line& line, UserIO& ui) : line_(line), ui_(ui) {}
@@ -34,15 +58,21 @@ public:
     // looks whether input is waiting just before the last byte goes.
     void SendDataFrame(std::uint8_t command, const Bytes& data);
 
-    // Receives one frame: its receive status and the bytes as received. A
-    // frame that is byte for byte the one just sent is the line's echo, not
-    // an answer, when input was already waiting just before that frame's
-    // last byte was written, or the line cannot tell: a line with echo hands
-    // each byte back about a millisecond after it, while no reply can begin
-    // before the cable has the last byte. The echo is dropped, once, and the
-    // reply then has the same 300 ms to begin as without an echo. Otherwise
-    // the identical frame is the reply: a fault data reply can equal its
-    // request.
+    // Receives one frame: its receive status and the bytes as received.
+    // Nothing that came before the frame just sent had gone out whole is its
+    // answer: no reply can begin before the cable has the last byte. Such
+    // bytes (a reply left over from an earlier frame, the copy from a cable
+    // that answers twice) are dropped, and so is a frame that had begun
+    // among them and is still coming. A purge since the frame took them
+    // already.
+    //
+    // A frame that is byte for byte the one just sent is the line's echo,
+    // not an answer, when input was already waiting just before that
+    // frame's last byte was written, or the line cannot tell: a line with
+    // echo hands each byte back about a millisecond after it. The echo is
+    // dropped, once, and the reply then has the same 300 ms to begin as
+    // without an echo. Otherwise the identical frame is the reply: a fault
+    // data reply can equal its request.
     Received GetDataFrame();
 
     // Wake-up exchange: 0xAA 0x10, 1 ms, purge, 10 ms, one reply. Returns the
@@ -60,8 +90,9 @@ public:
 
 private:
     Received ReceiveFrame();
+    void DropEarlyInput();
 
-    Line& line_;
+    HeldLine line_;
     UserIO& ui_;
     Bytes echo_; // the frame just sent while its echo may come, until it was dropped
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "cable/hex.h"
 #include "cable/link.h"
@@ -76,6 +77,10 @@ Bytes CableModel::Firmware() const {
 void CableModel::Receive(Time t, std::uint8_t byte) {
     AdvanceTo(t);
     if (!plugged_) return;
+    if (!late_.empty()) {
+        if (log_) Log("tx again " + HexBytes(late_));
+        SendRaw(std::exchange(late_, {}));
+    }
     ++bytesReceived_;
     // On the wire the echo of a byte comes before the program's purge that
     // follows it; so when that purge overtook the frame here, the echo of its
@@ -102,6 +107,7 @@ void CableModel::PowerCycle() {
     // Whatever it meant to send dies with the power; a line that is out
     // stays out and comes back as it would have.
     ++generation_;
+    late_.clear();
     if (!plugged_) ScheduleReplug();
     ++streamToken_;
     awaitingPurge_ = nullptr;
@@ -122,6 +128,7 @@ void CableModel::Unplug() {
     ++generation_;
     ++streamToken_;
     awaitingPurge_ = nullptr;
+    late_.clear();
     plugged_ = false;
     out_.push_back({now_, Output::Kind::Unplug, 0});
     parser_ = FrameParser{};
@@ -372,15 +379,15 @@ void CableModel::Reply(std::uint8_t code, const Bytes& data, Context ctx) {
         SendFrame(code, data, ctx);
 }
 
-void CableModel::SendRaw(const Bytes& bytes) {
+void CableModel::SendPaced(const Bytes& bytes, int gapMs, bool gapFirst) {
     if (!plugged_) return;
-    if (sc_.byteGapMs <= 0) {
+    if (gapMs <= 0) {
         for (const auto b : bytes)
             out_.push_back({now_, Output::Kind::Byte, b});
         return;
     }
-    const auto gap = milliseconds(sc_.byteGapMs);
-    auto t = std::max(now_, sendFree_);
+    const auto gap = milliseconds(gapMs);
+    auto t = std::max(gapFirst ? now_ + gap : now_, sendFree_);
     for (const auto b : bytes) {
         At(t, [this, b] {
             if (plugged_) out_.push_back({now_, Output::Kind::Byte, b});
@@ -446,6 +453,24 @@ void CableModel::SendFrame(std::uint8_t code, const Bytes& data, Context ctx) {
     }
     if (log_) Log("tx " + HexBytes(f));
     SendRaw(f);
+    SendCopy(f);
+}
+
+void CableModel::SendCopy(const Bytes& frame) {
+    switch (sc_.twice) {
+    case Twice::Never:
+        return;
+    case Twice::AtOnce:
+        SendRaw(frame);
+        break;
+    case Twice::Gap:
+        SendPaced(frame, std::max(sc_.byteGapMs, 1), true);
+        break;
+    case Twice::Late:
+        late_.insert(late_.end(), frame.begin(), frame.end());
+        return;
+    }
+    if (log_) Log("tx again " + HexBytes(frame));
 }
 
 } // namespace srs::vcable

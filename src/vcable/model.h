@@ -103,7 +103,9 @@ private:
     void OnPurge();
     void AfterPurge(std::function<void()> fn);
 
-    void SendRaw(const Bytes& bytes);
+    void SendRaw(const Bytes& bytes) { SendPaced(bytes, sc_.byteGapMs, false); }
+    void SendPaced(const Bytes& bytes, int gapMs, bool gapFirst);
+    void SendCopy(const Bytes& frame);
     void SendFrame(std::uint8_t code, const Bytes& data, Context ctx);
     void Reply(std::uint8_t code, const Bytes& data, Context ctx);
     Injection* PendingInjection(int reply, const Context& ctx);
@@ -142,6 +144,7 @@ private:
     // Sending.
     int sent_ = 0;
     Time sendFree_{}; // with a byte gap, when the line is free again
+    Bytes late_;      // copies that go out when the program's next byte comes
 
     // Fault read.
     int dataRequests_ = 0;

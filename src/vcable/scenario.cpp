@@ -147,6 +147,12 @@ std::optional<std::string> ApplyLine(Scenario& s, const std::string& raw) {
             if (w != "only") return "expected nothing or 'only'";
             s.echoOnly = true;
         }
+    } else if (key == "twice") {
+        static const std::map<std::string, Twice> when{
+            {"at-once", Twice::AtOnce}, {"gap", Twice::Gap}, {"late", Twice::Late}};
+        const auto it = when.find(in >> w ? w : "at-once");
+        if (it == when.end() || in >> w) return "expected at-once, gap or late";
+        s.twice = it->second;
     } else {
         return "unknown keyword '" + key + "'";
     }

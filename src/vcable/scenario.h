@@ -30,6 +30,11 @@
 //                              (a K-line adapter): srsdiag-sim at once, ModelLine a byte's
 //                              time on the line after the write
 //   echo only                  the bytes come back and nothing answers (a loopback plug)
+//   twice [WHEN]               every frame it sends goes out a second time; WHEN is when
+//                              the copy follows: at-once (the default: right behind it),
+//                              gap (a byte gap after it, with a byte gap between its bytes:
+//                              byte-gap, or 1 ms when that is 0) or late (once the program's
+//                              next frame begins to come in)
 // KIND is silent, badsum, badxor, preamble, cut, stall, unplug, refuse (code 15
 // instead of the frame's own: a commit so answered rejects its block), hang (no
 // reply, and none to anything after it until the cable is switched off and
@@ -59,6 +64,8 @@
 #include "cable/frame.h"
 
 namespace srs::vcable {
+
+enum class Twice { Never, AtOnce, Gap, Late };
 
 enum class Fault { Silent, BadSum, BadXor, Preamble, Cut, Stall, Unplug, Refuse, Hang, OffOn };
 
@@ -96,6 +103,7 @@ struct Scenario {
     int replugMs = 300;
     bool echo = false;
     bool echoOnly = false;
+    Twice twice = Twice::Never;
 };
 
 // Applies one scenario line; returns an error text, or nothing when it took.

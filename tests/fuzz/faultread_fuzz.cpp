@@ -16,11 +16,13 @@ using namespace srs;
 namespace {
 
 // The frames the link received, from its trace: "< 2F 5A ...  [status 0]".
-// An echo it dropped ("< 2F 5A ...  [echo]") is none of them.
+// An echo or early bytes it dropped ("< 2F 5A ...  [echo]", "[dropped]")
+// are none of them.
 std::vector<Received> ReceivedFrames(const std::vector<std::string>& trace) {
     std::vector<Received> out;
     for (const std::string& line : trace) {
-        if (line.rfind("< ", 0) != 0 || line.ends_with("  [echo]")) continue;
+        if (line.rfind("< ", 0) != 0 || line.ends_with("  [echo]") || line.ends_with("  [dropped]"))
+            continue;
         const auto mark = line.find("  [status ");
         FUZZ_REQUIRE(mark != std::string::npos);
         Received r;

@@ -166,6 +166,92 @@ TEST(FrameReceive, EchoOfTheFrameJustSent) {
     }
 }
 
+// Bytes that came before the frame's last byte went out are no answer to
+// it: a reply left over from the frame before, a cable's second copy of it.
+// They are dropped, and a frame begun among them is read to its end and
+// dropped too; the echo among them is still told as the echo. A purge after
+// the frame has taken them already. A copy that only begins once the frame
+// is out cannot be told from the answer.
+TEST(FrameReceive, NothingFromBeforeTheLastByteIsTheAnswer) {
+    const Bytes sent = BuildFrame(CmdUnitId, {0x10});
+    const Bytes leftover = BuildFrame(ReplyOk, {});
+    const Bytes answer = BuildFrame(0x10, {'I', 'D'});
+    const auto cat = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const auto tail = [](const Bytes& b, std::size_t n) {
+        return Bytes(b.end() - static_cast<std::ptrdiff_t>(n), b.end());
+    };
+    const std::string dropped = "< " + HexBytes(leftover) + "  [dropped]";
+    const std::string echo = "< " + HexBytes(sent) + "  [echo]";
+    const struct {
+        const char* name;
+        std::uint32_t waiting; // bytes waiting as the last byte goes
+        Bytes stream;
+        bool wakeUp; // the exchange is a wake-up, whose purge follows the frame
+        Bytes frame; // the frame received
+        // The trace's lines between the frame sent and the one received.
+        std::vector<std::string> marks;
+    } cases[] = {
+        {"a leftover reply", 10, cat({leftover, answer}), false, answer, {dropped}},
+        {"two leftover replies",
+         20,
+         cat({leftover, leftover, answer}),
+         false,
+         answer,
+         {"< " + HexBytes(cat({leftover, leftover})) + "  [dropped]"}},
+        {"a leftover reply still coming", 4, cat({leftover, answer}), false, answer, {dropped}},
+        {"a leftover reply, then the echo",
+         20,
+         cat({leftover, sent, answer}),
+         false,
+         answer,
+         {dropped, echo}},
+        {"a leftover reply, then the echo's start",
+         14,
+         cat({leftover, sent, answer}),
+         false,
+         answer,
+         {dropped, echo}},
+        {"the echo's start", 4, cat({sent, answer}), false, answer, {echo}},
+        {"the tail of a reply",
+         7,
+         cat({tail(leftover, 7), answer}),
+         false,
+         answer,
+         {"< D1 E4 7E 00 06 09 12  [dropped]"}},
+        {"noise", 2, cat({{0x00, 0x13}, answer}), false, answer, {"< 00 13  [dropped]"}},
+        {"a copy that begins once the frame is out",
+         0,
+         cat({leftover, answer}),
+         false,
+         leftover,
+         {}},
+        {"a wake-up's purge took them", 10, answer, true, answer, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ReplayLine line(c.stream);
+        line.waiting = {c.waiting, false};
+        test::RecordingIO io({.realTime = false});
+        CableLink link(line, io);
+        if (c.wakeUp) {
+            EXPECT_EQ(link.WakeUp(), RxStatus::Good);
+        } else {
+            link.SendDataFrame(CmdUnitId, {0x10});
+            const Received r = link.GetDataFrame();
+            EXPECT_EQ(HexBytes(r.frame), HexBytes(c.frame));
+            EXPECT_TRUE(r.good());
+        }
+        ASSERT_EQ(io.trace.size(), c.marks.size() + 2);
+        EXPECT_EQ(std::vector<std::string>(io.trace.begin() + 1, io.trace.end() - 1), c.marks);
+        EXPECT_EQ(io.trace.back(), "< " + HexBytes(c.frame) + "  [status 0]");
+    }
+}
+
 TEST(FrameSend, PacesEveryByteButTheLast) {
     test::ReplayLine line({});
     test::RecordingIO io({.realTime = false});

@@ -302,6 +302,15 @@ TEST(PosixLine, IdentityRead) {
         // A frame that comes back as it was sent is no answer.
         {"a line that only echoes", {"-e", "echo only"}, "(unchanged)", noComm},
         {"an answer behind the echo", {"--id", "BEHIND", "-e", "echo"}, "BEHIND", ""},
+        // A cable that answers twice: the wake-up's second reply is no
+        // identity, whenever it comes before the query is out.
+        {"answered twice", {"--id", "TWICE", "-e", "twice"}, "TWICE", ""},
+        {"answered twice, a byte gap apart", {"--id", "TWICE", "-e", "twice gap"}, "TWICE", ""},
+        {"answered twice, the copy late", {"--id", "TWICE", "-e", "twice late"}, "TWICE", ""},
+        {"answered twice, behind the echo",
+         {"--id", "TWICE", "-e", "twice", "-e", "echo"},
+         "TWICE",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,7 +318,7 @@ TEST(PosixLine, IdentityRead) {
         // last one went out, as a cable's electrical echo does. A sim built
         // with the sanitizers echoes too late for that; the plain build
         // checks this row.
-        if (SanitizerBuild && std::string_view(c.name) == "an answer behind the echo") continue;
+        if (SanitizerBuild && std::string_view(c.name).ends_with("behind the echo")) continue;
         SimProcess sim(c.sim);
         test::RecordingIO io;
         MainState s;

@@ -43,6 +43,9 @@ std::string Hex64(const std::string& leading) {
 
 const std::vector<std::string> Type1{"vehicle 1", "data 1 06 00 00 15 00"};
 const std::string Type1Report = "\n21 - Driver airbag - short circuit to earth\n1 error\n";
+const std::string Type4Report =
+    "B0015   Passenger airbag - high resistance\n\n"
+    "B0088   Side airbag, passenger side - short circuit to positive\n\n2 errors\n";
 // Type 1's layout; types 2, 3 and 6 must show these bytes undecoded.
 const std::string Bytes = "0C 00 00 15 2C 59 38";
 const std::vector<std::string> BytesInTwoReplies{"data 1 0C 00 00 15 2C", "data 2 59 38"};
@@ -84,8 +87,23 @@ TEST(CliFaults, PrintsTheReportOrTheBytesItCannotDecode) {
          {"vehicle 4", "data 1 0C 90 15 00 90 1A 00", "data 2 90 88 00"},
          {"--device", Link, "faults", "--year", "2002", "--model", "Agila"},
          0,
-         "B0015   Passenger airbag - high resistance\n\n"
-         "B0088   Side airbag, passenger side - short circuit to positive\n\n2 errors\n"},
+         Type4Report},
+        // A second copy of each reply is no answer to the next request.
+        {"type 4, a cable that answers twice",
+         {"vehicle 4", "data 1 0C 90 15 00 90 1A 00", "data 2 90 88 00", "twice"},
+         {"--device", Link, "faults", "--year", "2002", "--model", "Agila"},
+         0,
+         Type4Report},
+        {"type 4, a cable that answers twice, a byte gap apart",
+         {"vehicle 4", "data 1 0C 90 15 00 90 1A 00", "data 2 90 88 00", "twice gap"},
+         {"--device", Link, "faults", "--year", "2002", "--model", "Agila"},
+         0,
+         Type4Report},
+        {"type 4, a cable that answers twice, the copy late",
+         {"vehicle 4", "data 1 0C 90 15 00 90 1A 00", "data 2 90 88 00", "twice late"},
+         {"--device", Link, "faults", "--year", "2002", "--model", "Agila"},
+         0,
+         Type4Report},
         {"type 2 (Frontera-A)",
          Plus({"vehicle 2"}, BytesInTwoReplies),
          {"--device", Link, "faults", "--year", "1998", "--model", "Frontera-A"},

@@ -56,16 +56,24 @@ TEST(FaultRead, Roads) {
     const std::vector<std::string> code79Data{"vehicle 1", "data 1 06 00 00", "data 2 4F"};
     const std::vector<std::string> code79Report{"", "79 - Front side crash sensor, driver side"};
 
+    const std::vector<std::string> type4Data{"vehicle 4", "data 1 0C 90 15 00 90 1A 00",
+                                             "data 2 90 88 00"};
+    const std::vector<std::string> type4Report{
+        "B0015   Passenger airbag - high resistance", "",
+        "B0088   Side airbag, passenger side - short circuit to positive", ""};
+
     const ReadCase cases[] = {
         {"type 1", type1Data, "Astra-F", o, "", type1Report, "3 errors"},
-        {"type 4",
-         {"vehicle 4", "data 1 0C 90 15 00 90 1A 00", "data 2 90 88 00"},
-         "Agila",
-         k,
-         "",
-         {"B0015   Passenger airbag - high resistance", "",
-          "B0088   Side airbag, passenger side - short circuit to positive", ""},
+        {"type 4", type4Data, "Agila", k, "", type4Report, "2 errors"},
+        // A second copy of each reply is no answer to the frame after it.
+        {"type 1 answered twice", with(type1Data, "twice"), "Astra-F", o, "", type1Report,
+         "3 errors"},
+        {"type 4 answered twice", with(type4Data, "twice"), "Agila", k, "", type4Report,
          "2 errors"},
+        {"type 4 answered twice, a byte gap apart", with(type4Data, "twice gap"), "Agila", k, "",
+         type4Report, "2 errors"},
+        {"type 4 answered twice, the copy late", with(type4Data, "twice late"), "Agila", k, "",
+         type4Report, "2 errors"},
         {"type 5",
          {"vehicle 5", "stream 0", "data 1 0A 86 70 00 90 00 00 A0 50 00"},
          "Corsa-C",

@@ -52,6 +52,33 @@ TEST(CliFlash, ReportsOutcomeAndExitCode) {
          1,
          "",
          "block 1 of 2\nCable is silent\nTurn power OFF/ON\n{way back 2}"},
+        // A cable that answers twice: the refused commit is seen, whenever
+        // the second copy of the reply before it comes, and its block is sent
+        // again; the image is checked below.
+        {"a commit refused once, a cable that answers twice",
+         2,
+         {"-e", "commit 2 15", "-e", "twice"},
+         0,
+         "Update completed successfully !\n",
+         "block 1 of 2\nblock 2 of 2\n"},
+        {"a commit refused once, a cable that answers twice, a byte gap apart",
+         2,
+         {"-e", "commit 2 15", "-e", "twice gap"},
+         0,
+         "Update completed successfully !\n",
+         "block 1 of 2\nblock 2 of 2\n"},
+        {"a commit refused once, a cable that answers twice, the copy late",
+         2,
+         {"-e", "commit 2 15", "-e", "twice late"},
+         0,
+         "Update completed successfully !\n",
+         "block 1 of 2\nblock 2 of 2\n"},
+        {"a commit always refused, a cable that answers twice",
+         2,
+         {"-e", "commit 1 15 15 15", "-e", "twice"},
+         1,
+         "",
+         "  Block CRC error !\n  File is corrupted.\n{way back 1}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

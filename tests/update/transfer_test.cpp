@@ -129,6 +129,16 @@ const TransferCase TransferCases[] = {
     // Reply 21 answers the restart's wake-up after block 1's rejection.
     {"LinkLostAfterRejection", 1, {"commit 1 15", "inject reply 21 unplug"},
      "WS B- W X", "Cable is silent\rTurn power OFF/ON", "p0 =1 p0 R R R R"},
+    // A second copy of each reply is no answer to the frame after it: the
+    // refused commit is seen, and block 2 is sent again.
+    {"AnsweredTwice", 3, {"commit 2 15", "twice"},
+     "WS B+ B- WS B+ B+", Completed, "p0 =3 p0 R p1 R p2 R p3 R p3"},
+    {"AnsweredTwiceAByteGapApart", 3, {"commit 2 15", "twice gap"},
+     "WS B+ B- WS B+ B+", Completed, "p0 =3 p0 R p1 R p2 R p3 R p3"},
+    {"AnsweredTwiceTheCopyLate", 3, {"commit 2 15", "twice late"},
+     "WS B+ B- WS B+ B+", Completed, "p0 =3 p0 R p1 R p2 R p3 R p3"},
+    {"AnsweredTwiceAndRefused", 1, {"commit 1 15 15 15", "twice"},
+     "WS B- WS B- WS B-", CrcError, "p0 =1 p0 R"},
     {"ResendsOfOneBlockAreBounded", 1, std::vector<std::string>(11, "inject block 1 open badsum"),
      "WS" + Repeat("OWS", 10) + "O", "No communication !", "p0 =1 p0 R"},
 };

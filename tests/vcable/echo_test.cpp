@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// An echo is not an answer: each road through the core's procedures over a
-// line that hands back every byte sent (a loopback plug, a K-line adapter
-// with echo), with and without a cable answering behind the echo; and a real
+// An echo is not an answer, nor is a cable's second copy of one: each road
+// through the core's procedures over a line that hands back every byte sent
+// (a loopback plug, a K-line adapter with echo), with and without a cable
+// answering behind the echo, and with a cable that answers twice; and a real
 // answer that looks just like the echo is still the answer. On the cable
 // model with a clock that jumps, so the echo comes exactly where a real line
 // puts it: each byte a millisecond after it was written.
@@ -101,6 +102,43 @@ const EchoCase Cases[] = {
      "Update completed successfully !",
      "",
      UpdateFrames,
+     ""},
+    // A cable that answers twice: the copy is no answer either, nor the
+    // echo's, whenever it comes before the next frame is out.
+    {"identity, answered twice behind the echo",
+     Road::Identity,
+     {"echo", "twice", "id TWICE"},
+     "",
+     "TWICE",
+     IdentityFrames,
+     ""},
+    {"update, answered twice behind the echoes",
+     Road::Update,
+     {"echo", "twice"},
+     "Update completed successfully !",
+     "",
+     UpdateFrames,
+     ""},
+    {"update, a commit refused once, answered twice",
+     Road::Update,
+     {"twice", "commit 1 15"},
+     "Update completed successfully !",
+     "",
+     0,
+     ""},
+    {"update, a commit refused once, answered twice a byte gap apart",
+     Road::Update,
+     {"twice gap", "commit 1 15"},
+     "Update completed successfully !",
+     "",
+     0,
+     ""},
+    {"update, a commit refused once, answered twice, the copy late",
+     Road::Update,
+     {"twice late", "commit 1 15"},
+     "Update completed successfully !",
+     "",
+     0,
      ""},
 };
 

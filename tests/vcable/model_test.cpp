@@ -217,6 +217,51 @@ TEST(Model, SwitchingOffAndOnStartsTheFirmwareAfresh) {
     }
 }
 
+// A cable that answers twice: when the copy's bytes go out, measured from
+// the first copy's first byte. A late copy waits for the program's next
+// frame, which comes 500 ms after the first.
+struct CopyCase {
+    const char* name;
+    std::vector<std::string> scenario;
+    int copyStartsMs;
+    int copyGapMs; // between the copy's bytes
+    bool late = false;
+};
+
+TEST(Model, AnswersTwice) {
+    const CopyCase cases[] = {
+        {"at once", {"twice"}, 0, 0},
+        {"at once, at the byte gap", {"twice at-once", "byte-gap 2"}, 20, 2},
+        {"a byte gap after", {"twice gap"}, 1, 1},
+        {"a byte gap after, at the byte gap", {"twice gap", "byte-gap 3"}, 30, 3},
+        {"with the next frame's first byte", {"twice late"}, 500, 0, true},
+    };
+    const Bytes reply = BuildFrame(0x06, {});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CableModel m(ScenarioOf(c.scenario));
+        const Time last = Send(m, milliseconds(1000), CmdStatus, {0x10});
+        m.AdvanceTo(last + milliseconds(499));
+        std::vector<Output> out = m.TakeOutput();
+        if (c.late) {
+            EXPECT_EQ(out.size(), reply.size());
+            Send(m, last + milliseconds(500), CmdStatus, {0x10});
+            m.AdvanceTo(last + milliseconds(999));
+            const std::vector<Output> more = m.TakeOutput();
+            out.insert(out.end(), more.begin(), more.end());
+        }
+        // The reply, its copy, and with a late copy the next frame's reply.
+        ASSERT_EQ(out.size(), (c.late ? 3 : 2) * reply.size());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(out[i].byte, reply[i % reply.size()]);
+        }
+        const Output& copy = out[reply.size()];
+        EXPECT_EQ(copy.due - out[0].due, milliseconds(c.copyStartsMs));
+        EXPECT_EQ(out[reply.size() + 1].due - copy.due, milliseconds(c.copyGapMs));
+    }
+}
+
 struct LineCase {
     const char* line;
     bool takes;
@@ -239,6 +284,12 @@ const LineCase LineCases[] = {
     {"inject block 3 commit off-on", true},
     {"inject frame 4 hang", true},
     {"inject frame 4 offon", false},
+    {"twice", true},
+    {"twice at-once", true},
+    {"twice gap", true},
+    {"twice late", true},
+    {"twice sometimes", false},
+    {"twice gap 3", false},
 };
 
 TEST(Scenario, NewLines) {

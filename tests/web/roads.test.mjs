@@ -193,6 +193,23 @@ const roads = [
         messages: [{title: 'Info', text: 'Update completed successfully !', detail: '', icon: 'information'}],
     },
     {
+        // The second copy of each reply is no answer to the frame after it:
+        // the refused commit is seen, and the block is sent again.
+        name: 'update of 2 blocks, a commit refused once, from a cable that answers twice',
+        sim: ['-e', 'commit 2 15', '-e', 'twice'],
+        firmware: firmware(2),
+        async act(page, {file}) {
+            await usePort(page);
+            const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#mopen')]);
+            await chooser.accept([file]);
+            await idle(page);
+            return click(page, 'mflash');
+        },
+        messages: [{title: 'Info', text: 'Update completed successfully !', detail: '', icon: 'information'}],
+        frames: ['AA', '17', ...Array(2).fill(['55', ...Array(16).fill('55'), '46']).flat(), 'AA', '17',
+                 '55', ...Array(16).fill('55'), '46'],
+    },
+    {
         name: 'demo cable in a browser without Web Serial',
         how: {noSerial: true},
         async act(page) {
