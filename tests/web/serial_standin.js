@@ -13,6 +13,8 @@
 //   {granted}       true: the port was granted on an earlier visit
 //   {noSerial}      a browser without Web Serial at all
 //   {noModemLines}  the port has no DTR and RTS: setting them fails
+//   {holdStart}     the program's start waits, as on a slow machine, until
+//                   the window calls srsdiagStandInStart()
 // The window's chooser counts its uses in window.srsdiagStandIn.requests.
 // The port tells the bridge its lines as the open leaves them and after each
 // change: {lines: {dataTerminalReady, requestToSend}}.
@@ -33,6 +35,28 @@
             return worker;
         };
     }
+    // The runtime waits for one more thing before it starts the program:
+    // the window's word, which may come before or after the wasm is ready.
+    function holdStart() {
+        if (!inWorker) {
+            self.srsdiagStandInStart = () => {
+                for (const w of workers) w.postMessage({srsdiagStandInStart: true});
+            };
+            return;
+        }
+        let go = false, release = null;
+        self.addEventListener('message', e => {
+            if (!e.data?.srsdiagStandInStart) return;
+            go = true;
+            release?.();
+        });
+        self.Module = {preRun: [() => {
+            if (go) return;
+            addRunDependency('stand-in');
+            release = () => removeRunDependency('stand-in');
+        }]};
+    }
+    if (how.holdStart) holdStart();
     if (how.noSerial) {
         delete (inWorker ? WorkerNavigator : Navigator).prototype.serial;
         return;
