@@ -504,7 +504,8 @@ function forWindows(e) {
     const key = e.type.startsWith('key');
     if (key && browsersKey(e)) return false;
     const t = e.target;
-    return Boolean(t.closest?.('#Form1, #Form2')) || (key && (t === document.body || t === document.documentElement));
+    return Boolean(t.closest?.('#Form1, #Form2')) ||
+           (key && (t === document.body || t === document.documentElement));
 }
 
 // In the capture phase: an event that must wait is kept if it is a click, a

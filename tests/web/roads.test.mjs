@@ -217,7 +217,8 @@ describe('the page with a cable', () => {
                         assert.deepEqual(open, {open: lineSettings});
                         // Every byte went out with DTR and RTS inactive, where
                         // the port has them.
-                        const lines = new Set(bridge.bytes.filter(b => b.dir === 'tx').map(b => JSON.stringify(b.lines)));
+                        const lines = new Set(bridge.bytes.filter(b => b.dir === 'tx')
+                                                  .map(b => JSON.stringify(b.lines)));
                         assert.deepEqual([...lines], [JSON.stringify(road.lines ?? inactive)]);
                         // The page keeps the pace: 3 ms at least from one byte
                         // to the next (less the clock's coarseness in a page).
