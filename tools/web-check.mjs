@@ -35,19 +35,20 @@ try {
     page.on('pageerror', e => errors.push(e.message));
     page.on('request', r => requests.push(r.url()));
     await page.goto(pathToFileURL(file).href);
-    await page.waitForSelector('#mgetid');
-    // Started: the program has dealt with the page's first event.
-    await page.waitForFunction(() => self.srsdiagPage.done >= 1, {timeout: 30000});
-    await idle(page);
+    // The page says when its program has started: input given before then
+    // waits, and this check gives its own to a page that is ready.
+    await page.waitForFunction(() => document.documentElement.dataset.state !== 'starting', {timeout: 30000});
+    const state = await page.evaluate(() => document.documentElement.dataset.state);
+    if (state !== 'ready') throw new Error(`the page's program did not start: ${state}`);
     const client = await page.$eval('#Form1 > .client', e => {
         const r = e.getBoundingClientRect();
         return {x: r.left, y: r.top};
     });
     await page.mouse.click(client.x + 450, client.y + 20, {button: 'right'});
+    // The window's menu comes once the program has answered the right click.
     for (const label of ['Cable port', 'Demo cable (no hardware)']) {
-        // The window's menu comes from the program: wait for it.
         const item = await page.waitForSelector(`xpath/.//div[@role="menuitem"][text()="${label}"]`,
-                                                {timeout: 10000}).catch(() => null);
+                                                {timeout: 30000}).catch(() => null);
         if (!item) throw new Error(`the menu has no "${label}"`);
         await item.click();
     }

@@ -9,9 +9,10 @@
 const $ = id => document.getElementById(id);
 const make = (tag, props = {}) => Object.assign(document.createElement(tag), props);
 
-// Events sent to the program and events it has dealt with, for whoever
-// waits for the page to be idle (the tests, the benchmark).
-const progress = (self.srsdiagPage = {sent: 0, done: 0});
+// Events sent to the program, events it has dealt with, and input that
+// waits for the program's start, for whoever waits for the page to be idle
+// (the tests, the benchmark).
+const progress = (self.srsdiagPage = {sent: 0, done: 0, queued: 0});
 let core = null; // the program's Worker, once the page has read it
 function send(event) {
     event.seq = ++progress.sent;
@@ -287,7 +288,12 @@ function startProgram() {
             progress.done = Math.max(progress.done, m.done);
             // In the page too, where a watcher sees it change.
             document.body.dataset.done = progress.done;
-            if (m.done === 1) draw.hold({hold: false}); // started
+            if (m.done === 1) {
+                draw.hold({hold: false});
+                started();
+            } else {
+                playBack();
+            }
         }
     };
     // A Worker that failed ends what it did, so that the page never hangs.
@@ -296,6 +302,7 @@ function startProgram() {
         draw.hold({hold: false});
         progress.done = progress.sent;
         document.body.dataset.done = progress.done;
+        startFailed();
     };
     const where = browserAndSystem(navigator.userAgent, navigator.userAgentData);
     send({event: 'start', browser: where.browser, system: where.system, serial: 'serial' in navigator,
@@ -667,6 +674,7 @@ document.addEventListener('keydown', e => {
 for (const type of ['mousedown', 'mouseup', 'click', 'dblclick', 'keydown', 'keyup', 'keypress',
                     'contextmenu', 'wheel', 'input', 'change', 'pointerdown'])
     window.addEventListener(type, e => {
+        if (queueForStart(e)) return;
         if (held && e.target.closest?.('#Form1, #Form2')) {
             e.preventDefault();
             e.stopImmediatePropagation();
@@ -677,6 +685,115 @@ window.addEventListener('beforeunload', e => {
     e.preventDefault();
     e.returnValue = '';
 });
+
+// --- the start
+
+// The window is drawn at once, but the program takes seconds to start on a
+// slow machine. Until it has, the page looks busy (the root's data-state,
+// page.html) and the clicks, right clicks and keys given to its windows wait
+// in order; once it has started they are played back, each when the program
+// is done with the one before, as a desktop program takes the input that
+// came while it started. Input that comes during the playback joins the
+// end of the queue.
+let starting = true, replaying = false;
+const pending = [];
+
+// The browser's own keys stay the browser's: reload, tabs, zoom, its tools.
+const browsersKey = e => ((e.ctrlKey || e.metaKey || e.altKey) && !/^[sp]$/i.test(e.key)) ||
+                         /^F([1-9]|1[12])$/.test(e.key);
+
+// Input for the windows: aimed at them, or a key while nothing has the focus.
+function forWindows(e) {
+    const key = e.type.startsWith('key');
+    if (key && browsersKey(e)) return false;
+    const t = e.target;
+    return Boolean(t.closest?.('#Form1, #Form2')) ||
+           (key && (t === document.body || t === document.documentElement));
+}
+
+// In the capture phase: an event that must wait is kept if it is a click, a
+// right click or a key press, and the rest of its gesture is swallowed.
+function queueForStart(e) {
+    if (replaying || (!starting && pending.length === 0) || !forWindows(e)) return false;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    if (e.type === 'click' || e.type === 'contextmenu' || e.type === 'keydown') {
+        const {clientX, clientY, screenX, screenY, button, buttons, key, code, location, repeat,
+               ctrlKey, shiftKey, altKey, metaKey} = e;
+        pending.push({type: e.type, target: e.target,
+                      init: {clientX, clientY, screenX, screenY, button, buttons, key, code, location, repeat,
+                             ctrlKey, shiftKey, altKey, metaKey}});
+        progress.queued = pending.length;
+    }
+    return true;
+}
+
+function started() {
+    starting = false;
+    document.documentElement.dataset.state = 'ready';
+    playBack();
+}
+
+// A program that did not start takes nothing of what waited.
+function startFailed() {
+    starting = false;
+    pending.length = progress.queued = 0;
+    document.documentElement.dataset.state = 'failed';
+}
+
+// Plays back what waited while the program is idle: an event that makes it
+// work, or ask the user, lets the next wait until it is done.
+function playBack() {
+    while (!starting && pending.length > 0 && !held && progress.done >= progress.sent &&
+           !document.querySelector('dialog[open]')) {
+        const queued = pending.shift();
+        progress.queued = pending.length;
+        replaying = true;
+        try {
+            replay(queued);
+        } finally {
+            replaying = false;
+        }
+    }
+}
+
+// A key goes to what has the focus now, a click where it was given; what
+// the browser itself does with them follows when no one took them.
+function replay({type, target, init}) {
+    const options = {...init, bubbles: true, cancelable: true, composed: true, view: window};
+    if (type === 'keydown') {
+        const at = document.activeElement ?? document.body;
+        if (at.dispatchEvent(new KeyboardEvent(type, options))) keyDefault(at, init);
+        return;
+    }
+    if (!target.isConnected || target.disabled) return;
+    pressFocus(target);
+    target.dispatchEvent(new MouseEvent(type, options));
+}
+
+// A press gives the focus to what takes it, and takes it from the rest.
+function pressFocus(target) {
+    const focusable = target.closest('[tabindex]');
+    if (focusable) focusable.focus();
+    else document.activeElement?.blur?.();
+}
+
+// Tab steps through the windows' tab order; Enter and Space press a button.
+function keyDefault(at, {key, shiftKey, ctrlKey, altKey, metaKey}) {
+    if (ctrlKey || altKey || metaKey) return;
+    if (key === 'Tab') stepFocus(at, shiftKey ? -1 : 1);
+    else if ((key === 'Enter' || key === ' ') && at.tagName === 'BUTTON') at.click();
+}
+
+function stepFocus(at, step) {
+    const chain = [...document.querySelectorAll('#Form1 [tabindex], #Form2 [tabindex]')]
+                      .filter(e => e.tabIndex > 0 && !e.disabled && e.checkVisibility())
+                      .sort((a, b) => a.tabIndex - b.tabIndex);
+    if (chain.length === 0) return;
+    const i = chain.indexOf(at);
+    const next = i < 0 ? (step > 0 ? 0 : chain.length - 1) : (i + step + chain.length) % chain.length;
+    chain[next].focus();
+}
 
 // The screen stays on during an update; the browser lets a page hold the
 // lock only while it is shown, so it is asked for again when it is.

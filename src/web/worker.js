@@ -61,8 +61,14 @@ async function srsdiagPump(reader) {
     }
 }
 
-// The port as every exchange has it: 9600 baud 8N1, no flow control, DTR on
-// and RTS off. The browser's reason when it cannot be had.
+// DTR and RTS inactive, as the desktop holds them: a browser's open may
+// raise both. A port without modem lines is used all the same, as there.
+async function srsdiagLinesInactive(port) {
+    await port.setSignals({dataTerminalReady: false, requestToSend: false}).catch(() => {});
+}
+
+// The port as every exchange has it: 9600 baud 8N1, no flow control, DTR and
+// RTS inactive. The browser's reason when it cannot be had.
 async function srsdiagOpenPort(index) {
     const port = (await srsdiagGranted())[index];
     if (!port) return 'NotFoundError: The chosen serial port is not there.';
@@ -72,8 +78,8 @@ async function srsdiagOpenPort(index) {
     } catch (e) {
         return srsdiagReasonOf(e);
     }
+    await srsdiagLinesInactive(port);
     try {
-        await port.setSignals({dataTerminalReady: true, requestToSend: false});
         srsdiagLine.writer = port.writable.getWriter();
         srsdiagLine.reader = port.readable.getReader();
     } catch (e) {

@@ -13,10 +13,12 @@ export const simBinary = process.env.SRSDIAG_SIM;
 export const pagePath = process.env.SRSDIAG_PAGE;
 
 // Opens the page from disk, as a user does with the downloaded file, and
-// waits until its window is drawn. storage: the settings text a visit before
-// left in the browser's storage; languages: the browser's, most wanted first
+// waits until its window is drawn and its program has started (only drawn
+// when started is false). storage: the settings text a visit before left in
+// the browser's storage; languages: the browser's, most wanted first
 // (English unless given, whatever the machine's).
-export async function openPage(browser, how, {file = pagePath, storage, languages = ['en-US']} = {}) {
+export async function openPage(browser, how,
+                               {file = pagePath, storage, languages = ['en-US'], started = true} = {}) {
     const page = await browser.newPage();
     const errors = [], requests = [];
     page.on('pageerror', e => errors.push(e.message));
@@ -37,7 +39,9 @@ export async function openPage(browser, how, {file = pagePath, storage, language
         window.print = () => self.srsdiagPrinted.push(document.getElementById('print-area').textContent);
     });
     await page.goto(pathToFileURL(path.resolve(file)).href);
-    await page.waitForFunction(() => document.title !== 'srsdiag' && self.srsdiagPage.done >= 1);
+    await page.waitForFunction(ready => document.title !== 'srsdiag' &&
+                                        (!ready || document.documentElement.dataset.state === 'ready'),
+                               {}, started);
     page.errors = errors;
     page.requests = requests;
     return page;
@@ -54,8 +58,8 @@ export async function firstPaint(browser, file = pagePath) {
     return ms;
 }
 
-// Waits until every event the page sent has been dealt with and no dialog
-// is open; each message box on the way is read and confirmed. Stops early
+// Waits until every event the page sent has been dealt with, none waits to
+// be played back after the start, and no dialog is open; each message box on the way is read and confirmed. Stops early
 // at a save dialog, which the caller answers. Resolves to the messages, in
 // order, and the save dialog's fields when one is open.
 export async function idle(page, timeout = 30000) {
@@ -65,7 +69,8 @@ export async function idle(page, timeout = 30000) {
     const polling = 'mutation';
     for (;;) {
         await page.waitForFunction(
-            () => document.querySelector('dialog[open]') || self.srsdiagPage.done >= self.srsdiagPage.sent,
+            () => document.querySelector('dialog[open]') ||
+                  (self.srsdiagPage.done >= self.srsdiagPage.sent && self.srsdiagPage.queued === 0),
             {timeout, polling});
         const open = await page.evaluate(() => {
             const box = document.querySelector('dialog[open]');

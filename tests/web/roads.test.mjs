@@ -32,6 +32,9 @@ async function identityFits(page) {
                 hint: label.title};
     });
 }
+// The port's modem lines: the stand-in's open raises both, as a browser's may.
+const inactive = {dataTerminalReady: false, requestToSend: false};
+const raised = {dataTerminalReady: true, requestToSend: true};
 
 async function usePort(page) {
     await menu(page, background, ['Cable port', 'USB serial port...']);
@@ -106,6 +109,19 @@ const roads = [
         },
         shown: {unitid: 'WEB-ID 42'},
         frames: ['AA', '10'],
+    },
+    {
+        name: 'identity over a port without modem lines',
+        sim: ['--id', 'NO-LINES 7'],
+        how: {noModemLines: true},
+        async act(page) {
+            await usePort(page);
+            return click(page, 'mgetid');
+        },
+        shown: {unitid: 'NO-LINES 7'},
+        frames: ['AA', '10'],
+        // The lines stay as the open left them, and the port is used.
+        lines: raised,
     },
     {
         name: 'fault read of a type 1 vehicle',
@@ -272,11 +288,13 @@ describe('the page with a cable', () => {
                     if (road.frames?.length === 0) assert.equal(sent, 0, 'nothing goes to the cable');
                     else {
                         await bridge.closed(1);
-                        const [open, signals, ...rest] = bridge.events;
-                        assert.deepEqual([open, signals], [
-                            {open: lineSettings},
-                            {signals: {dataTerminalReady: true, requestToSend: false}},
-                        ]);
+                        const [open, ...rest] = bridge.events;
+                        assert.deepEqual(open, {open: lineSettings});
+                        // Every byte went out with DTR and RTS inactive, where
+                        // the port has them.
+                        const lines = new Set(bridge.bytes.filter(b => b.dir === 'tx')
+                                                  .map(b => JSON.stringify(b.lines)));
+                        assert.deepEqual([...lines], [JSON.stringify(road.lines ?? inactive)]);
                         // The page keeps the pace: 3 ms at least from one byte
                         // to the next (less the clock's coarseness in a page).
                         const writes = rest.find(e => e.writes)?.writes ?? [];

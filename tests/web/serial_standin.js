@@ -12,9 +12,14 @@
 //   {openError}     {name, message}: the open fails so, as a browser's does
 //   {granted}       true: the port was granted on an earlier visit
 //   {noSerial}      a browser without Web Serial at all
+//   {noModemLines}  the port has no DTR and RTS: setting them fails
+//   {holdStart}     the program's start waits, as on a slow machine, until
+//                   the window calls srsdiagStandInStart()
 // The window's chooser counts its uses in window.srsdiagStandIn.requests;
 // window.srsdiagStandIn.plug(false) pulls the adapter out, plug(true) puts
 // it back: a browser lists a granted port only while it is plugged in.
+// The port tells the bridge its lines as the open leaves them and after each
+// change: {lines: {dataTerminalReady, requestToSend}}.
 (function standIn(how) {
     const inWorker = typeof WorkerGlobalScope !== 'undefined';
     // The Worker's script, with the stand-in ahead of it. The window tells
@@ -32,6 +37,28 @@
             return worker;
         };
     }
+    // The runtime waits for one more thing before it starts the program:
+    // the window's word, which may come before or after the wasm is ready.
+    function holdStart() {
+        if (!inWorker) {
+            self.srsdiagStandInStart = () => {
+                for (const w of workers) w.postMessage({srsdiagStandInStart: true});
+            };
+            return;
+        }
+        let go = false, release = null;
+        self.addEventListener('message', e => {
+            if (!e.data?.srsdiagStandInStart) return;
+            go = true;
+            release?.();
+        });
+        self.Module = {preRun: [() => {
+            if (go) return;
+            addRunDependency('stand-in');
+            release = () => removeRunDependency('stand-in');
+        }]};
+    }
+    if (how.holdStart) holdStart();
     if (how.noSerial) {
         delete (inWorker ? WorkerNavigator : Navigator).prototype.serial;
         return;
@@ -64,6 +91,9 @@
                 ws.onerror = () => reject(new DOMException('Failed to open serial port.', 'NetworkError'));
             });
             ws.send(JSON.stringify({open: options}));
+            // As a serial driver's open does, and a browser's may.
+            this.lines = {dataTerminalReady: true, requestToSend: true};
+            ws.send(JSON.stringify({lines: this.lines}));
             this.ws = ws;
             // For the bridge at the close, on the page's clock: how long the
             // open took, when the page handed each byte over, and when each
@@ -93,7 +123,11 @@
         }
         async setSignals(signals) {
             if (!this.readable) throw new DOMException('The port is closed.', 'InvalidStateError');
-            this.ws.send(JSON.stringify({signals}));
+            if (how.noModemLines) throw new DOMException('Failed to set control signals.', 'NetworkError');
+            // A line the call does not name stays as it is.
+            for (const line of ['dataTerminalReady', 'requestToSend'])
+                if (signals[line] !== undefined) this.lines[line] = signals[line];
+            this.ws.send(JSON.stringify({lines: this.lines}));
         }
         async close() {
             if (!this.readable) throw new DOMException('The port is already closed.', 'InvalidStateError');

@@ -30,8 +30,10 @@ export async function startBridge(simBinary, simArgs) {
     const fd = fs.openSync(pty, fs.constants.O_RDWR | fs.constants.O_NOCTTY);
     const input = new tty.ReadStream(fd);
     const t0 = performance.now();
-    const bytes = []; // {t (ms since start), dir: 'tx' from the page or 'rx' to it, byte}
-    // What the stand-in told: {open: options}, {signals}, and at the close
+    // {t (ms since start), dir: 'tx' from the page or 'rx' to it, byte}, and
+    // for a byte from the page the port's lines as it went out.
+    const bytes = [];
+    // What the stand-in told: {open: options}, {lines}, and at the close
     // {writes: [time the page handed over each byte, on its clock]}.
     const events = [];
     let client = null, gone = false, closes = 0;
@@ -52,10 +54,15 @@ export async function startBridge(simBinary, simArgs) {
     server.on('connection', ws => {
         if (gone) return ws.close(4000, 'device lost');
         client = ws;
+        let lines = null;
         ws.on('message', (data, isBinary) => {
-            if (!isBinary) return events.push(JSON.parse(data));
+            if (!isBinary) {
+                const event = JSON.parse(data);
+                if (event.lines) lines = event.lines;
+                return events.push(event);
+            }
             const t = performance.now() - t0;
-            for (const byte of data) bytes.push({t, dir: 'tx', byte});
+            for (const byte of data) bytes.push({t, dir: 'tx', byte, lines});
             if (!gone) fs.writeSync(fd, data);
         });
         ws.on('close', () => {

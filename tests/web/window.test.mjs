@@ -346,6 +346,86 @@ describe('the page\'s windows', () => {
         await page.close();
     });
 
+    // While the program starts, the page looks busy, and what the user gives
+    // it waits; once the program has started it is played back in order.
+    describe('input given while it starts', () => {
+        let demo; // the settings of a visit that chose the demo cable
+        before(async () => {
+            const first = await openPage(browser, {noSerial: true});
+            await useDemo(first);
+            demo = await first.evaluate(() => localStorage.getItem('srsdiag.settings'));
+            await first.close();
+        });
+        const rows = [
+            {name: 'a click, then a right click', input: [{click: 'mgetid'}, {right: background}],
+             sent: 3, unitid: 'DEMO 1.0', menu: 'window'},
+            {name: 'a right click, then a click', input: [{right: background}, {click: 'mgetid'}],
+             sent: 3, unitid: 'DEMO 1.0', menu: null},
+            {name: 'a right click, then Escape', input: [{right: background}, {key: 'Escape'}],
+             sent: 2, unitid: '', menu: null},
+            {name: 'Escape, then a right click', input: [{key: 'Escape'}, {right: background}],
+             sent: 2, unitid: '', menu: 'window'},
+            {name: 'a right click on the report, then a click', input: [{right: reportArea}, {click: 'mgetid'}],
+             sent: 2, unitid: 'DEMO 1.0', menu: null},
+            {name: 'a click, then a right click on the report', input: [{click: 'mgetid'}, {right: reportArea}],
+             sent: 2, unitid: 'DEMO 1.0', menu: 'report'},
+            {name: 'Tab to Unit ID, then Enter', input: ['Tab', 'Tab', 'Tab', 'Enter'].map(key => ({key})),
+             sent: 2, unitid: 'DEMO 1.0', menu: null, focus: 'mgetid'},
+            {name: 'a click on the report, Tab twice, then Space',
+             input: [{at: reportArea}, {key: 'Tab'}, {key: 'Tab'}, {key: ' '}],
+             sent: 2, unitid: 'DEMO 1.0', menu: null, focus: 'mgetid'},
+            // The browser's chooser, which opens only just after a gesture.
+            {name: 'a click on Open file', input: [{click: 'mopen'}], sent: 1, unitid: '', menu: null,
+             chooser: true},
+        ];
+        const look = page => page.evaluate(() => ({
+            state: document.documentElement.dataset.state,
+            busy: document.getElementById('Form1').ariaBusy,
+            cursor: getComputedStyle(document.getElementById('mgetid')).cursor,
+            dimmed: getComputedStyle(document.getElementById('desktop')).opacity < 1,
+        }));
+        for (const row of rows) {
+            it(row.name, async () => {
+                const page = await openPage(browser, {noSerial: true, holdStart: true},
+                                            {storage: demo, started: false});
+                assert.deepEqual(await look(page), {state: 'starting', busy: 'true', cursor: 'wait', dimmed: true});
+                const origin = await page.$eval('#Form1 > .client', e => {
+                    const r = e.getBoundingClientRect();
+                    return [r.left, r.top];
+                });
+                for (const {click, right, at, key} of row.input) {
+                    if (click) await page.click(`#${click}`);
+                    if (right) await page.mouse.click(origin[0] + right[0], origin[1] + right[1], {button: 'right'});
+                    if (at) await page.mouse.click(origin[0] + at[0], origin[1] + at[1]);
+                    if (key) await page.keyboard.press(key);
+                }
+                // Nothing went to the program but its start, and nothing opened.
+                assert.deepEqual(await page.evaluate(() => ({...self.srsdiagPage})),
+                                 {sent: 1, done: 0, queued: row.input.length});
+                assert.equal(await page.$('.menu'), null);
+                assert.equal(await look(page).then(l => l.state), 'starting');
+
+                const chooser = row.chooser && page.waitForFileChooser();
+                await page.evaluate(() => self.srsdiagStandInStart());
+                await page.waitForFunction(() => document.documentElement.dataset.state === 'ready');
+                if (chooser) await (await chooser).cancel();
+                assert.deepEqual((await idle(page)).messages, []);
+                assert.deepEqual(await look(page), {state: 'ready', busy: 'false', cursor: 'default', dimmed: false});
+                const after = await page.evaluate(() => ({
+                    sent: self.srsdiagPage.sent,
+                    unitid: document.getElementById('unitid').textContent,
+                    menu: document.querySelector('.menu #menu-port') ? 'window'
+                        : document.querySelector('.menu') ? 'report' : null,
+                    focus: document.activeElement.id,
+                }));
+                assert.deepEqual(after, {sent: row.sent, unitid: row.unitid, menu: row.menu,
+                                         focus: row.focus ?? after.focus});
+                assert.deepEqual(page.errors, []);
+                await page.close();
+            });
+        }
+    });
+
     it('holds its input and refuses to be left while an update runs', async () => {
         const page = await openPage(browser, {noSerial: true});
         await useDemo(page);
