@@ -88,7 +88,8 @@ bool CliIO::StopRequested() {
     if (stopped) return true;
     if (StopSignal() != 0) return stopped = true;
     const bool hungUp = HungUp();
-    const bool closed = notedClosed_ || OutputClosed();
+    // A terminal that hung up has closed its outputs too: one note says it.
+    const bool closed = !hungUp && (notedClosed_ || OutputClosed());
     if (!hungUp && !closed) return false;
     // Nobody asked for a stop: an update that has begun goes on, as a stop
     // would leave the cable's firmware incomplete.
