@@ -273,14 +273,12 @@ struct Args {
 int Interrupted() {
     const int signal = srs::cli::StopSignal();
     if (signal == 0 && !srs::cli::HungUp()) return ExitFailed;
+    const char* const name = signal == SIGTERM ? "SIGTERM" : signal != 0 ? "SIGINT" : "SIGHUP";
     std::fprintf(stderr, "srsdiag-cli: %s\n",
                  srs::Format(
                      // TRANSLATORS: After "srsdiag-cli: ". %s is the signal's name, SIGINT,
                      // SIGTERM or SIGHUP.
-                     srs::tr("stopped by %s before the read was done"), signal == SIGTERM
-                                                                            ? "SIGTERM"
-                                                                        : signal != 0 ? "SIGINT"
-                                                                                      : "SIGHUP")
+                     srs::tr("stopped by %s before the read was done"), name)
                      .c_str());
     return signal != 0 ? srs::cli::StopExitStatus(signal) : srs::cli::HangUpExitStatus;
 }
