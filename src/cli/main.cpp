@@ -64,6 +64,8 @@ const char* const Footer =
        "  2  usage error\n"
        "  3  the fault bytes were read but could not be decoded (module types 2, 3\n"
        "     and 6): they follow the caption in hex\n"
+       "  129  stopped by a hang-up (SIGHUP) before the work was done, between two\n"
+       "     frames; an update that has sent a block runs to its end\n"
        "  130, 143  stopped by SIGINT (Ctrl+C) or SIGTERM before the work was done;\n"
        "     the work ends between two frames, and a second Ctrl+C ends it at once\n");
 
