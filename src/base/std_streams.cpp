@@ -22,6 +22,7 @@ namespace srs {
 namespace {
 
 const char* program_ = "";
+bool keepStatus_ = false;
 
 // Flushes the stream and closes its descriptor: 0 when everything written
 // to it arrived, else errno, or -1 when a write failed earlier and its
@@ -66,7 +67,7 @@ void CheckAtExit() {
         std::fprintf(stderr, "%s: %s\n", program_, why.c_str());
     }
     const int errError = CloseStream(stderr, 2);
-    if (outError != 0 || errError != 0) std::_Exit(EXIT_FAILURE);
+    if ((outError != 0 || errError != 0) && !keepStatus_) std::_Exit(EXIT_FAILURE);
 }
 
 } // namespace
@@ -74,6 +75,10 @@ void CheckAtExit() {
 void CheckStandardStreamsAtExit(const char* program) {
     program_ = program;
     std::atexit(CheckAtExit);
+}
+
+void KeepExitStatusOnFailedOutput() {
+    keepStatus_ = true;
 }
 
 } // namespace srs

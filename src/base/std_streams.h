@@ -12,4 +12,9 @@ namespace srs {
 // main(); it covers every return from main() and every exit().
 void CheckStandardStreamsAtExit(const char* program);
 
+// From now on a failed output is still said, but the exit status stays the
+// one the program gives: after a signal that ended the work (130 after
+// Ctrl+C), output into a pipe whose reader died with it is no news.
+void KeepExitStatusOnFailedOutput();
+
 } // namespace srs

@@ -7,6 +7,7 @@
 
 #include "base/i18n.h"
 #include "cli/stop_signals.h"
+#include "cli/unattended.h"
 #include "supportlog/supportlog.h"
 
 #include <unistd.h>
@@ -46,6 +47,7 @@ std::string TerminalText(const std::string& text) {
 
 void CliIO::ShowMessage(const std::string& text, const std::string& title, Icon icon,
                         const std::string& detail) {
+    if (notedHangUp_ || notedClosed_) Trace(logline::Said(text, detail));
     if (progressShown_) {
         std::fputc('\n', stderr);
         progressShown_ = false;
@@ -83,7 +85,34 @@ void CliIO::Pause(unsigned ms) {
 }
 
 bool CliIO::StopRequested() {
-    return StopSignal() != 0;
+    if (stopped) return true;
+    if (StopSignal() != 0) return stopped = true;
+    const bool hungUp = HungUp();
+    // A terminal that hung up has closed its outputs too: one note says it.
+    const bool closed = !hungUp && (notedClosed_ || OutputClosed());
+    if (!hungUp && !closed) return false;
+    // Nobody asked for a stop: an update that has begun goes on, as a stop
+    // would leave the cable's firmware incomplete.
+    const bool stop = !replacing_ || (hungUp && HangUpEndsTheProgram);
+    NoteUnattended(hungUp, closed, stop);
+    return stopped = stop;
+}
+
+void CliIO::NoteUnattended(bool hungUp, bool closed, bool stop) {
+    const char* const what =
+        stop ? ": stopping between two frames"
+             : ": the update goes on to its end, as a stop would leave the cable's firmware "
+               "incomplete";
+    if (hungUp && !notedHangUp_) {
+        notedHangUp_ = true;
+        Trace(std::string(HangUpEndsTheProgram ? "the console window was closed"
+                                               : "hang-up (SIGHUP)") +
+              what);
+    }
+    if (closed && !notedClosed_) {
+        notedClosed_ = true;
+        Trace(std::string("stdout or stderr has no reader") + what);
+    }
 }
 
 void CliIO::Trace(const std::string& line) {

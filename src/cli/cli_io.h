@@ -29,8 +29,13 @@ public:
                      const std::string& detail) override;
     void Pause(unsigned ms) override;
     void Trace(const std::string& line) override;
-    // After SIGINT or SIGTERM (see stop_signals.h).
+    // After SIGINT or SIGTERM (see stop_signals.h); after a hang-up or a
+    // closed output too (unattended.h), except in an update that has begun
+    // to replace the cable's firmware: that one runs to its end. Both are
+    // noted in the trace, and so is every message after them, as nobody may
+    // see the screen.
     bool StopRequested() override;
+    void BlockFramesBegin() override { replacing_ = true; }
 
     void SetUnitId(const std::string& text) override { unitId = text; }
     void ClearReport() override { report.clear(); }
@@ -42,6 +47,7 @@ public:
     // What the procedures left behind.
     bool failed = false;
     std::optional<std::string> unitId; // none: no identity came
+    bool stopped = false;              // StopRequested() said so
 
     std::vector<std::string> report;
     std::string count;
@@ -50,11 +56,14 @@ public:
 private:
     void DrawProgress(bool final);
     void LogBlocks();
+    void NoteUnattended(bool hungUp, bool closed, bool stop);
 
     bool trace_;
     bool progressShown_ = false;
     int flashMax_ = 0, flashPos_ = 0;
     int blocksLogged_ = 0;
+    bool replacing_ = false; // the first block frame is going out
+    bool notedHangUp_ = false, notedClosed_ = false;
     std::chrono::steady_clock::time_point flashStart_{};
 };
 

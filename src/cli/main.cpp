@@ -22,6 +22,7 @@
 #include "cable/identity.h"
 #include "cli/cli_io.h"
 #include "cli/stop_signals.h"
+#include "cli/unattended.h"
 #include "report/report_file.h"
 #include "settings/environment.h"
 #include "settings/port_in_use.h"
@@ -63,6 +64,8 @@ const char* const Footer =
        "  2  usage error\n"
        "  3  the fault bytes were read but could not be decoded (module types 2, 3\n"
        "     and 6): they follow the caption in hex\n"
+       "  129  stopped by a hang-up (SIGHUP) before the work was done, between two\n"
+       "     frames; an update that has sent a block runs to its end\n"
        "  130, 143  stopped by SIGINT (Ctrl+C) or SIGTERM before the work was done;\n"
        "     the work ends between two frames, and a second Ctrl+C ends it at once\n");
 
@@ -266,18 +269,20 @@ struct Args {
     std::string portValue;
 };
 
-// A read that a signal stopped before its end: said on stderr, and the
-// status a shell gives a program that the signal ended.
+// A read that a signal or a hang-up stopped before its end: said on
+// stderr, and the status a shell gives a program that the signal ended. A
+// read that stopped as its output had no reader failed; the trace says why.
 int Interrupted() {
     const int signal = srs::cli::StopSignal();
+    if (signal == 0 && !srs::cli::HungUp()) return ExitFailed;
+    const char* const name = signal == SIGTERM ? "SIGTERM" : signal != 0 ? "SIGINT" : "SIGHUP";
     std::fprintf(stderr, "srsdiag-cli: %s\n",
                  srs::Format(
-                     // TRANSLATORS: After "srsdiag-cli: ". %s is the signal's name, SIGINT or
-                     // SIGTERM.
-                     srs::tr("stopped by %s before the read was done"),
-                     signal == SIGTERM ? "SIGTERM" : "SIGINT")
+                     // TRANSLATORS: After "srsdiag-cli: ". %s is the signal's name, SIGINT,
+                     // SIGTERM or SIGHUP.
+                     srs::tr("stopped by %s before the read was done"), name)
                      .c_str());
-    return srs::cli::StopExitStatus(signal);
+    return signal != 0 ? srs::cli::StopExitStatus(signal) : srs::cli::HangUpExitStatus;
 }
 
 int CmdId(const Args& a) {
@@ -286,7 +291,7 @@ int CmdId(const Args& a) {
     srs::cli::CatchStopSignals();
     srs::ReadUnitId(a.port, handle, io);
     if (io.failed) return ExitFailed;
-    if (!io.unitId) return srs::cli::StopSignal() != 0 ? Interrupted() : ExitFailed;
+    if (!io.unitId) return io.stopped ? Interrupted() : ExitFailed;
     std::printf("%s\n", io.unitId->c_str());
     return ExitOk;
 }
@@ -307,7 +312,7 @@ int CmdFaults(const Args& a) {
     srs::ReadFaultCodes(a.port, handle, data, io, true, a.model);
     if (io.failed) return ExitFailed;
     // A read that got to its end always has a caption.
-    if (io.count.empty() && srs::cli::StopSignal() != 0) return Interrupted();
+    if (io.count.empty() && io.stopped) return Interrupted();
     const std::uint8_t type = srs::ModuleTypeOf(a.model);
     // The result first: a report that cannot be written must not cost the read.
     const int printed =
@@ -379,6 +384,7 @@ int CmdFlash(const Args& a) {
     if (!io.failed && !io.successes.empty()) return ExitOk;
     // Stopped where it said; the port is closed by now.
     if (srs::cli::StopSignal() != 0) return srs::cli::StopExitStatus(srs::cli::StopSignal());
+    if (io.stopped && srs::cli::HungUp()) return srs::cli::HangUpExitStatus;
     return ExitFailed;
 }
 
@@ -456,6 +462,7 @@ int CmdPorts(const Args& a) {
 
 int main(int argc, char** argv) {
     srs::CheckStandardStreamsAtExit("srsdiag-cli");
+    srs::cli::IgnoreBrokenPipes();
     srs::cli::UseUtf8Console();
 #ifdef SRSDIAG_CLI_PDF
     // A PDF report is laid out without a display.
@@ -642,6 +649,6 @@ int main(int argc, char** argv) {
 
     if (portSet->parsed()) return CmdPortSet(a);
     for (const auto& [sub, run] : commands)
-        if (sub == given.front()) return run(a);
+        if (sub == given.front()) return srs::cli::ExitStatus(run(a));
     return ExitFailed;
 }

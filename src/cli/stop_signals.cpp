@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/stop_signals.h"
+#include "cli/unattended.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -23,6 +24,7 @@ void OnStop(int signal) {
 } // namespace
 
 void CatchStopSignals() {
+    CatchHangUp();
 #ifdef _WIN32
     std::signal(SIGINT, OnStop);
     std::signal(SIGTERM, OnStop);

@@ -6,7 +6,7 @@
 
 namespace srs::cli {
 
-// Catches SIGINT and SIGTERM from now on.
+// Catches SIGINT and SIGTERM from now on, and notes a hang-up (unattended.h).
 void CatchStopSignals();
 
 // The signal that asked for a stop, 0 while none has.

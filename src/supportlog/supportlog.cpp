@@ -102,6 +102,14 @@ std::string Line(WallClock::time_point when, std::string_view text) {
     return LocalClock(when) + "  " + std::string(text) + "\n";
 }
 
+std::string Said(std::string_view text, std::string_view detail) {
+    std::string said = "! " + std::string(text);
+    if (!detail.empty()) said += " (" + std::string(detail) + ")";
+    for (char& c : said)
+        if (c == '\r' || c == '\n') c = ' ';
+    return said;
+}
+
 } // namespace logline
 
 SupportLog::SupportLog(std::size_t exchanges, std::size_t budget)
@@ -126,11 +134,7 @@ void SupportLog::Add(std::string_view text, WallClock::time_point when) {
 }
 
 void SupportLog::AddMessage(std::string_view text, std::string_view detail) {
-    std::string said = "! " + std::string(text);
-    if (!detail.empty()) said += " (" + std::string(detail) + ")";
-    for (char& c : said)
-        if (c == '\r' || c == '\n') c = ' ';
-    Add(said);
+    Add(logline::Said(text, detail));
 }
 
 // The oldest runs go first; a single run that outgrows the budget keeps its

@@ -45,6 +45,8 @@ std::string Header(const LogHeader& h);
 std::string Exchange(WallClock::time_point when, std::string_view what);
 // One trace line: "14:03:22.123  > 2F 5A 47 ...".
 std::string Line(WallClock::time_point when, std::string_view text);
+// The text of a line saying what the user was told: "! text (detail)", on one line.
+std::string Said(std::string_view text, std::string_view detail = {});
 } // namespace logline
 
 class SupportLog {

@@ -48,28 +48,31 @@ const char* LostText(FailedFrame f) {
 // One frame of a block and its reply; nothing when a stop was asked for
 // first, so that a frame goes out whole or not at all. sent tells that a
 // block frame has gone out.
-std::optional<Received> Exchange(CableLink& link, std::uint8_t command, const Bytes& data,
-                                 bool& sent) {
-    link.ui().Pause(FramePauseMs);
-    if (link.ui().StopRequested()) return std::nullopt;
+std::optional<Received> Exchange(CableLink& link, UpdateIO& ui, std::uint8_t command,
+                                 const Bytes& data, bool& sent) {
+    ui.Pause(FramePauseMs);
+    if (ui.StopRequested()) return std::nullopt;
+    if (!sent) ui.BlockFramesBegin();
     sent = true;
     link.SendDataFrame(command, data);
     return link.GetDataFrame();
 }
 
-BlockOutcome SendBlock(CableLink& link, const Bytes& image, std::size_t o, bool& sent) {
+BlockOutcome SendBlock(CableLink& link, UpdateIO& ui, const Bytes& image, std::size_t o,
+                       bool& sent) {
     // The cable wants the trail byte first.
-    const auto opening = Exchange(link, CmdBlock, {image[o + RomBlockSize - 1], image[o]}, sent);
+    const auto opening =
+        Exchange(link, ui, CmdBlock, {image[o + RomBlockSize - 1], image[o]}, sent);
     if (!opening) return {FailedFrame::None, -1, true};
     if (!opening->good()) return {FailedFrame::Opening};
     for (std::size_t k = 0; k < DataFrames; ++k) {
         const auto first = image.begin() + static_cast<std::ptrdiff_t>(o + 1 + k * DataFrameSize);
-        const auto data = Exchange(link, CmdBlock, Bytes(first, first + DataFrameSize), sent);
+        const auto data = Exchange(link, ui, CmdBlock, Bytes(first, first + DataFrameSize), sent);
         if (!data) return {FailedFrame::None, -1, true};
         if (!data->good()) return {FailedFrame::Data};
     }
     const auto header = image.begin() + RomHeaderOffset;
-    const auto commit = Exchange(link, CmdCommit, Bytes(header, header + RomHeaderSize), sent);
+    const auto commit = Exchange(link, ui, CmdCommit, Bytes(header, header + RomHeaderSize), sent);
     if (!commit) return {FailedFrame::None, -1, true};
     if (!commit->good()) return {FailedFrame::Commit};
     return {FailedFrame::None, ReplyCode(commit->frame)};
@@ -149,7 +152,7 @@ Outcome Transfer(CableLink& link, UpdateIO& ui, UpdateState& s) {
     unsigned resends = 0;
     int position = 0;
     while (s.BlocksLeft > 0) {
-        const BlockOutcome b = SendBlock(link, image, s.BlockOffset, sent);
+        const BlockOutcome b = SendBlock(link, ui, image, s.BlockOffset, sent);
         if (b.stopped) return stop(msg::UpdateInterrupted);
         if (b.failed != FailedFrame::None) {
             if (resends >= ResendLimit) return stop(LostText(b.failed));

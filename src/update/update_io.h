@@ -14,6 +14,11 @@ public:
     // The update's bar: its range (the block count), then its position.
     virtual void SetFlashRange(int /*maximum*/) {}
     virtual void SetFlashPosition(int /*position*/) {}
+    // Once per update, just before its first block frame goes out: from
+    // there on a stop leaves the cable's firmware incomplete, so a front end
+    // may let the update run to its end where nobody asked for a stop (the
+    // command line after a hang-up).
+    virtual void BlockFramesBegin() {}
 };
 
 } // namespace srs

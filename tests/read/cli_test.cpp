@@ -244,9 +244,9 @@ TEST(CliDecode, TellsWhetherItDecoded) {
     }
 }
 
-// A signal ends a read between two frames or polls: no result, the status a
-// shell gives a program that the signal ended, and the port free at once
-// for the next run.
+// A signal or a hang-up ends a read between two frames or polls: no result,
+// the status a shell gives a program that the signal ended, and the port
+// free at once for the next run.
 TEST(CliReads, StopBetweenFramesOnASignal) {
     const struct {
         const char* name;
@@ -254,9 +254,12 @@ TEST(CliReads, StopBetweenFramesOnASignal) {
         std::vector<std::string> args;
         int command; // the signal goes once the program has sent count of these
         std::size_t count;
-        int signal;
+        int signal; // or test::HangUp, test::CloseStdout
         int exitCode;
         std::string last; // in the cable's log: the last frame it got, once
+        // Terminal: stdout on a terminal of the program's own, which the
+        // hang-up closes; the trace goes to a log.
+        test::RunOptions::Outputs outputs = test::RunOptions::Outputs::Pipes;
     } cases[] = {
         {"identity, while the wake-up's answer is on its way",
          {"wake-delay 200"},
@@ -282,6 +285,33 @@ TEST(CliReads, StopBetweenFramesOnASignal) {
          SIGINT,
          130,
          "rx 45"},
+        {"identity, hung up while the wake-up's answer is on its way",
+         {"wake-delay 200"},
+         {"id"},
+         0xAA,
+         1,
+         test::HangUp,
+         129,
+         "rx AA",
+         test::RunOptions::Outputs::Terminal},
+        {"faults, hung up while the module keeps the cable waiting",
+         Plus(Type1, {"stream 300 10"}),
+         {"faults", "--year", "1998", "--model", "Astra-F"},
+         0x4F,
+         1,
+         test::HangUp,
+         129,
+         "rx 4F",
+         test::RunOptions::Outputs::Terminal},
+        // The result would go nowhere: a failure, which the trace explains.
+        {"faults, stdout's reader gone between two requests for fault data",
+         Plus(Type1, {"reply-delay 200"}),
+         {"faults", "--year", "1998", "--model", "Astra-F"},
+         0x45,
+         1,
+         test::CloseStdout,
+         1,
+         "rx 45"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +319,7 @@ TEST(CliReads, StopBetweenFramesOnASignal) {
         std::vector<std::string> argv{SimProcess::CliBinary(), "--trace", "--device", sim.link()};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         test::RunOptions run;
+        run.outputs = c.outputs;
         run.watch = [&, sent = false](const std::string& err) mutable {
             if (sent || test::FramesSent(err, c.command) < c.count) return std::vector<int>{};
             sent = true;
@@ -299,9 +330,14 @@ TEST(CliReads, StopBetweenFramesOnASignal) {
 
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_EQ(r.out, "");
-        const std::string told = std::string("srsdiag-cli: stopped by ") +
-                                 (c.signal == SIGINT ? "SIGINT" : "SIGTERM") +
-                                 " before the read was done\n";
+        const std::string told =
+            c.signal == test::CloseStdout
+                ? "  stdout or stderr has no reader: stopping between two frames\n"
+                : std::string("srsdiag-cli: stopped by ") +
+                      (c.signal == SIGINT    ? "SIGINT"
+                       : c.signal == SIGTERM ? "SIGTERM"
+                                             : "SIGHUP") +
+                      " before the read was done\n";
         EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), told.size())), told) << r.err;
         // Each frame that was begun went out whole.
         const std::string log = sim.log();
@@ -310,6 +346,8 @@ TEST(CliReads, StopBetweenFramesOnASignal) {
         ASSERT_NE(last, std::string::npos) << log;
         EXPECT_EQ(log.find("\nrx ", last + 1), std::string::npos) << log;
         EXPECT_EQ(test::Run({SimProcess::CliBinary(), "--device", sim.link(), "id"}).exitCode, 0);
+        // A frame cut before shows in the cable's log once the next one came.
+        EXPECT_EQ(sim.log().find("rx-partial"), std::string::npos) << sim.log();
     }
 }
 

@@ -36,6 +36,7 @@ public:
     void SetCableButtonsEnabled(bool enabled) override { inner_.SetCableButtonsEnabled(enabled); }
     void SetFlashRange(int maximum) override { inner_.SetFlashRange(maximum); }
     void SetFlashPosition(int position) override { inner_.SetFlashPosition(position); }
+    void BlockFramesBegin() override { inner_.BlockFramesBegin(); }
     void RepaintMain() override { inner_.RepaintMain(); }
     void ShowWait() override { inner_.ShowWait(); }
     void SetWaitPosition(int position) override { inner_.SetWaitPosition(position); }

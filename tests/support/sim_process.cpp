@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,8 +161,24 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
 
 RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
               const std::string& input, const RunOptions& options) {
+    using Outputs = RunOptions::Outputs;
     int out[2], err[2], in[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    // The terminal's master stays with the test; the program opens its slave.
+    // The slave is open from here on, so that the master never reads as
+    // closed before the program has it.
+    int master = -1, slave = -1;
+    if (options.outputs == Outputs::Terminal) {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        slave = ::open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (slave < 0) throw std::runtime_error("no pseudo-terminal");
+    }
+    // Between the program and tee.
+    int job[2] = {-1, -1};
+    if (options.outputs == Outputs::Tee && pipe2(job, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
@@ -172,8 +189,22 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
             if (to < 0) _exit(126);
             dup2(to, fd);
         };
-        redirect(options.stdoutTo, out[1], STDOUT_FILENO);
-        redirect(options.stderrTo, err[1], STDERR_FILENO);
+        if (options.outputs == Outputs::Terminal) {
+            // A session of its own, whose controlling terminal the slave is.
+            if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(124);
+            dup2(slave, STDIN_FILENO);
+            dup2(slave, STDOUT_FILENO);
+        } else if (options.outputs == Outputs::Tee) {
+            setpgid(0, 0);
+            dup2(job[1], STDOUT_FILENO);
+            dup2(job[1], STDERR_FILENO);
+        } else {
+            redirect(options.stdoutTo, out[1], STDOUT_FILENO);
+        }
+        if (options.stderrTo == "&1")
+            dup2(STDOUT_FILENO, STDERR_FILENO);
+        else if (options.outputs != Outputs::Tee)
+            redirect(options.stderrTo, err[1], STDERR_FILENO);
         // The programs as they start anywhere: in English, with no settings
         // file, unless the test gives a language or a file. The locale is
         // C.UTF-8 rather than none: Wine without one cannot name a file
@@ -192,41 +223,82 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
         execv(cargs[0], cargs.data());
         _exit(127);
     }
+    pid_t tee = -1;
+    if (options.outputs == Outputs::Tee) {
+        setpgid(pid, pid); // as the program does itself: whichever comes first
+        tee = fork();
+        if (tee == 0) {
+            setpgid(0, pid);
+            dup2(job[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            dup2(err[1], STDERR_FILENO);
+            execl("/usr/bin/tee", "tee", options.teeFile.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        setpgid(tee, pid);
+        close(job[0]);
+        close(job[1]);
+    }
     close(in[0]);
     close(out[1]);
     close(err[1]);
     if (!input.empty()) (void)!write(in[1], input.data(), input.size());
     close(in[1]);
+    if (master >= 0) {
+        close(slave);
+        close(out[0]);
+        out[0] = master;
+    }
 
     RunResult r;
     std::optional<std::chrono::steady_clock::time_point> signalled;
     pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     int open = 2;
+    const auto closeOut = [&] {
+        if (p[0].fd < 0) return;
+        close(p[0].fd);
+        p[0].fd = -1;
+        --open;
+    };
+    const int watched = options.outputs == Outputs::Tee ? 0 : 1;
     while (open > 0) {
         if (poll(p, 2, -1) < 0 && errno == EINTR) continue;
         for (int i = 0; i < 2; ++i) {
             if (p[i].fd < 0 || p[i].revents == 0) continue;
             char buf[4096];
             const ssize_t n = read(p[i].fd, buf, sizeof buf);
-            if (n <= 0) {
-                close(p[i].fd);
-                p[i].fd = -1;
-                --open;
+            if (n <= 0) { // a terminal without its program reads EIO
+                if (i == 0) closeOut();
+                if (i == 1) {
+                    close(p[i].fd);
+                    p[i].fd = -1;
+                    --open;
+                }
                 continue;
             }
             (i == 0 ? r.out : r.err).append(buf, static_cast<std::size_t>(n));
-            if (i == 1 && options.watch) {
-                for (const int sig : options.watch(r.err)) {
+            if (i == 0 && r.out.size() >= options.stdoutLimit) {
+                r.out.resize(options.stdoutLimit);
+                closeOut();
+            }
+            if (i == watched && options.watch) {
+                for (const int sig : options.watch(i == 0 ? r.out : r.err)) {
                     // Apart, so that each is taken on its own.
                     if (signalled) poll(nullptr, 0, 100);
                     if (!signalled) signalled = std::chrono::steady_clock::now();
-                    kill(pid, sig);
+                    if (sig == HangUp || sig == CloseStdout)
+                        closeOut();
+                    else if (sig == CtrlC)
+                        kill(-pid, SIGINT);
+                    else
+                        kill(pid, sig);
                 }
             }
         }
     }
     int st = 0;
     waitpid(pid, &st, 0);
+    if (tee > 0) waitpid(tee, nullptr, 0);
     const auto end = std::chrono::steady_clock::now();
     r.seconds = std::chrono::duration<double>(end - start).count();
     if (signalled) r.secondsAfterSignal = std::chrono::duration<double>(end - *signalled).count();

@@ -60,16 +60,38 @@ struct RunResult {
     double secondsAfterSignal = 0;
 };
 
+// What RunOptions::watch may ask for besides a signal's number.
+inline constexpr int HangUp = -1;      // closes the terminal (Outputs::Terminal)
+inline constexpr int CloseStdout = -2; // stdout's reader goes away
+inline constexpr int CtrlC = -3;       // SIGINT to the program's whole job, as Ctrl+C sends it
+
 struct RunOptions {
     // Files that stdout and stderr go to instead of the pipes read into
-    // RunResult ("/dev/full", say); empty for the pipe.
+    // RunResult ("/dev/full", say); empty for the pipe; stderrTo "&1" for
+    // stdout's pipe, as 2>&1 does.
     std::string stdoutTo = {}, stderrTo = {};
-    // Called whenever more came on stderr, with all of it so far; returns
-    // the signals to send the program now, if any, 100 ms apart.
+    // Called whenever more came on stderr (with Outputs::Tee, from tee),
+    // with all of it so far; returns the signals to send the program now, if
+    // any, 100 ms apart, or the actions above.
     std::function<std::vector<int>(const std::string& err)> watch = {};
     // When the test runs as root: the user the program runs as (nobody, say),
     // so that file permissions count. -1 for the test's own.
     int userWhenRoot = -1;
+    // How stdout reaches the test, as a user's shell connects it.
+    enum class Outputs {
+        Pipes, // a pipe, or stdoutTo
+        // stdin and stdout on a pseudo-terminal of the program's own, which is
+        // its controlling terminal in a session of its own; RunResult::out is
+        // what it showed until it closed
+        Terminal,
+        // stdout and stderr into tee(1) (`2>&1 | tee FILE`), which writes
+        // RunResult::out; tee and the program are one job (process group)
+        Tee,
+    } outputs = Outputs::Pipes;
+    std::string teeFile = "/dev/null";
+    // Reads at most this many bytes of stdout, then closes its end, as
+    // `| head -c N` does.
+    std::size_t stdoutLimit = static_cast<std::size_t>(-1);
 };
 
 // In a --trace on stderr: how many frames with this command byte (any for

@@ -162,7 +162,28 @@ struct StopCase {
     std::string message; // on stderr, before the way back
     int stoppedAt;       // the block it names; 0 when no block frame went out
     std::size_t accepted;
+    bool traced = true; // with --trace
+    // Whether stdout and stderr (the trace) reach the test to the end: a
+    // terminal that hung up, a reader that went away, tee that died first.
+    bool stdoutKept = true, traceKept = true;
+    std::string noted = {}; // a line the trace has before the message
 };
+
+test::RunOptions Outputs(test::RunOptions run, test::RunOptions::Outputs outputs,
+                         std::size_t stdoutLimit = static_cast<std::size_t>(-1)) {
+    run.outputs = outputs;
+    run.stdoutLimit = stdoutLimit;
+    return run;
+}
+
+const std::string GoesOn =
+    ": the update goes on to its end, as a stop would leave the cable's firmware incomplete\n";
+const std::string Stops = ": stopping between two frames\n";
+const std::string NoBlockSent =
+    "Update interrupted !\nNo block was sent: the cable's firmware is as it was.\n";
+constexpr auto Terminal = test::RunOptions::Outputs::Terminal;
+constexpr auto Pipes = test::RunOptions::Outputs::Pipes;
+constexpr auto Tee = test::RunOptions::Outputs::Tee;
 
 // clang-format off
 const StopCase StopCases[] = {
@@ -178,6 +199,30 @@ const StopCase StopCases[] = {
     {"BlockRefusedThreeTimes", 2, std::vector<std::string>(3, "inject block 1 commit refuse"), {},
      1, "  Block CRC error !\n  File is corrupted.\n", 1, 0},
     {"NoAnswerBeforeABlock", 2, {"inject reply 1 silent"}, {}, 1, "No communication !\n", 0, 0},
+    // The terminal closes (SIGHUP) while stdout is on it and the trace goes
+    // to a log: once a block frame went out, the update runs to its end and
+    // the trace tells the outcome.
+    {"HangUpAtBlock7Of20", 20, {},
+     Outputs(SignalAt(CmdBlock, Opening, 7, {test::HangUp}), Terminal), 0,
+     "  ! Update completed successfully !\n", 0, 20, true, false, true,
+     "hang-up (SIGHUP)" + GoesOn},
+    {"HangUpBeforeTheFirstBlock", 20, {"wake-delay 100"},
+     Outputs(SignalAt(CmdWakeUp, -1, 1, {test::HangUp}), Terminal), 129, NoBlockSent, 0, 0, true,
+     false, true, "hang-up (SIGHUP)" + Stops},
+    // stdout's reader goes away; the trace still arrives.
+    {"StdoutClosedAtBlock7Of20", 20, {}, SignalAt(CmdBlock, Opening, 7, {test::CloseStdout}), 1,
+     "  ! Update completed successfully !\n", 0, 20, true, false, true,
+     "stdout or stderr has no reader" + GoesOn},
+    {"StdoutClosedBeforeTheFirstBlock", 20, {"wake-delay 100"},
+     SignalAt(CmdWakeUp, -1, 1, {test::CloseStdout}), 1, NoBlockSent, 0, 0, true, false, true,
+     "stdout or stderr has no reader" + Stops},
+    // 2>&1 | head -c 10: "block 1 of" arrives, the rest goes nowhere.
+    {"IntoHeadC10", 20, {}, Outputs({"", "&1"}, Pipes, 10), 1, "", 0, 20, false, false, false},
+    // 2>&1 | tee log, and Ctrl+C to the job: tee ends first, the update
+    // between two frames, with Ctrl+C's status.
+    {"IntoTeeCtrlCAtBlock7Of20", 20, {},
+     Outputs(SignalAt(CmdBlock, Opening, 7, {test::CtrlC}), Tee), 130, "", 7, 6, true, false,
+     false},
 };
 // clang-format on
 
@@ -195,29 +240,51 @@ TEST_P(CliStop, BetweenFramesWithTheWayBack) {
     test::SimProcess sim(test::SimProcess::ScenarioArgs(c.cable));
     const Bytes rom = test::RomOf(c.blocks);
     const std::string file = test::WriteBytes(sim.dir() + "/fw.bin", rom);
-    const std::vector<std::string> flash{
-        test::SimProcess::CliBinary(), "--trace", "--device", sim.link(), "flash", file};
+    std::vector<std::string> flash{test::SimProcess::CliBinary(), "--device", sim.link(), "flash",
+                                   file};
+    if (c.traced) flash.insert(flash.begin() + 1, "--trace");
 
     const test::RunOptions run = c.run; // its watch keeps state
     const auto r = test::Run(flash, {}, {}, run);
 
-    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-    EXPECT_EQ(r.out, c.exitCode == 0 ? "Update completed successfully !\n" : "");
-    const std::string told =
-        c.message + (c.stoppedAt > 0 ? WayBack(c.stoppedAt, c.blocks, file) : "");
-    EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), told.size())), told) << r.err;
-    // Every frame went whole: the cable got each one that was begun, and
-    // each one's reply was read to its end.
-    EXPECT_EQ(test::FramesTheCableGot(sim.log()), test::FramesSent(r.err, -1)) << sim.log();
-    EXPECT_EQ(test::FramesReceived(r.err), test::FramesSent(r.err, -1)) << r.err;
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err << r.out;
+    if (c.stdoutKept) {
+        EXPECT_EQ(r.out, c.exitCode == 0 ? "Update completed successfully !\n" : "");
+    }
+    if (c.traceKept) {
+        const std::string told =
+            c.message + (c.stoppedAt > 0 ? WayBack(c.stoppedAt, c.blocks, file) : "");
+        const auto at = r.err.rfind(told);
+        ASSERT_NE(at, std::string::npos) << r.err;
+        if (!c.noted.empty()) {
+            EXPECT_NE(r.err.substr(0, at).find("  " + c.noted), std::string::npos) << r.err;
+        }
+        // Last, where stdout lost the outcome, the exit check says so.
+        const std::string rest = r.err.substr(at + told.size());
+        if (c.stdoutKept || c.accepted < c.blocks)
+            EXPECT_EQ(rest, "");
+        else
+            EXPECT_EQ(rest.rfind("srsdiag-cli: cannot write standard output (", 0), 0u) << rest;
+        // Every frame went whole: the cable got each one that was begun, and
+        // each one's reply was read to its end.
+        EXPECT_EQ(test::FramesTheCableGot(sim.log()), test::FramesSent(r.err, -1)) << sim.log();
+        EXPECT_EQ(test::FramesReceived(r.err), test::FramesSent(r.err, -1)) << r.err;
+    }
     EXPECT_EQ(test::ReadBytes(sim.firmwarePath()), test::AcceptedOf(rom, c.accepted));
     if (c.exitCode == 0) return;
 
-    // The way back.
-    sim.switchOffAndOn();
-    const auto again = test::Run(flash);
-    EXPECT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_EQ(test::ReadBytes(sim.firmwarePath()), test::AcceptedOf(rom, c.blocks));
+    if (c.accepted < c.blocks) {
+        // The way back.
+        sim.switchOffAndOn();
+        const auto again = test::Run(flash);
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_EQ(test::ReadBytes(sim.firmwarePath()), test::AcceptedOf(rom, c.blocks));
+    } else {
+        EXPECT_EQ(test::Run({test::SimProcess::CliBinary(), "--device", sim.link(), "id"}).exitCode,
+                  0);
+    }
+    // A frame cut before shows in the cable's log once the next one came.
+    EXPECT_EQ(sim.log().find("rx-partial"), std::string::npos) << sim.log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CliStop, testing::ValuesIn(StopCases),

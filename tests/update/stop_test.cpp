@@ -34,6 +34,7 @@ public:
         stopped = stopped || when_(Sent());
         return stopped;
     }
+    void BlockFramesBegin() override { blockFramesBegan.push_back(Sent().size()); }
     std::vector<std::string> Sent() const {
         std::vector<std::string> sent;
         for (const auto& t : trace)
@@ -42,6 +43,8 @@ public:
     }
     bool stopped = false;
     int asked = 0;
+    // How many frames had gone out at each call of BlockFramesBegin.
+    std::vector<std::size_t> blockFramesBegan;
 
 private:
     Condition when_;
@@ -176,6 +179,12 @@ TEST_P(Stop, EndsBetweenFrames) {
     }
     EXPECT_EQ(cable.Firmware(), test::AcceptedOf(Rom, c.accepted));
     EXPECT_GT(io.asked, 0);
+    // Told once, just before the first block frame, which a front end may
+    // let run to its end.
+    const auto firstBlock = c.frames.find('B');
+    EXPECT_EQ(io.blockFramesBegan, firstBlock == std::string::npos
+                                       ? std::vector<std::size_t>{}
+                                       : std::vector<std::size_t>{firstBlock});
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, Stop, testing::ValuesIn(StopCases),
