@@ -34,6 +34,12 @@ using MessageSink = std::function<void(const Message&)>;
 // "Show Details...". Each '\r' of the text breaks the line.
 void ShowMessageBox(const Message& m);
 
+// Runs what when the action is chosen, once the event that chose it has
+// returned: from a menu, what opens a dialog or a box spins event loops, and
+// one of them would delete the menu (it goes when it closes) while its key or
+// mouse handler is still running. Nothing runs once context is gone.
+void OnChosen(QAction* action, QObject* context, std::function<void()> what);
+
 } // namespace srs::qt
 
 // TForm1: the main window class; Form1 is its one instance.
