@@ -443,6 +443,25 @@ void TForm1::HoldInput(bool hold) {
     QCoreApplication::processEvents();
     QCoreApplication::instance()->removeEventFilter(this);
     holding_ = false;
+    // Told to end meanwhile: once the action has returned.
+    if (ending_) QMetaObject::invokeMethod(this, &TForm1::EndProgram, Qt::QueuedConnection);
+}
+
+void TForm1::EndProgram() {
+    if (!controller_.Busy()) {
+        ending_ = false;
+        QCoreApplication::quit(); // closes what is open, then the window
+        return;
+    }
+    ending_ = true;
+    controller_.SessionEnds();
+    // A dialog that asks would wait for an answer nobody gives; a message
+    // box stays until it is confirmed.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (dialog != nullptr && dialog->isVisible() && qobject_cast<QMessageBox*>(w) == nullptr)
+            dialog->reject();
+    }
 }
 
 void TForm1::Pump() {
