@@ -25,9 +25,19 @@
 
 namespace {
 
+// Far beyond what a loaded machine needs to bring up a menu or a dialog.
+constexpr int Bound = 30000;
+
 // The text of an entry without its access key's mark and its shortcut.
 QString Plain(const QAction* a) {
     return a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+}
+
+QStringList Texts(const QMenu* menu) {
+    QStringList texts;
+    for (const QAction* a : menu->actions())
+        texts << Plain(a);
+    return texts;
 }
 
 // An entry by what it stands for, in whatever language the menu is: the
@@ -45,7 +55,7 @@ QAction* Entry(const QMenu* menu, const QString& key) {
 
 // Answers every dialog and box that comes up, as a user would, until
 // stopped: a save dialog with a file of the folder or cancelled, the print
-// dialog cancelled, a message box confirmed. Counts what it answered.
+// dialog cancelled, a message box confirmed. Keeps what it answered.
 class Answerer : public QObject {
 public:
     QString saveAs;   // a file name to save under; empty: cancel
@@ -104,24 +114,26 @@ class MenusTest : public QObject {
         QWidget* focus =
             which == QLatin1String("report") ? Form1->langas : static_cast<QWidget*>(Form1->mgetid);
         Form1->activateWindow();
-        if (!QTest::qWaitForWindowActive(Form1)) return nullptr;
+        if (!QTest::qWaitForWindowActive(Form1, Bound)) return nullptr;
         if (input == Input::Mouse) {
             // Inside, clear of the group box's controls and its frame's title.
             const QPoint p = at->mapTo(Form1, QPoint(at->width() - 6, at->height() - 6));
             QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, p);
         } else {
             focus->setFocus();
-            if (!QTest::qWaitFor([focus] { return focus->hasFocus(); })) return nullptr;
+            if (!QTest::qWaitFor([focus] { return focus->hasFocus(); }, Bound)) return nullptr;
             // The menu key as the X11 platform hands it over: a context menu
             // event from the keyboard, which the window gives the focus.
             QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
             QCoreApplication::sendEvent(Form1->windowHandle(), &key);
         }
         QMenu* menu = nullptr;
-        (void)QTest::qWaitFor([&menu] {
-            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            return menu != nullptr && menu->isVisible();
-        });
+        (void)QTest::qWaitFor(
+            [&menu] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu != nullptr && menu->isVisible();
+            },
+            Bound);
         return menu;
     }
 
@@ -132,12 +144,7 @@ class MenusTest : public QObject {
         for (qsizetype i = 0; i < path.size(); ++i) {
             QAction* a = Entry(menu, path[i]);
             if (a == nullptr || !a->isEnabled()) {
-                qWarning() << "no entry" << path[i] << "in" << [menu] {
-                    QStringList t;
-                    for (QAction* x : menu->actions())
-                        t << Plain(x);
-                    return t;
-                }();
+                qWarning() << "no entry" << path[i] << "to choose in" << Texts(menu);
                 return false;
             }
             const bool last = i + 1 == path.size();
@@ -148,16 +155,12 @@ class MenusTest : public QObject {
             } else {
                 for (int guard = 0; menu->activeAction() != a && guard < 40; ++guard)
                     QTest::keyClick(menu, Qt::Key_Down);
-                if (menu->activeAction() != a) {
-                    qWarning() << "active"
-                               << (menu->activeAction() ? Plain(menu->activeAction()) : "none");
-                    return false;
-                }
+                if (menu->activeAction() != a) return false;
                 QTest::keyClick(menu, last ? Qt::Key_Return : Qt::Key_Right);
             }
             if (last) return true;
             QMenu* sub = a->menu();
-            if (sub == nullptr || !QTest::qWaitFor([sub] { return sub->isVisible(); }))
+            if (sub == nullptr || !QTest::qWaitFor([sub] { return sub->isVisible(); }, Bound))
                 return false;
             menu = sub;
         }
@@ -261,21 +264,23 @@ void MenusTest::everyEntry() {
         QMenu* m = Open(menu, input);
         QVERIFY2(m != nullptr, qPrintable(at + ": no menu came up"));
         QVERIFY2(Choose(m, entry.split(QLatin1Char('/')), input), qPrintable(at));
-        QTRY_VERIFY2(Idle() && answerer.seen.size() == (shows.isEmpty() ? 0 : 1), qPrintable(at));
+        QTRY_VERIFY2_WITH_TIMEOUT(Idle() && answerer.seen.size() == (shows.isEmpty() ? 0 : 1),
+                                  qPrintable(at), Bound);
         if (!shows.isEmpty()) QCOMPARE(answerer.seen.value(0), shows);
         if (!saveAs.isEmpty()) {
             QVERIFY2(QFileInfo(file).size() > 0, qPrintable(at));
             QFile::remove(file);
         }
         if (after.startsWith(QLatin1String("caption:")))
-            QTRY_COMPARE(Form1->windowTitle(), after.mid(8));
+            QTRY_COMPARE_WITH_TIMEOUT(Form1->windowTitle(), after.mid(8), Bound);
         if (after.startsWith(QLatin1String("read:")))
-            QTRY_COMPARE(Form1->mfaults->text(), after.mid(5));
+            QTRY_COMPARE_WITH_TIMEOUT(Form1->mfaults->text(), after.mid(5), Bound);
         if (entry == QLatin1String("Select All"))
-            QTRY_COMPARE(Form1->langas->textCursor().selectedText().size(),
-                         Form1->langas->toPlainText().size());
+            QTRY_COMPARE_WITH_TIMEOUT(Form1->langas->textCursor().selectedText().size(),
+                                      Form1->langas->toPlainText().size(), Bound);
         if (entry == QLatin1String("Copy"))
-            QTRY_COMPARE(QApplication::clipboard()->text(), Form1->langas->toPlainText());
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(),
+                                      Form1->langas->toPlainText(), Bound);
     }
     QVERIFY(QDir(folder.path()).isEmpty());
 }
