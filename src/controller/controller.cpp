@@ -75,8 +75,12 @@ LogHeader Controller::SupportLogHeader() const {
 // led to it, whoever told it.
 void Controller::Tell(const Message& m) {
     log_.AddMessage(m.text, m.detail);
-    if (transferShown_ && m.icon == Icon::Error)
-        view_.SetOutsideProgress(OutsideProgress::Error, 0);
+    if (transferShown_) {
+        if (m.icon == Icon::Error) view_.SetOutsideProgress(OutsideProgress::Error, 0);
+        // A box during the transfer tells its outcome: the transfer is over,
+        // and so is the caption's "updating".
+        view_.SetCaption(Caption());
+    }
     view_.ShowMessage(m);
 }
 

@@ -82,6 +82,12 @@ void ShowMessageBox(const Message& m) {
     box.exec();
 }
 
+void OnChosen(QAction* action, QObject* context, std::function<void()> what) {
+    QObject::connect(action, &QAction::triggered, context, [context, what = std::move(what)] {
+        QMetaObject::invokeMethod(context, what, Qt::QueuedConnection);
+    });
+}
+
 } // namespace srs::qt
 
 QIcon AppIcon() {
@@ -193,14 +199,17 @@ void TForm1::CreateActions() {
     PrintAction = new QAction(this);
     PrintAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     SaveLogAction = new QAction(this);
+    SaveReportAction->setObjectName(QStringLiteral("SaveReportAction"));
+    PrintAction->setObjectName(QStringLiteral("PrintAction"));
+    SaveLogAction->setObjectName(QStringLiteral("SaveLogAction"));
     SetActionTexts();
     for (QAction* a : {SaveReportAction, PrintAction, SaveLogAction}) {
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a); // so that the shortcuts work without the menu
     }
-    connect(SaveReportAction, &QAction::triggered, this, &TForm1::SaveReportClick);
-    connect(PrintAction, &QAction::triggered, this, &TForm1::PrintClick);
-    connect(SaveLogAction, &QAction::triggered, this, &TForm1::SaveLogClick);
+    srs::qt::OnChosen(SaveReportAction, this, [this] { SaveReportClick(); });
+    srs::qt::OnChosen(PrintAction, this, [this] { PrintClick(); });
+    srs::qt::OnChosen(SaveLogAction, this, [this] { SaveLogClick(); });
     SetReportActionsEnabled(controller_.CanSaveReport());
 
     langas->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -434,6 +443,25 @@ void TForm1::HoldInput(bool hold) {
     QCoreApplication::processEvents();
     QCoreApplication::instance()->removeEventFilter(this);
     holding_ = false;
+    // Told to end meanwhile: once the action has returned.
+    if (ending_) QMetaObject::invokeMethod(this, &TForm1::EndProgram, Qt::QueuedConnection);
+}
+
+void TForm1::EndProgram() {
+    if (!controller_.Busy()) {
+        ending_ = false;
+        QCoreApplication::quit(); // closes what is open, then the window
+        return;
+    }
+    ending_ = true;
+    controller_.SessionEnds();
+    // A dialog that asks would wait for an answer nobody gives; a message
+    // box stays until it is confirmed.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (dialog != nullptr && dialog->isVisible() && qobject_cast<QMessageBox*>(w) == nullptr)
+            dialog->reject();
+    }
 }
 
 void TForm1::Pump() {

@@ -34,6 +34,12 @@ using MessageSink = std::function<void(const Message&)>;
 // "Show Details...". Each '\r' of the text breaks the line.
 void ShowMessageBox(const Message& m);
 
+// Runs what when the action is chosen, once the event that chose it has
+// returned: from a menu, what opens a dialog or a box spins event loops, and
+// one of them would delete the menu (it goes when it closes) while its key or
+// mouse handler is still running. Nothing runs once context is gone.
+void OnChosen(QAction* action, QObject* context, std::function<void()> what);
+
 } // namespace srs::qt
 
 // TForm1: the main window class; Form1 is its one instance.
@@ -89,6 +95,13 @@ public:
     // field is no choice, even while an earlier choice is still current.
     static int SelectedIndex(const QComboBox* box);
 
+    // The program was told to end (SIGTERM, SIGHUP): the exchange that runs
+    // stops at its next frame's boundary, a file or print dialog is
+    // cancelled, and once the action is over (its last box confirmed) the
+    // program ends as closing the window ends it. Logging out is not this:
+    // the session ends the program itself.
+    void EndProgram();
+
     // The handlers: each forwards to the controller.
     void mfaultsClick();
     void mgetidClick();
@@ -139,6 +152,7 @@ private:
     srs::qt::MessageSink sink_;
     srs::qt::LauncherProgress launcher_;
     bool holding_ = false;
+    bool ending_ = false; // told to end while an action ran
     int reportLines_ = 0;
     QString saveDir_; // where the last save went
 };

@@ -3,7 +3,6 @@
 // --help and --version; what it takes from the environment it reads here,
 // once.
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,14 +11,11 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QSocketNotifier>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "controller/command_line.h"
 #include "qt/look.h"
 #include "qt/main_window.h"
+#include "qt/stop_signals.h"
 #include "qt/wait_window.h"
 #include "report/report_pdf.h"
 #include "settings/settings.h"
@@ -94,34 +90,6 @@ void StartDone() {
     watch.held.clear();
 }
 
-// SIGTERM and SIGHUP (the session's end, a service manager) end the program
-// as closing its window does, and an exchange that runs at its next frame's
-// boundary; the handler only writes a byte that the event loop reads.
-int signalPipe[2] = {-1, -1};
-
-void OnStopSignal(int) {
-    const char byte = 1;
-    (void)!write(signalPipe[1], &byte, 1);
-}
-
-void StopOnSignals(TForm1& form) {
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &form);
-    QObject::connect(notifier, &QSocketNotifier::activated, &form, [&form] {
-        char byte = 0;
-        (void)!read(signalPipe[0], &byte, 1);
-        form.controller().SessionEnds();
-        // Once the exchange has ended, the main loop ends.
-        QCoreApplication::quit();
-    });
-    struct sigaction sa {};
-    sa.sa_handler = OnStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
-}
-
 // For the start-up benchmark: report the main window's first paint on
 // stdout (monotonic seconds) and leave.
 class FirstPaintExit final : public QObject {
@@ -183,7 +151,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "srsdiag: %s\n",
                      srs::Format(srs::tr("warning: %s"), w.c_str()).c_str());
     Form2 = new TForm2(form1.get()); // hidden until a fault read shows it
-    StopOnSignals(*form1);
+    srs::qt::EndOnSignals(*form1);
     FirstPaintExit firstPaint;
     if (firstPaintExit) Form1->installEventFilter(&firstPaint);
     Form1->show();

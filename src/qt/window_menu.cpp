@@ -14,7 +14,7 @@
 namespace {
 
 // A submenu of entries of which one is checked, each handed to choose.
-QMenu* AddChoices(QMenu* menu, const char* title, const char* name,
+QMenu* AddChoices(QMenu* menu, TForm1* form, const char* title, const char* name,
                   const std::vector<srs::MenuEntry>& entries,
                   const std::function<void(const std::string&)>& choose) {
     QMenu* sub = menu->addMenu(QString::fromUtf8(srs::tr(title)));
@@ -27,8 +27,7 @@ QMenu* AddChoices(QMenu* menu, const char* title, const char* name,
         a->setEnabled(entry.enabled);
         a->setData(QString::fromStdString(entry.value));
         group->addAction(a);
-        QObject::connect(a, &QAction::triggered, menu,
-                         [choose, value = entry.value] { choose(value); });
+        srs::qt::OnChosen(a, form, [choose, value = entry.value] { choose(value); });
     }
     return sub;
 }
@@ -38,13 +37,14 @@ QMenu* AddChoices(QMenu* menu, const char* title, const char* name,
 QMenu* TForm1::BuildWindowMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("windowMenu"));
-    AddChoices(menu, srs::PortMenuTitle, "portMenu", controller_.PortMenu(),
+    AddChoices(menu, this, srs::PortMenuTitle, "portMenu", controller_.PortMenu(),
                [this](const std::string& value) { controller_.ChoosePort(value); });
-    AddChoices(menu, srs::LanguageMenuTitle, "languageMenu", controller_.LanguageMenu(),
+    AddChoices(menu, this, srs::LanguageMenuTitle, "languageMenu", controller_.LanguageMenu(),
                [this](const std::string& value) { controller_.ChooseLanguage(value); });
     menu->addSeparator();
     QAction* about = menu->addAction(QString::fromUtf8(srs::tr(srs::AboutMenuTitle)));
-    connect(about, &QAction::triggered, this, [this] { controller_.About(); });
+    about->setObjectName(QStringLiteral("about"));
+    srs::qt::OnChosen(about, this, [this] { controller_.About(); });
     return menu;
 }
 

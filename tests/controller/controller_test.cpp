@@ -252,6 +252,13 @@ TEST_F(ControllerTest, Update) {
                                     cap.find(", do not close") != std::string::npos);
         EXPECT_TRUE(updating) << testing::PrintToString(captions);
         EXPECT_EQ(view.caption, c.Caption());
+        // Beside the outcome's box too: the transfer is over.
+        std::string besideBox;
+        for (const auto& e : view.events) {
+            if (e.rfind("caption:", 0) == 0) besideBox = e.substr(8);
+            if (e == "msg:" + k.message) break;
+        }
+        EXPECT_EQ(besideBox, c.Caption());
         EXPECT_EQ(test::ReadBytes(sim.firmwarePath()) == test::AcceptedOf(rom, 2), k.firmwareWhole);
     }
 }

@@ -381,8 +381,9 @@ void ExchangeTest::portFromTheMenu() {
         return Form1->unitid->text();
     };
 
+    // A menu's entry runs once the menu's event is over.
     pick(QStringLiteral("srsdiag-sim (com1)"));
-    QCOMPARE(Form1->windowTitle(), QStringLiteral("Opel - com1"));
+    QTRY_COMPARE(Form1->windowTitle(), QStringLiteral("Opel - com1"));
     QCOMPARE(readId(), QStringLiteral("MENU-PORT"));
 
     restart();
@@ -390,7 +391,7 @@ void ExchangeTest::portFromTheMenu() {
     QCOMPARE(readId(), QStringLiteral("MENU-PORT"));
 
     pick(QStringLiteral("Demo cable (no hardware)"));
-    QCOMPARE(Form1->windowTitle(), QStringLiteral("Opel - demo cable"));
+    QTRY_COMPARE(Form1->windowTitle(), QStringLiteral("Opel - demo cable"));
     QCOMPARE(readId(), QStringLiteral("DEMO 1.0"));
     Form1->metai->setCurrentIndex(Form1->metai->findText(QStringLiteral("1998")));
     Form1->metaiChange();

@@ -244,6 +244,8 @@ void ReportTest::savedThroughTheDialog() {
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     Form1->mfaults->setFocus();
     QTest::keyClick(Form1->mfaults, Qt::Key_S, Qt::ControlModifier);
+    // The shortcut's action runs once the key's event is over.
+    QTRY_VERIFY(!suggested.isEmpty() && !Form1->controller().Busy());
 
     QVERIFY2(QFileInfo(suggested).fileName().startsWith(QLatin1String("srsdiag-1998-Astra-F-")),
              qPrintable(suggested));
@@ -347,7 +349,7 @@ void ReportTest::print() {
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     Form1->langas->setFocus();
     QTest::keyClick(Form1->langas, Qt::Key_P, Qt::ControlModifier);
-    QVERIFY(shown);
+    QTRY_VERIFY(shown && !Form1->controller().Busy());
     QCOMPARE(owner, Form1);
     QVERIFY(messages.empty());
     if (!toFile) QSKIP("this machine offers real printers; the dialog was cancelled");

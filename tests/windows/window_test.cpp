@@ -1889,6 +1889,150 @@ TEST_F(ReportToKeep, PrintedPagesHoldTheLines) {
     }
 }
 
+// A click of the left button as the mouse hands it over, at a point of the
+// screen.
+void LeftClickAt(POINT p) {
+    const auto scale = [](LONG v, int metric) {
+        return static_cast<LONG>((v * 65535 + GetSystemMetrics(metric) / 2) /
+                                 (GetSystemMetrics(metric) - 1));
+    };
+    INPUT in[3] = {};
+    for (auto& i : in) {
+        i.type = INPUT_MOUSE;
+        i.mi.dx = scale(p.x, SM_CXSCREEN);
+        i.mi.dy = scale(p.y, SM_CYSCREEN);
+        i.mi.dwFlags = MOUSEEVENTF_ABSOLUTE;
+    }
+    in[0].mi.dwFlags |= MOUSEEVENTF_MOVE;
+    in[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+    in[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+    SendInput(3, in, sizeof(INPUT));
+}
+
+// Whether this thread is inside a menu's modal loop.
+bool InMenuLoop() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetCurrentThreadId(), &info) != FALSE &&
+           (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) != 0;
+}
+
+// Every entry of a menu that opens a dialog or a box, chosen with the mouse
+// and with the keyboard, again and again: what it opens runs once the menu's
+// loop is over, never inside it, and the dialog is cancelled or the box
+// confirmed each time.
+TEST_F(ReportToKeep, WhatAMenuEntryOpensRunsAfterTheMenu) {
+    Read(true);
+    const struct {
+        const char* name;
+        const char* menu;  // "report", "window" or "system"
+        UINT position;     // of the entry in its menu
+        WPARAM key;        // its access key, or 0: Up from the top, to the last entry
+        const char* opens; // "dialog", "box" or "dialog or box" (Print without a printer)
+    } cases[] = {
+        {"Save report...", "report", 3, 'S', "dialog"},
+        {"Print...", "report", 4, 'P', "dialog or box"},
+        {"Save support log...", "report", 6, 'L', "dialog"},
+        {"About srsdiag, the window's menu", "window", 3, 0, "box"},
+        {"About srsdiag, the system menu", "system", 0, 0, "box"},
+    };
+    bool boxInMenu = false;
+    Form1->setMessageSink([&boxInMenu](const srs::Message& m) {
+        boxInMenu = boxInMenu || InMenuLoop();
+        messages.push_back(m);
+    });
+    for (const auto& c : cases) {
+        for (const bool mouse : {true, false}) {
+            for (int round = 1; round <= 3; ++round) {
+                SCOPED_TRACE(std::string(c.name) + (mouse ? ", mouse" : ", keyboard") + ", round " +
+                             std::to_string(round));
+                const std::string menu = c.menu;
+                messages.clear();
+                boxInMenu = false;
+                bool chosen = false, dialog = false, dialogInMenu = false, seenInMenu = false;
+                WhileWaiting([&] {
+                    if (!chosen) {
+                        const HWND popup = FindWindowW(L"#32768", nullptr);
+                        if (popup == nullptr || !IsWindowVisible(popup)) return false;
+                        const auto m =
+                            reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+                        if (m == nullptr || GetMenuItemCount(m) == 0) return false;
+                        // The system menu's own entries come first; ours close it.
+                        const UINT at = menu == "system"
+                                            ? static_cast<UINT>(GetMenuItemCount(m) - 1)
+                                            : c.position;
+                        chosen = true;
+                        seenInMenu = InMenuLoop(); // the check below can tell
+                        RECT r{};
+                        if (mouse && GetMenuItemRect(nullptr, m, at, &r)) {
+                            LeftClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+                        } else if (c.key != 0) {
+                            PostMessageW(popup, WM_CHAR, c.key + ('a' - 'A'), 0);
+                        } else {
+                            PostMessageW(popup, WM_KEYDOWN, VK_UP, 0);
+                            PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+                        }
+                        return false;
+                    }
+                    const HWND d = ShownDialog();
+                    if (d == nullptr) return false;
+                    dialog = true;
+                    dialogInMenu = InMenuLoop();
+                    PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                    return true;
+                });
+                SetForegroundWindow(Form1->Handle());
+                if (menu == "report") {
+                    if (mouse) {
+                        RECT r = ScreenRect(Form1->langas);
+                        RightClickAt({r.left + 20, r.top + 20});
+                    } else {
+                        SetFocus(Form1->langas);
+                        PostMessageW(Form1->langas, WM_CONTEXTMENU,
+                                     reinterpret_cast<WPARAM>(Form1->langas), -1);
+                    }
+                } else if (menu == "window") {
+                    if (mouse) {
+                        RightClickAt(BackgroundOf(Form1->GroupBox2));
+                    } else {
+                        SetFocus(Form1->mgetid);
+                        PostMessageW(Form1->Handle(), WM_CONTEXTMENU,
+                                     reinterpret_cast<WPARAM>(Form1->mgetid), -1);
+                    }
+                } else {
+                    // Alt+Space; the mouse then picks in it.
+                    PostMessageW(Form1->Handle(), WM_SYSCOMMAND, SC_KEYMENU, ' ');
+                }
+                const std::string opens = c.opens;
+                for (int i = 0; i < 250; ++i) {
+                    if ((opens != "box" && dialog) || (opens != "dialog" && !messages.empty()))
+                        break;
+                    srs::win32::ProcessPending();
+                    Sleep(20);
+                }
+                StopWaiting();
+                srs::win32::ProcessPending();
+                EXPECT_TRUE(chosen) << "no menu came up";
+                EXPECT_TRUE(seenInMenu) << "the menu's own loop does not show as one";
+                if (opens == "dialog") {
+                    EXPECT_TRUE(dialog) << "no dialog came up";
+                } else if (opens == "box") {
+                    EXPECT_EQ(messages.size(), 1u) << "no box came up";
+                } else {
+                    EXPECT_TRUE(dialog || messages.size() == 1u) << "nothing came up";
+                }
+                EXPECT_FALSE(dialogInMenu) << "the dialog ran inside the menu's loop";
+                EXPECT_FALSE(boxInMenu) << "the box ran inside the menu's loop";
+                EXPECT_EQ(FindWindowW(L"#32768", nullptr) != nullptr &&
+                              IsWindowVisible(FindWindowW(L"#32768", nullptr)),
+                          false);
+                EXPECT_FALSE(Form1->controller().Busy());
+                if (::testing::Test::HasFailure()) return;
+            }
+        }
+    }
+}
+
 // --- The roads, against the cable that wine_test.cpp puts on COM1 -------------------
 
 class OnCom1 : public Window {
