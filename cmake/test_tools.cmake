@@ -33,8 +33,10 @@ function(srsdiag_test_tools var tests)
     endif()
     list(JOIN _missing ", " _missing)
     if(SRSDIAG_REQUIRE_ALL_TESTS)
-        message(FATAL_ERROR "${tests} need ${_missing}: tools/setup --for check installs what the tests need")
+        message(FATAL_ERROR
+                "${tests} need ${_missing}: tools/setup --for check installs what the tests need")
     endif()
-    message(STATUS "Leaving out ${tests}: no ${_missing} (tools/setup --for check installs what the tests need)")
+    message(STATUS
+            "Leaving out ${tests}: no ${_missing} (tools/setup --for check installs what the tests need)")
     set(${var} FALSE PARENT_SCOPE)
 endfunction()
