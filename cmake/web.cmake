@@ -8,13 +8,11 @@
 # installed (tools/setup --for check installs it). ./run builds no tests
 # and so does without it; the sanitizer, fuzzing and Windows builds leave
 # the page to the plain one.
-find_program(SRSDIAG_EMCMAKE emcmake)
-if(SRSDIAG_EMCMAKE AND SRSDIAG_TESTS AND NOT SRSDIAG_SANITIZE AND NOT SRSDIAG_FUZZ
-   AND NOT CMAKE_CROSSCOMPILING)
-    set(_web_default ON)
-else()
-    set(_web_default OFF)
+set(_web_default OFF)
+if(SRSDIAG_TESTS AND NOT SRSDIAG_SANITIZE AND NOT SRSDIAG_FUZZ AND NOT CMAKE_CROSSCOMPILING)
+    srsdiag_test_tools(_web_default "the page and its tests" emcmake)
 endif()
+find_program(SRSDIAG_EMCMAKE emcmake)
 option(SRSDIAG_WEB "Build the browser page with emscripten" ${_web_default})
 if(NOT SRSDIAG_WEB)
     return()

@@ -497,7 +497,7 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("srsdiag-cli ") + SRSDIAG_VERSION,
                          // TRANSLATORS: srsdiag-cli --help: an option's description.
                          srs::tr("print the version and exit"));
-    // As before CLI11: an option given twice takes its last value.
+    // An option given twice takes its last value, as in most command lines.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     std::string device;

@@ -10,7 +10,7 @@
 
 namespace srs {
 
-// "Opel" while the port in use is COM1, as it always was; otherwise
+// "Opel" alone while the port in use is COM1, the default; otherwise
 // "Opel - " and the port's short name: "Opel - ttyUSB0", "Opel - COM7",
 // "Opel - demo cable". com1 is COM1's value on this system.
 std::string WindowCaption(const std::string& portValue,
