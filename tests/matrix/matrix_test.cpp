@@ -330,8 +330,8 @@ std::string WithoutProgress(const std::string& err) {
 }
 
 bool Inconclusive(const Case& c) {
-    const bool asExpected =
-        c.result.exitCode == c.row->exitCode && WithoutProgress(c.result.err).rfind(c.row->err, 0) == 0;
+    const bool asExpected = c.result.exitCode == c.row->exitCode &&
+                            WithoutProgress(c.result.err).rfind(c.row->err, 0) == 0;
     return !asExpected && c.sim->log().find("no purge seen") != std::string::npos;
 }
 
