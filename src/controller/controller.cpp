@@ -33,10 +33,11 @@ Controller::Controller(MainView& view, ControllerOptions options)
     languageSetting_ =
         LoadSettings(options_.environment.settingsFile).settings.language.value_or(SystemLanguage);
     i18n::SetLanguage(LanguageInUse(languageSetting_, options_.environment.languages));
-    traceRefusal_ =
-        TraceToFile(log_, options_.environment.traceFile, [this] { return SupportLogHeader(); });
     portInUse_ = FindPortInUse(std::nullopt, options_.environment, options_.listPorts);
     state_.Port = portInUse_.port;
+    // After the port: the trace's header names it.
+    traceRefusal_ =
+        TraceToFile(log_, options_.environment.traceFile, [this] { return SupportLogHeader(); });
 }
 
 std::vector<std::string> Controller::YearItems() {

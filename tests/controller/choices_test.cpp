@@ -122,10 +122,12 @@ TEST_F(ControllerTest, ThePortMenuKeepsTheUsersFile) {
 }
 
 // A trace file, where the program's start names one, gets the support
-// log's header and lines, each on disk as it comes; none is made otherwise.
+// log's header at the start and its lines, each on disk as it comes; none is
+// made otherwise.
 TEST_F(ControllerTest, TraceAsItGoes) {
     const fs::path path = fs::path(home.path()) / "trace.txt";
     options.environment.traceFile = path;
+    options.environment.com1 = "/nonexistent"; // the port at the start, which the header names
     Controller& c = Start(CablePort{"/nonexistent", {}});
     c.Log().BeginExchange("Read unit ID code");
     c.Core().Trace("> 2F 5A 47 D1 E4 7E 10 10 0A 10 2D");
@@ -141,6 +143,34 @@ TEST_F(ControllerTest, TraceAsItGoes) {
     Controller& quiet = Start(CablePort{"/nonexistent", {}});
     quiet.Core().Trace("> 00");
     EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
+}
+
+// A trace that cannot be written is told when the window opens, and the
+// support log keeps the same words.
+TEST_F(ControllerTest, TraceThatCannotBeWrittenIsTold) {
+    const std::string missing = home.path() + "/missing/trace.txt";
+    const struct {
+        std::string path, said;
+    } cases[] = {
+        {missing, "The trace was not written to " + missing +
+                      " (SRSDIAG_TRACE): No such file or directory."},
+#ifndef _WIN32
+        {"/dev/full",
+         "The trace was not written to /dev/full (SRSDIAG_TRACE): It is a device, not a file."},
+#endif
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.path);
+        options.environment.traceFile = k.path;
+        RecordingView window;
+        Controller c(window, options);
+        c.FormCreate();
+        ASSERT_EQ(window.messages.size(), 1u);
+        EXPECT_EQ(window.messages[0].text, k.said);
+        EXPECT_EQ(window.messages[0].icon, Icon::Warning);
+        EXPECT_NE(c.SupportLogText().find("  " + k.said + "\n"), std::string::npos);
+        EXPECT_FALSE(fs::exists(missing));
+    }
 }
 
 } // namespace
