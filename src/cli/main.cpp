@@ -8,11 +8,19 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <CLI/CLI.hpp>
+
+#ifdef _WIN32
+#include "base/win32.h"
+#else
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
 
 #include "base/file_kind.h"
 #include "base/i18n.h"
@@ -65,6 +73,21 @@ const char* const Footer =
        "     and 6): they follow the caption in hex\n"
        "  130, 143  stopped by SIGINT (Ctrl+C) or SIGTERM before the work was done;\n"
        "     the work ends between two frames, and a second Ctrl+C ends it at once\n");
+
+// The width of the terminal that the progress line goes to: its window's,
+// else COLUMNS, else 0 for none known.
+int TerminalColumns() {
+#ifdef _WIN32
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info) != 0)
+        return info.srWindow.Right - info.srWindow.Left + 1;
+#else
+    winsize size{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+#endif
+    const char* columns = std::getenv("COLUMNS");
+    return columns != nullptr ? std::atoi(columns) : 0;
+}
 
 constexpr int LastYear = srs::FirstYear + static_cast<int>(srs::YearCount) - 1;
 
@@ -213,7 +236,61 @@ public:
         if (!positional) return Formatter::make_option_name(opt, positional);
         return get_label(opt->get_name(true, false));
     }
+
+    // The program's list of commands names a command's own commands too
+    // ("port set VALUE"); a command's help lists them anyway.
+    std::string make_subcommand(const CLI::App* sub) const override {
+        std::string out = Formatter::make_subcommand(sub);
+        for (const CLI::App* nested : sub->get_subcommands({})) {
+            std::string name = sub->get_name() + " " + nested->get_name();
+            for (const CLI::Option* o :
+                 nested->get_options([](const CLI::Option* o) { return o->get_positional(); }))
+                name += " " + get_label(o->get_name(true, false));
+            std::stringstream line;
+            CLI::detail::format_help(line, name, nested->get_description(), column_width_);
+            out += line.str();
+        }
+        return out;
+    }
 };
+
+// CLI11's own words for a mistake, in the language in use, with what it is
+// about in front: the command ("port set: VALUE is required"), or nothing
+// for the program's own options, wherever they stand ("--lang: ...").
+std::string ParseErrorText(const CLI::ParseError& e, const CLI::App& app,
+                           const CLI::FormatterBase& words) {
+    const std::string what = e.what();
+    const std::size_t colon = what.find(": ");
+    std::string name = colon == std::string::npos ? std::string() : what.substr(0, colon);
+    std::string text = what;
+    const std::string required = " is required";
+    if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr && what.size() > required.size() &&
+        what.compare(what.size() - required.size(), required.size(), required) == 0) {
+        name = what.substr(0, what.size() - required.size());
+        // TRANSLATORS: Usage error: an option (--model) or an argument (FILE) that must be given.
+        text = srs::Format(srs::tr("%s is required"), words.get_label(name).c_str());
+    } else if (const std::size_t missing = what.rfind(" missing");
+               dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr &&
+               missing == what.size() - 8 && what.find(" required ") != std::string::npos) {
+        // "--device: 1 required PORT missing"
+        const std::size_t type = what.find(" required ") + 10;
+        text = srs::Format(
+            // TRANSLATORS: Usage error: an option given without its value; the option, then the
+            // value's name as the help shows it (PORT).
+            srs::tr("%s needs a value (%s)"), name.c_str(),
+            words.get_label(what.substr(type, missing - type)).c_str());
+    } else if (dynamic_cast<const CLI::ValidationError*>(&e) != nullptr && !name.empty()) {
+        // Our own checks' words, after the argument's name as the help shows it.
+        text = words.get_label(name) + what.substr(colon);
+    }
+    if (!name.empty() && app.get_option_no_throw(name) != nullptr) return text;
+    std::string command;
+    for (const CLI::App* sub = &app; !sub->get_subcommands().empty();) {
+        sub = sub->get_subcommands().front();
+        command += (command.empty() ? "" : " ") + sub->get_name();
+    }
+    return command.empty() ? text : command + ": " + text;
+}
 
 std::string HexOf(const srs::FaultBuffer& data) {
     return srs::HexBytes(srs::Bytes(data.begin(), data.end()));
@@ -457,6 +534,7 @@ int CmdPorts(const Args& a) {
 int main(int argc, char** argv) {
     srs::CheckStandardStreamsAtExit("srsdiag-cli");
     srs::cli::UseUtf8Console();
+    srs::cli::SetTerminalColumns(TerminalColumns());
 #ifdef SRSDIAG_CLI_PDF
     // A PDF report is laid out without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -611,8 +689,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::Success& e) { // --help, --version
         return app.exit(e, std::cout, std::cerr);
     } catch (const CLI::ParseError& e) {
-        const auto given = app.get_subcommands();
-        return UsageError(given.empty() ? "" : given.front()->get_name(), e.what());
+        return UsageError("", ParseErrorText(e, app, *app.get_formatter()));
     }
 
     const auto given = app.get_subcommands();

@@ -61,6 +61,12 @@ std::string Controller::AboutText() const {
 }
 
 void Controller::SetPortInUse(srs::PortInUse use) {
+    // A file that has become unreadable says nothing of the user's choice:
+    // the port that was loaded stays in use, rather than another one.
+    if (use.settingsUnreadable) {
+        use.choice = portInUse_.choice;
+        use.port = portInUse_.port;
+    }
     portInUse_ = std::move(use);
     state_.Port = portInUse_.port;
     view_.SetCaption(Caption());

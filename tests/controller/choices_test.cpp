@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -119,6 +120,48 @@ TEST_F(ControllerTest, ThePortMenuKeepsTheUsersFile) {
     EXPECT_NE(view.messages[0].text.find(file.string()), std::string::npos)
         << view.messages[0].text;
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add); // for the clean-up
+}
+
+// The settings file becomes unreadable while the window runs: a language
+// chosen then is shown, the user is told why the file could not be kept,
+// and the port that was loaded stays in use.
+TEST_F(ControllerTest, AFileThatBecameUnreadableKeepsThePortInUse) {
+    const fs::path file = options.environment.settingsFile;
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::string why; // in the message, after the file's path
+    } cases[] = {
+        {"too big",
+         [&] { test::WriteText(file, "[cable]\nport=/dev/ttyUSB0\n" + std::string(70000, ';')); },
+         ": it is larger than 64 KiB; it was left as it is"},
+        {"a folder in its place",
+         [&] {
+             fs::remove(file);
+             fs::create_directories(file);
+         },
+         ": It is a folder, not a file."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        fs::remove_all(file.parent_path());
+        fs::create_directories(file.parent_path());
+        test::WriteText(file, "[cable]\nport=/dev/ttyUSB0\n");
+        RecordingView window;
+        Controller c(window, options);
+        c.FormCreate();
+        ASSERT_NE(window.caption.find("ttyUSB0"), std::string::npos) << window.caption;
+        k.spoil();
+        c.ChooseLanguage("de");
+        ASSERT_EQ(window.messages.size(), 1u);
+        const std::string& said = window.messages[0].text;
+        EXPECT_EQ(said.rfind("Die Sprache konnte nicht gespeichert werden.\r", 0), 0u) << said;
+        EXPECT_NE(said.find(file.string() + k.why), std::string::npos) << said;
+        EXPECT_NE(window.caption.find("ttyUSB0"), std::string::npos) << window.caption;
+        EXPECT_EQ(c.State().Port.device, "/dev/ttyUSB0");
+        EXPECT_EQ(c.Port().choice.source, PortSource::Saved);
+        c.ChooseLanguage("en");
+    }
 }
 
 // A trace file, where the program's start names one, gets the support

@@ -134,7 +134,10 @@ TEST(CliArgs, UsageErrors) {
         {{"models", "--year", "2004"}, "models: --year: '2004' is no model year (1993 to 2003)"},
         {{"flash"}, "flash: FILE is required"},
         {{"flash", "a.bin", "b.bin"}, "flash: unexpected 'b.bin'"},
-        {{"id", "--device"}, "id: --device: 1 required PORT missing"},
+        // The program's own options are nobody's command, wherever they stand.
+        {{"id", "--device"}, "--device needs a value (PORT)"},
+        {{"--lang", "fr", "id"}, "--lang: 'fr' is not one of en, de, pl"},
+        {{"port", "set"}, "port set: VALUE is required"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{SimProcess::CliBinary()};
@@ -156,6 +159,33 @@ TEST(CliArgs, UsageErrors) {
     EXPECT_EQ(r.err.rfind("srsdiag-cli: decode: at most 64 bytes\n", 0), 0u) << r.err;
 }
 
+// The mistakes that CLI11 finds, in the language asked for, as the
+// program's own are.
+TEST(CliArgs, UsageErrorsInTheLanguageAskedFor) {
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"--lang", "de", "faults", "--year", "1998"},
+         "srsdiag-cli: faults: --model ist erforderlich\nMehr dazu: 'srsdiag-cli --help'.\n"},
+        {{"--lang", "de", "port", "set"},
+         "srsdiag-cli: port set: WERT ist erforderlich\nMehr dazu: 'srsdiag-cli --help'.\n"},
+        {{"--lang", "de", "id", "--device"},
+         "srsdiag-cli: --device braucht einen Wert (ANSCHLUSS)\nMehr dazu: 'srsdiag-cli "
+         "--help'.\n"},
+        {{"--lang", "pl", "flash"},
+         "srsdiag-cli: flash: PLIK jest wymagany\nWięcej informacji: 'srsdiag-cli --help'.\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{SimProcess::CliBinary()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.said);
+        const auto r = test::Run(argv, {"SRSDIAG_COM1=/nonexistent/tty"});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, c.said);
+    }
+}
+
 TEST(CliArgs, HelpAndVersion) {
     const std::string version = std::string("srsdiag-cli ") + SRSDIAG_VERSION + "\n";
     const struct {
@@ -165,7 +195,7 @@ TEST(CliArgs, HelpAndVersion) {
         {{"--help"},
          {"\n  id ", "\n  faults ", "\n  decode ", "\n  models ", "\n  flash ", "\n  ports ",
           "\n  --device PORT ", "\n  --trace ", "\nExit status:\n  0  ", "\n  1  ", "\n  2  ",
-          "\n  3  "}},
+          "\n  3  ", "\n  port set VALUE "}},
         {{"-h"}, {"\n  faults "}},
         {{"faults", "--help"}, {"\n  --year Y ", "\n  --model NAME ", "\n  --json ", "\n  --raw "}},
         {{"--device", "/dev/null", "decode", "--help"}, {"\n  --type T ", "HEX"}},

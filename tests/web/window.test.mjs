@@ -143,6 +143,23 @@ describe('the page\'s windows', () => {
         await next.close();
     });
 
+    // Two tabs of the page share what the browser keeps: a choice in each
+    // stays, whichever saved last, as each save reads the kept text afresh.
+    it('keeps the choices of two tabs', async () => {
+        const first = await openPage(browser, {noSerial: true});
+        const second = await openPage(browser, {noSerial: true});
+        await useDemo(first);
+        await menu(second, background, ['Language', 'Deutsch']);
+        await idle(second);
+        const kept = await first.evaluate(() => localStorage.getItem('srsdiag.settings'));
+        assert.match(kept, /^\[cable\]\nport=demo$/m);
+        assert.match(kept, /^\[ui\]\nlanguage=de$/m);
+        assert.equal(await first.evaluate(() => typeof navigator.locks?.request), 'function');
+        assert.deepEqual([...first.errors, ...second.errors], []);
+        await first.close();
+        await second.close();
+    });
+
     // A minimised window's page gets no 'close' event from a dialog until it
     // is shown again: the box confirmed meanwhile must still let the program
     // go on, as at the end of an update the user left in the background.
