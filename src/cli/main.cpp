@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@
 #include "cable/hex.h"
 #include "cable/identity.h"
 #include "cli/cli_io.h"
+#include "cli/completion.h"
 #include "cli/stop_signals.h"
 #include "report/report_file.h"
 #include "settings/environment.h"
@@ -253,6 +255,61 @@ public:
         return out;
     }
 };
+
+// The completion table from the parser's own: every command that --help
+// lists, and every option; what a value may be, by the name the help gives
+// it.
+srs::cli::CompletedCommand CompletionTable(const CLI::App& app) {
+    srs::cli::CompletedCommand c;
+    c.name = app.get_name();
+    c.help = app.get_description();
+    const auto valuesOf = [](const std::string& type) {
+        srs::cli::Completions v;
+        if (type == "PORT" || type == "VALUE") {
+            v.words = {"demo", "auto"};
+            v.files = true;
+        } else if (type == "LANG") {
+            for (const auto& l : srs::i18n::Languages())
+                v.words.emplace_back(l.code);
+        } else if (type == "Y") {
+            for (int y = srs::FirstYear; y <= LastYear; ++y)
+                v.words.push_back(std::to_string(y));
+        } else if (type == "T") {
+            v.words = {"1", "2", "3", "4", "5", "6"};
+        } else if (type == "NAME") {
+            std::set<std::string> names;
+            for (int y = srs::FirstYear; y <= LastYear; ++y)
+                for (const auto& m : srs::ModelsOfYear(y))
+                    names.insert(m);
+            v.words.assign(names.begin(), names.end());
+        } else if (type == "FILE") {
+            v.files = true;
+        }
+        return v;
+    };
+    for (const CLI::Option* o : app.get_options()) {
+        // A positional's name is its own; the help shows it in the language in use.
+        const std::string type =
+            o->get_positional() ? o->get_name(true, false) : o->get_type_name();
+        if (o->get_positional()) {
+            c.takesArguments = true;
+            c.arguments = valuesOf(type);
+            continue;
+        }
+        srs::cli::CompletedOption option;
+        for (const auto& s : o->get_snames())
+            option.names.push_back("-" + s);
+        for (const auto& l : o->get_lnames())
+            option.names.push_back("--" + l);
+        option.help = o->get_description();
+        option.takesValue = o->get_items_expected_min() > 0;
+        if (option.takesValue) option.values = valuesOf(type);
+        c.options.push_back(std::move(option));
+    }
+    for (const CLI::App* sub : app.get_subcommands({}))
+        if (!sub->get_group().empty()) c.commands.push_back(CompletionTable(*sub));
+    return c;
+}
 
 // CLI11's own words for a mistake, in the language in use, with what it is
 // about in front: the command ("port set: VALUE is required"), or nothing
@@ -684,6 +741,13 @@ int main(int argc, char** argv) {
         // TRANSLATORS: srsdiag-cli --help: the heading above the commands.
         c.first->group(srs::tr("Commands"));
 
+    // Not in the help: the build writes the shells' completion with it.
+    auto* completion = app.add_subcommand("completion", "")->group("");
+    std::string shell;
+    completion->add_option("SHELL", shell)
+        ->required()
+        ->check(CLI::IsMember({"bash", "zsh", "fish"}));
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) { // --help, --version
@@ -704,6 +768,15 @@ int main(int argc, char** argv) {
         return UsageError(given.front()->get_name(),
                           // TRANSLATORS: Usage error: the word given.
                           srs::Format(srs::tr("unexpected '%s'"), extra[0].c_str()));
+    if (completion->parsed()) {
+        const auto table = CompletionTable(app);
+        std::fputs((shell == "bash"  ? srs::cli::BashCompletion(table)
+                    : shell == "zsh" ? srs::cli::ZshCompletion(table)
+                                     : srs::cli::FishCompletion(table))
+                       .c_str(),
+                   stdout);
+        return ExitOk;
+    }
     if (!portSet->parsed()) {
         a.use = srs::FindPortInUse(
             deviceOption->count() > 0 ? std::optional<std::string>(device) : std::nullopt, a.env);

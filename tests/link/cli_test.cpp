@@ -3,9 +3,11 @@
 // exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -183,6 +185,95 @@ TEST(CliArgs, UsageErrorsInTheLanguageAskedFor) {
         const auto r = test::Run(argv, {"SRSDIAG_COM1=/nonexistent/tty"});
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.err, c.said);
+    }
+}
+
+// What each shell offers for what was typed so far, with the script that
+// srsdiag-cli writes of its own table: one word a line.
+std::vector<std::string> Offered(const std::string& shell, const std::string& script,
+                                 const std::vector<std::string>& typed) {
+    std::string line = "srsdiag-cli";
+    for (const auto& w : typed)
+        line += " " + w;
+    std::string run;
+    if (shell == "bash") {
+        std::string words = "srsdiag-cli";
+        for (const auto& w : typed)
+            words += " '" + w + "'";
+        if (typed.empty()) words += " ''";
+        run = script + "\nCOMP_WORDS=(" + words + ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n" +
+              "_srsdiag_cli\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
+    } else if (shell == "zsh") {
+        // The completion system's own functions, as stand-ins that print what
+        // they would offer.
+        std::string words = "srsdiag-cli";
+        for (const auto& w : typed)
+            words += " '" + w + "'";
+        if (typed.empty()) words += " ''";
+        run = "_describe() { local e; for e in ${(P)4}; do [[ $e == $PREFIX* ]] && print -r -- "
+              "${e%%:*}; done }\n"
+              "compadd() { local e; for e in ${(P)2}; do [[ $e == $PREFIX* ]] && print -r -- $e; "
+              "done }\n_files() { print -r -- FILES }\n"
+              "words=(" +
+              words + ")\nCURRENT=${#words}\nPREFIX=${words[CURRENT]}\n" + script;
+    } else {
+        std::string escaped;
+        for (const char c : line)
+            escaped += c == '\'' ? std::string("\\'") : std::string(1, c);
+        run = script + "\ncomplete -C '" + escaped + (typed.empty() ? " " : "") + "' | cut -f1\n";
+    }
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("srsdiag-completion-" + std::to_string(getpid()) + "." + shell))
+                                 .string();
+    std::ofstream(file) << run;
+    const auto r = test::Run({"/usr/bin/" + shell, file});
+    std::filesystem::remove(file);
+    EXPECT_EQ(r.exitCode, 0) << shell << ": " << r.err;
+    EXPECT_EQ(r.err, "") << shell;
+    std::vector<std::string> offered;
+    std::istringstream in(r.out);
+    for (std::string w; std::getline(in, w);)
+        offered.push_back(w);
+    return offered;
+}
+
+// The shells complete what the program takes, from the table that parses
+// it: commands, each command's options and the program's own after it,
+// and the values the help names.
+TEST(CliArgs, ShellCompletion) {
+    const struct {
+        std::vector<std::string> typed; // the last word is the one being completed
+        std::vector<std::string> offered, notOffered;
+    } cases[] = {
+        {{}, {"faults", "port"}, {"completion", "set", "--model"}},
+        {{"port", ""}, {"set"}, {"faults"}},
+        {{"faults", "--"}, {"--model", "--year", "--lang", "--device"}, {"--type"}},
+        {{"faults", "--year", ""}, {"1993", "2003"}, {"--model", "1992"}},
+        {{"--lang", ""}, {"de", "pl"}, {"faults"}},
+        // A value is no command: after it, faults' own options.
+        {{"--device", "port", "faults", "--m"}, {"--model"}, {"set"}},
+        {{"faults", "--model", "Astra"}, {"Astra-F", "Astra-G"}, {"Zafira"}},
+        {{"decode", "--type", ""}, {"1", "6"}, {"7"}},
+        {{"port", "set", ""}, {"demo", "auto"}, {"set"}},
+    };
+    for (const std::string shell : {"bash", "zsh", "fish"}) {
+        SCOPED_TRACE(shell);
+        const auto script = test::Run({SimProcess::CliBinary(), "completion", shell});
+        ASSERT_EQ(script.exitCode, 0) << script.err;
+        for (const auto& c : cases) {
+            std::string typed;
+            for (const auto& w : c.typed)
+                typed += w + " ";
+            SCOPED_TRACE(typed);
+            const auto offered = Offered(shell, script.out, c.typed);
+            const auto has = [&](const std::string& w) {
+                return std::find(offered.begin(), offered.end(), w) != offered.end();
+            };
+            for (const auto& w : c.offered)
+                EXPECT_TRUE(has(w)) << w << " in " << ::testing::PrintToString(offered);
+            for (const auto& w : c.notOffered)
+                EXPECT_FALSE(has(w)) << w << " in " << ::testing::PrintToString(offered);
+        }
     }
 }
 

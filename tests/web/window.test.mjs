@@ -148,7 +148,10 @@ describe('the page\'s windows', () => {
     it('keeps the choices of two tabs', async () => {
         const first = await openPage(browser, {noSerial: true});
         const second = await openPage(browser, {noSerial: true});
+        // A tab in the background draws no menu: each is brought to the front first.
+        await first.bringToFront();
         await useDemo(first);
+        await second.bringToFront();
         await menu(second, background, ['Language', 'Deutsch']);
         await idle(second);
         const kept = await first.evaluate(() => localStorage.getItem('srsdiag.settings'));
