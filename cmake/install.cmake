@@ -78,6 +78,7 @@ endif()
 if(WIN32)
     # One folder, as unpacked from the zip; Notepad and the console read CRLF.
     install(TARGETS ${_programs} RUNTIME DESTINATION .)
+    install(FILES ${PROJECT_SOURCE_DIR}/src/vcable/srsdiag-demo-firmware.bin DESTINATION .)
     if(SRSDIAG_PAGE_FILE)
         install(FILES ${SRSDIAG_PAGE_FILE} DESTINATION . RENAME srsdiag.html)
     endif()
@@ -93,6 +94,10 @@ install(TARGETS ${_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The demo's scenario for srsdiag-sim --scenario: the file itself, as
 # install(FILES) would copy a symbolic link such as sim/demo.scenario as a link.
 set(SRSDIAG_DEMO_SCENARIO ${CMAKE_INSTALL_FULL_DATADIR}/srsdiag/demo.scenario)
+# A firmware file for the demo cable, to try the update without hardware.
+set(SRSDIAG_DEMO_FIRMWARE ${CMAKE_INSTALL_FULL_DATADIR}/srsdiag/srsdiag-demo-firmware.bin)
+install(FILES ${PROJECT_SOURCE_DIR}/src/vcable/srsdiag-demo-firmware.bin
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/srsdiag)
 if(TARGET srsdiag-sim)
     install(FILES ${PROJECT_SOURCE_DIR}/src/vcable/demo.scenario
             DESTINATION ${CMAKE_INSTALL_DATADIR}/srsdiag)

@@ -11,6 +11,7 @@
 #include "controller/caption.h"
 #include "controller/layout.h"
 #include "faults/catalogue.h"
+#include "faults/decoder.h"
 #include "faults/read.h"
 #include "rs232/timing.h"
 #include "settings/settings.h"
@@ -123,6 +124,7 @@ bool Controller::ReadFaults(int modelIndex) {
             modelIndex >= 0 && static_cast<std::size_t>(modelIndex) < models_.size();
         const std::string name = chosen ? models_[static_cast<std::size_t>(modelIndex)] : "";
         lastRead_.reset();
+        ShowCountHint();
         view_.SetReportActionsEnabled(false);
         log_.BeginExchange(
             exchange::OnPort(exchange::ReadFaults(chosen, modelsYear_, name), state_.Port));
@@ -130,6 +132,7 @@ bool Controller::ReadFaults(int modelIndex) {
         ReadFaultCodes(state_.Port, state_.ComHandle, state_.FaultData, io_, chosen, name);
         // The read sets the count only once it has decoded its data.
         if (!count_.empty()) lastRead_ = report::ReadContext{modelsYear_, name, when, {}};
+        ShowCountHint();
         view_.SetReportActionsEnabled(lastRead_.has_value());
     });
 }
@@ -195,6 +198,7 @@ void Controller::ChooseLanguage(const std::string& value) {
 // its own, the caption, and the report of the last read, decoded again.
 void Controller::ShowLanguage() {
     view_.ShowLanguage();
+    countHint_.clear(); // the view's own hints are back
     // The port's texts too: its refusal and the settings file's warnings.
     SetPortInUse(FindPortInUse(std::nullopt, options_.environment, options_.listPorts));
     if (!lastRead_) return;
@@ -204,6 +208,25 @@ void Controller::ShowLanguage() {
         view_.AppendReportLine(line);
     count_ = r.caption;
     view_.SetFaultCount(count_);
+    ShowCountHint();
+}
+
+// A read of a module type that is not decoded shows "Not decoded" and no
+// report: the hint tells where its bytes are kept.
+void Controller::ShowCountHint() {
+    const bool undecoded =
+        lastRead_ && !count_.empty() && !IsDecoded(ModuleTypeOf(lastRead_->model));
+    const std::string hint =
+        undecoded ? Format(
+                        // TRANSLATORS: The hint of the fault count "Not decoded". %s is the report
+                        // area's menu item "Save report...", as translated.
+                        tr("This module type is not decoded; %s keeps the fault bytes that were "
+                           "read."),
+                        tr("Save report..."))
+                  : std::string();
+    if (hint == countHint_) return;
+    countHint_ = hint;
+    view_.SetFaultCountHint(hint);
 }
 
 void Controller::About() {

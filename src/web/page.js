@@ -252,6 +252,9 @@ const draw = {
         releaseSettings = () => {};
     },
     'wake-lock': m => wakeLock(m.held),
+    hint(m) {
+        $(m.id).title = m.text;
+    },
 };
 
 function startProgram() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 
 #include "cable/link.h"
 #include "support/recording_io.h"
@@ -73,6 +74,18 @@ TEST(CliFlash, ReportsOutcomeAndExitCode) {
             EXPECT_EQ(test::ReadBytes(sim.firmwarePath()), test::AcceptedOf(rom, c.blocks));
         }
     }
+}
+
+// The firmware file that ships with the demo cable, as the manuals tell a
+// user to try the update without hardware: a whole file of the format,
+// which the demo cable takes block by block.
+TEST(CliFlash, TheDemoFirmwareUpdatesTheDemoCable) {
+    const std::string file = SRSDIAG_DEMO_FIRMWARE;
+    EXPECT_EQ(std::filesystem::path(file).filename(), "srsdiag-demo-firmware.bin");
+    const auto r = test::Run({test::SimProcess::CliBinary(), "--device", "demo", "flash", file});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Update completed successfully !\n");
+    EXPECT_EQ(r.err, "block 1 of 4\nblock 2 of 4\nblock 3 of 4\nblock 4 of 4\n");
 }
 
 // With --trace the block lines are trace lines among the frames, under a
