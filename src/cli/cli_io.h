@@ -50,7 +50,9 @@ public:
 private:
     void DrawProgress(bool final);
     void LogBlocks();
-    std::size_t drawnWidth_ = 0; // of the line last drawn, where it must be blanked by hand
+#ifdef _WIN32
+    std::size_t drawnWidth_ = 0; // of the line last drawn, which spaces blank
+#endif
 
     bool trace_;
     bool progressShown_ = false;
