@@ -163,6 +163,27 @@ describe('the page\'s windows', () => {
         await second.close();
     });
 
+    // The count "Not decoded" has a hint that tells where the bytes that
+    // were read are kept; a decoded read's count has none.
+    it('hints where an undecoded read is kept', async () => {
+        const page = await openPage(browser, {noSerial: true});
+        await useDemo(page);
+        const hints = [];
+        for (const model of ['Movano', 'Astra-F']) {
+            await pick(page, 'metai', '1998');
+            await pick(page, 'model', model);
+            await click(page, 'mfaults');
+            await idle(page);
+            hints.push(await page.$eval('#errcnt', e => [e.textContent, e.title]));
+        }
+        assert.deepEqual(hints, [
+            ['Not decoded', 'This module type is not decoded; Save report... keeps the fault bytes that were read.'],
+            ['5 errors', ''],
+        ]);
+        assert.deepEqual(page.errors, []);
+        await page.close();
+    });
+
     // A minimised window's page gets no 'close' event from a dialog until it
     // is shown again: the box confirmed meanwhile must still let the program
     // go on, as at the end of an update the user left in the background.
