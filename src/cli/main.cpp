@@ -311,6 +311,16 @@ srs::cli::CompletedCommand CompletionTable(const CLI::App& app) {
     return c;
 }
 
+// The command given, with the command it belongs to: "port set"; "" for none.
+std::string CommandPath(const CLI::App& app) {
+    std::string command;
+    for (const CLI::App* sub = &app; !sub->get_subcommands().empty();) {
+        sub = sub->get_subcommands().front();
+        command += (command.empty() ? "" : " ") + sub->get_name();
+    }
+    return command;
+}
+
 // CLI11's own words for a mistake, in the language in use, with what it is
 // about in front: the command ("port set: VALUE is required"), or nothing
 // for the program's own options, wherever they stand ("--lang: ...").
@@ -336,16 +346,21 @@ std::string ParseErrorText(const CLI::ParseError& e, const CLI::App& app,
             // value's name as the help shows it (PORT).
             srs::tr("%s needs a value (%s)"), name.c_str(),
             words.get_label(what.substr(type, missing - type)).c_str());
+    } else if (const std::string convert = "Could not convert: ";
+               dynamic_cast<const CLI::ConversionError*>(&e) != nullptr &&
+               what.rfind(convert, 0) == 0 && what.find(" = ") != std::string::npos) {
+        // "Could not convert: --trace = abc": a value given to a flag.
+        const std::size_t equals = what.find(" = ");
+        name = what.substr(convert.size(), equals - convert.size());
+        text = srs::Format(
+            // TRANSLATORS: Usage error: the value given, then an option that takes none (--trace).
+            srs::tr("'%s' is no value for %s"), what.substr(equals + 3).c_str(), name.c_str());
     } else if (dynamic_cast<const CLI::ValidationError*>(&e) != nullptr && !name.empty()) {
         // Our own checks' words, after the argument's name as the help shows it.
         text = words.get_label(name) + what.substr(colon);
     }
     if (!name.empty() && app.get_option_no_throw(name) != nullptr) return text;
-    std::string command;
-    for (const CLI::App* sub = &app; !sub->get_subcommands().empty();) {
-        sub = sub->get_subcommands().front();
-        command += (command.empty() ? "" : " ") + sub->get_name();
-    }
+    const std::string command = CommandPath(app);
     return command.empty() ? text : command + ": " + text;
 }
 
@@ -765,7 +780,7 @@ int main(int argc, char** argv) {
                                   // TRANSLATORS: Usage error: the word given.
                                   : srs::Format(srs::tr("unknown command '%s'"), extra[0].c_str()));
     if (!extra.empty())
-        return UsageError(given.front()->get_name(),
+        return UsageError(CommandPath(app),
                           // TRANSLATORS: Usage error: the word given.
                           srs::Format(srs::tr("unexpected '%s'"), extra[0].c_str()));
     if (completion->parsed()) {

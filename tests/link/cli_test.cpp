@@ -140,6 +140,8 @@ TEST(CliArgs, UsageErrors) {
         {{"id", "--device"}, "--device needs a value (PORT)"},
         {{"--lang", "fr", "id"}, "--lang: 'fr' is not one of en, de, pl"},
         {{"port", "set"}, "port set: VALUE is required"},
+        {{"port", "set", "COM3", "COM4"}, "port set: unexpected 'COM4'"},
+        {{"--trace=abc", "id"}, "'abc' is no value for --trace"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{SimProcess::CliBinary()};
@@ -175,6 +177,8 @@ TEST(CliArgs, UsageErrorsInTheLanguageAskedFor) {
         {{"--lang", "de", "id", "--device"},
          "srsdiag-cli: --device braucht einen Wert (ANSCHLUSS)\nMehr dazu: 'srsdiag-cli "
          "--help'.\n"},
+        {{"id", "--trace=abc", "--lang", "de"},
+         "srsdiag-cli: 'abc' ist kein Wert für --trace\nMehr dazu: 'srsdiag-cli --help'.\n"},
         {{"--lang", "pl", "flash"},
          "srsdiag-cli: flash: PLIK jest wymagany\nWięcej informacji: 'srsdiag-cli --help'.\n"},
     };
