@@ -416,7 +416,7 @@ namespace {
 class SettingsLock {
 public:
     explicit SettingsLock(const std::filesystem::path& settings)
-        : path_(settings.string() + ".lock") {
+        : path_(std::filesystem::path(settings) += ".lock") {
 #ifdef _WIN32
         handle_ = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

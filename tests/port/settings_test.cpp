@@ -252,6 +252,8 @@ TEST_F(SettingsFile, UnreadableAndUnwritable) {
 // change: each save reads the file afresh under the lock. Every round, both
 // save together; then the file must hold both values of that round.
 TEST_F(SettingsFile, TwoSavesAtOnceBothStay) {
+    // In a folder whose name no ANSI code page holds, as a user's may be.
+    path = fs::path(tmp.path()) / fs::path(u8"u\u017Cytkownik \u0142") / "srsdiag.ini";
     fs::create_directories(path.parent_path());
     WriteText(path, "; mine\n[window]\nx=5\n");
     constexpr int rounds = 200;
