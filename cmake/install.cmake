@@ -78,6 +78,7 @@ endif()
 if(WIN32)
     # One folder, as unpacked from the zip; Notepad and the console read CRLF.
     install(TARGETS ${_programs} RUNTIME DESTINATION .)
+    install(FILES ${PROJECT_SOURCE_DIR}/src/vcable/srsdiag-demo-firmware.bin DESTINATION .)
     if(SRSDIAG_PAGE_FILE)
         install(FILES ${SRSDIAG_PAGE_FILE} DESTINATION . RENAME srsdiag.html)
     endif()
@@ -93,6 +94,10 @@ install(TARGETS ${_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The demo's scenario for srsdiag-sim --scenario: the file itself, as
 # install(FILES) would copy a symbolic link such as sim/demo.scenario as a link.
 set(SRSDIAG_DEMO_SCENARIO ${CMAKE_INSTALL_FULL_DATADIR}/srsdiag/demo.scenario)
+# A firmware file for the demo cable, to try the update without hardware.
+set(SRSDIAG_DEMO_FIRMWARE ${CMAKE_INSTALL_FULL_DATADIR}/srsdiag/srsdiag-demo-firmware.bin)
+install(FILES ${PROJECT_SOURCE_DIR}/src/vcable/srsdiag-demo-firmware.bin
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/srsdiag)
 if(TARGET srsdiag-sim)
     install(FILES ${PROJECT_SOURCE_DIR}/src/vcable/demo.scenario
             DESTINATION ${CMAKE_INSTALL_DATADIR}/srsdiag)
@@ -136,7 +141,31 @@ foreach(_program IN LISTS _programs)
     install(FILES ${_out}/${_program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 srsdiag_gzip(${_data}/changelog changelog COPYONLY)
-add_custom_target(srsdiag_install_files ALL DEPENDS ${_gzipped})
+
+# srsdiag-cli's completion where bash, zsh and fish look for a package's,
+# written by the program of this build from the table that parses its
+# arguments.
+set(_completions "")
+if(TARGET srsdiag-cli)
+    foreach(_shell bash zsh fish)
+        set(_file ${_out}/completion/${_shell})
+        add_custom_command(OUTPUT ${_file}
+                           COMMAND ${CMAKE_COMMAND} -E make_directory ${_out}/completion
+                           COMMAND ${CMAKE_COMMAND} -DCLI=$<TARGET_FILE:srsdiag-cli>
+                                   -DSHELL_NAME=${_shell} -DOUT=${_file}
+                                   -P ${PROJECT_SOURCE_DIR}/cmake/completion.cmake
+                           DEPENDS srsdiag-cli ${PROJECT_SOURCE_DIR}/cmake/completion.cmake
+                           VERBATIM)
+        list(APPEND _completions ${_file})
+    endforeach()
+    install(FILES ${_out}/completion/bash
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME srsdiag-cli)
+    install(FILES ${_out}/completion/zsh
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions RENAME _srsdiag-cli)
+    install(FILES ${_out}/completion/fish
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d RENAME srsdiag-cli.fish)
+endif()
+add_custom_target(srsdiag_install_files ALL DEPENDS ${_gzipped} ${_completions})
 
 configure_file(${_data}/copyright.in ${_out}/copyright @ONLY)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${_out}/copyright ${_out}/changelog.gz

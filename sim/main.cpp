@@ -67,6 +67,12 @@ int main(int argc, char** argv) {
             firmwareOut = argv[++i];
         } else if (a == "--id" && hasValue) {
             const std::string id = argv[++i];
+            if (id.size() > srs::vcable::MaxFrameData) {
+                std::fprintf(stderr,
+                             "srsdiag-sim: --id: %zu bytes is longer than a frame carries (%zu)\n",
+                             id.size(), srs::vcable::MaxFrameData);
+                return 2;
+            }
             scenario.id.assign(id.begin(), id.end());
         } else if (a == "--scenario" && hasValue) {
             std::ifstream f(argv[++i]);
@@ -122,15 +128,27 @@ int main(int argc, char** argv) {
     sigaction(SIGHUP, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    srs::sim::VirtualCable cable(scenario, link, log, firmwareOut);
+    srs::sim::VirtualCable cable(scenario, link, log, logPath == "-" ? "standard error" : logPath,
+                                 firmwareOut);
+    const auto failed = [&] {
+        std::fprintf(stderr, "srsdiag-sim: %s\n", cable.failure().c_str());
+        return 1;
+    };
     if (!cable.Plug()) {
         std::fprintf(stderr, "srsdiag-sim: cannot create the line at %s: %s\n", link.c_str(),
                      std::strerror(errno));
         return 1;
     }
+    if (!cable.failure().empty()) return failed();
     std::printf("ready %s\n", cable.slavePath().c_str());
-    std::fflush(stdout);
+    // Whoever waits for that line would wait for ever: the check at the exit says why.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return 1;
     cable.Run(stopFlag, offOnFlag, &waitMask);
-    if (log != nullptr && log != stderr) std::fclose(log);
+    if (!cable.failure().empty()) return failed();
+    if (log != nullptr && log != stderr && std::fclose(log) != 0) {
+        std::fprintf(stderr, "srsdiag-sim: cannot write %s: %s\n", logPath.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
     return 0;
 }

@@ -3,8 +3,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,9 +16,9 @@
 namespace srs::sim {
 
 VirtualCable::VirtualCable(vcable::Scenario scenario, std::string link, std::FILE* log,
-                           std::string firmwareOut)
-    : link_(std::move(link)), firmwareOut_(std::move(firmwareOut)), log_(log),
-      model_(std::move(scenario), [this](const std::string& line) { Log(line); }) {}
+                           std::string logName, std::string firmwareOut)
+    : link_(std::move(link)), logName_(std::move(logName)), firmwareOut_(std::move(firmwareOut)),
+      log_(log), model_(std::move(scenario), [this](const std::string& line) { Log(line); }) {}
 
 VirtualCable::~VirtualCable() {
     if (master_ >= 0) close(master_);
@@ -31,11 +31,19 @@ vcable::Time VirtualCable::Now() {
         std::chrono::steady_clock::now().time_since_epoch());
 }
 
+// A log or a firmware file that lost bytes would tell a test something
+// that did not happen: the cable stops instead.
+void VirtualCable::Failed(const std::string& file, int error) {
+    if (failure_.empty())
+        failure_ = "cannot write " + file + ": " + std::strerror(error != 0 ? error : EIO);
+}
+
 void VirtualCable::Log(const std::string& line) {
-    if (log_ == nullptr) return;
+    if (log_ == nullptr || !failure_.empty()) return;
+    errno = 0;
     std::fputs(line.c_str(), log_);
     std::fputc('\n', log_);
-    std::fflush(log_);
+    if (std::fflush(log_) != 0 || std::ferror(log_) != 0) Failed(logName_, errno);
 }
 
 bool VirtualCable::Plug() {
@@ -71,7 +79,7 @@ void VirtualCable::Unplug() {
 }
 
 void VirtualCable::Run(const volatile int& stop, volatile int& offOn, const sigset_t* waitMask) {
-    while (stop == 0) {
+    while (stop == 0 && failure_.empty()) {
         if (offOn != 0) {
             offOn = 0;
             model_.SwitchOffAndOn(Now());
@@ -155,8 +163,12 @@ void VirtualCable::SaveFirmware() {
     if (firmwareOut_.empty() || model_.AcceptedBlocks() == saved_) return;
     saved_ = model_.AcceptedBlocks();
     const Bytes f = model_.Firmware();
-    std::ofstream(firmwareOut_, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+    std::FILE* out = std::fopen(firmwareOut_.c_str(), "wb");
+    if (out == nullptr) return Failed(firmwareOut_, errno);
+    errno = 0;
+    const bool written = std::fwrite(f.data(), 1, f.size(), out) == f.size();
+    const int error = errno;
+    if (std::fclose(out) != 0 || !written) Failed(firmwareOut_, written ? errno : error);
 }
 
 } // namespace srs::sim

@@ -15,17 +15,20 @@ namespace srs::sim {
 
 class VirtualCable {
 public:
-    VirtualCable(vcable::Scenario scenario, std::string link, std::FILE* log,
+    // logName is where log goes, as a message names it.
+    VirtualCable(vcable::Scenario scenario, std::string link, std::FILE* log, std::string logName,
                  std::string firmwareOut);
     ~VirtualCable();
 
     // Creates the pseudo-terminal and points the link at it. False on failure.
     bool Plug();
-    // Serves until stop becomes true. offOn set means the cable is switched
-    // off and on; Run clears it. The signals that set either are blocked
-    // but while Run waits, when it waits with waitMask.
+    // Serves until stop becomes true, or until the log or the firmware file
+    // could not be written: then failure() says which and why. offOn set means the cable is
+    // switched off and on; Run clears it. The signals that set either are blocked but while Run
+    // waits, when it waits with waitMask.
     void Run(const volatile int& stop, volatile int& offOn, const sigset_t* waitMask);
     const std::string& slavePath() const { return slave_; }
+    const std::string& failure() const { return failure_; }
 
 private:
     static vcable::Time Now();
@@ -35,8 +38,9 @@ private:
     void Pump(vcable::Time now);
     void Write(const Bytes& bytes);
     void SaveFirmware();
+    void Failed(const std::string& file, int error);
 
-    std::string link_, slave_, firmwareOut_;
+    std::string link_, slave_, logName_, firmwareOut_, failure_;
     std::FILE* log_;
     vcable::CableModel model_;
     int master_ = -1, slaveFd_ = -1;

@@ -38,6 +38,35 @@ void UseUtf8Console() {
 void UseUtf8Console() {}
 #endif
 
+namespace {
+int terminalColumns = 0;
+
+// Characters of UTF-8 text: its bytes that start one.
+std::size_t Characters(const std::string& s) {
+    return static_cast<std::size_t>(std::count_if(
+        s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+} // namespace
+
+void SetTerminalColumns(int columns) {
+    terminalColumns = columns;
+}
+
+std::string FitToColumns(const std::string& line, const std::string& ending, int columns) {
+    const std::size_t room = static_cast<std::size_t>(std::max(columns > 0 ? columns : 80, 2) - 1);
+    if (Characters(line) <= room) return line;
+    std::string shorter = line;
+    if (!ending.empty() && shorter.size() >= ending.size() &&
+        shorter.compare(shorter.size() - ending.size(), ending.size(), ending) == 0)
+        shorter.resize(shorter.size() - ending.size());
+    // Cut after `room` characters, never inside one.
+    std::size_t kept = 0, at = 0;
+    for (; at < shorter.size(); ++at)
+        if ((static_cast<unsigned char>(shorter[at]) & 0xC0) != 0x80 && kept++ == room) break;
+    shorter.resize(at);
+    return shorter;
+}
+
 std::string TerminalText(const std::string& text) {
     std::string s = text;
     for (auto& c : s)
@@ -164,12 +193,24 @@ void CliIO::DrawProgress(bool) {
             // go.
             tr(", %d:%02d left"), static_cast<int>(left) / 60, static_cast<int>(left) % 60);
     }
-    const std::string line = Format(
-        // TRANSLATORS: srsdiag-cli flash's progress line: block, blocks, percent, minutes and
-        // seconds so far, then nothing or ", %d:%02d left".
-        tr("block %d of %d, %3d%%, %d:%02d elapsed%s"), done, flashMax_, pct,
-        static_cast<int>(elapsed) / 60, static_cast<int>(elapsed) % 60, eta.c_str());
-    std::fprintf(stderr, "\r%s   ", line.c_str());
+    const std::string line = FitToColumns(
+        Format(
+            // TRANSLATORS: srsdiag-cli flash's progress line: block, blocks, percent, minutes and
+            // seconds so far, then nothing or ", %d:%02d left".
+            tr("block %d of %d, %3d%%, %d:%02d elapsed%s"), done, flashMax_, pct,
+            static_cast<int>(elapsed) / 60, static_cast<int>(elapsed) % 60, eta.c_str()),
+        eta, terminalColumns);
+#ifdef _WIN32
+    // The console takes no escape sequences everywhere: what the last line
+    // had more is blanked with spaces.
+    const std::size_t width = Characters(line);
+    std::fprintf(stderr, "\r%s%s", line.c_str(),
+                 std::string(drawnWidth_ > width ? drawnWidth_ - width : 0, ' ').c_str());
+    drawnWidth_ = width;
+#else
+    // Back to the line's start, and whatever the last one had more cleared.
+    std::fprintf(stderr, "\r%s\x1B[K", line.c_str());
+#endif
     std::fflush(stderr);
     progressShown_ = true;
 }

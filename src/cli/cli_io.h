@@ -57,6 +57,9 @@ private:
     void DrawProgress(bool final);
     void LogBlocks();
     void NoteUnattended(bool hungUp, bool closed, bool stop);
+#ifdef _WIN32
+    std::size_t drawnWidth_ = 0; // of the line last drawn, which spaces blank
+#endif
 
     bool trace_;
     bool progressShown_ = false;
@@ -66,6 +69,16 @@ private:
     bool notedHangUp_ = false, notedClosed_ = false;
     std::chrono::steady_clock::time_point flashStart_{};
 };
+
+// The terminal's width in columns, as the program's start found it (its
+// window's size, else COLUMNS); 0 for none known, which is taken as 80.
+void SetTerminalColumns(int columns);
+
+// The progress line as a terminal of that many columns shows it without
+// wrapping: the line itself, else the line without its ending (", 0:41
+// left"), else that cut short. At most columns - 1 characters, as the last
+// column would start a new line on some terminals.
+std::string FitToColumns(const std::string& line, const std::string& ending, int columns);
 
 // A message's text for a terminal: each '\r' becomes a newline.
 std::string TerminalText(const std::string& text);

@@ -8,11 +8,20 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <CLI/CLI.hpp>
+
+#ifdef _WIN32
+#include "base/win32.h"
+#else
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
 
 #include "base/file_kind.h"
 #include "base/i18n.h"
@@ -21,6 +30,7 @@
 #include "cable/hex.h"
 #include "cable/identity.h"
 #include "cli/cli_io.h"
+#include "cli/completion.h"
 #include "cli/stop_signals.h"
 #include "cli/unattended.h"
 #include "report/report_file.h"
@@ -68,6 +78,21 @@ const char* const Footer =
        "     frames; an update that has sent a block runs to its end\n"
        "  130, 143  stopped by SIGINT (Ctrl+C) or SIGTERM before the work was done;\n"
        "     the work ends between two frames, and a second Ctrl+C ends it at once\n");
+
+// The width of the terminal that the progress line goes to: its window's,
+// else COLUMNS, else 0 for none known.
+int TerminalColumns() {
+#ifdef _WIN32
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info) != 0)
+        return info.srWindow.Right - info.srWindow.Left + 1;
+#else
+    winsize size{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+#endif
+    const char* columns = std::getenv("COLUMNS");
+    return columns != nullptr ? std::atoi(columns) : 0;
+}
 
 constexpr int LastYear = srs::FirstYear + static_cast<int>(srs::YearCount) - 1;
 
@@ -216,7 +241,131 @@ public:
         if (!positional) return Formatter::make_option_name(opt, positional);
         return get_label(opt->get_name(true, false));
     }
+
+    // The program's list of commands names a command's own commands too
+    // ("port set VALUE"); a command's help lists them anyway.
+    std::string make_subcommand(const CLI::App* sub) const override {
+        std::string out = Formatter::make_subcommand(sub);
+        for (const CLI::App* nested : sub->get_subcommands({})) {
+            std::string name = sub->get_name() + " " + nested->get_name();
+            for (const CLI::Option* o :
+                 nested->get_options([](const CLI::Option* o) { return o->get_positional(); }))
+                name += " " + get_label(o->get_name(true, false));
+            std::stringstream line;
+            CLI::detail::format_help(line, name, nested->get_description(), column_width_);
+            out += line.str();
+        }
+        return out;
+    }
 };
+
+// The completion table from the parser's own: every command that --help
+// lists, and every option; what a value may be, by the name the help gives
+// it.
+srs::cli::CompletedCommand CompletionTable(const CLI::App& app) {
+    srs::cli::CompletedCommand c;
+    c.name = app.get_name();
+    c.help = app.get_description();
+    const auto valuesOf = [](const std::string& type) {
+        srs::cli::Completions v;
+        if (type == "PORT" || type == "VALUE") {
+            v.words = {"demo", "auto"};
+            v.files = true;
+        } else if (type == "LANG") {
+            for (const auto& l : srs::i18n::Languages())
+                v.words.emplace_back(l.code);
+        } else if (type == "Y") {
+            for (int y = srs::FirstYear; y <= LastYear; ++y)
+                v.words.push_back(std::to_string(y));
+        } else if (type == "T") {
+            v.words = {"1", "2", "3", "4", "5", "6"};
+        } else if (type == "NAME") {
+            std::set<std::string> names;
+            for (int y = srs::FirstYear; y <= LastYear; ++y)
+                for (const auto& m : srs::ModelsOfYear(y))
+                    names.insert(m);
+            v.words.assign(names.begin(), names.end());
+        } else if (type == "FILE") {
+            v.files = true;
+        }
+        return v;
+    };
+    for (const CLI::Option* o : app.get_options()) {
+        // A positional's name is its own; the help shows it in the language in use.
+        const std::string type =
+            o->get_positional() ? o->get_name(true, false) : o->get_type_name();
+        if (o->get_positional()) {
+            c.takesArguments = true;
+            c.arguments = valuesOf(type);
+            continue;
+        }
+        srs::cli::CompletedOption option;
+        for (const auto& s : o->get_snames())
+            option.names.push_back("-" + s);
+        for (const auto& l : o->get_lnames())
+            option.names.push_back("--" + l);
+        option.help = o->get_description();
+        option.takesValue = o->get_items_expected_min() > 0;
+        if (option.takesValue) option.values = valuesOf(type);
+        c.options.push_back(std::move(option));
+    }
+    for (const CLI::App* sub : app.get_subcommands({}))
+        if (!sub->get_group().empty()) c.commands.push_back(CompletionTable(*sub));
+    return c;
+}
+
+// The command given, with the command it belongs to: "port set"; "" for none.
+std::string CommandPath(const CLI::App& app) {
+    std::string command;
+    for (const CLI::App* sub = &app; !sub->get_subcommands().empty();) {
+        sub = sub->get_subcommands().front();
+        command += (command.empty() ? "" : " ") + sub->get_name();
+    }
+    return command;
+}
+
+// CLI11's own words for a mistake, in the language in use, with what it is
+// about in front: the command ("port set: VALUE is required"), or nothing
+// for the program's own options, wherever they stand ("--lang: ...").
+std::string ParseErrorText(const CLI::ParseError& e, const CLI::App& app,
+                           const CLI::FormatterBase& words) {
+    const std::string what = e.what();
+    const std::size_t colon = what.find(": ");
+    std::string name = colon == std::string::npos ? std::string() : what.substr(0, colon);
+    std::string text = what;
+    const std::string required = " is required";
+    if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr && what.size() > required.size() &&
+        what.compare(what.size() - required.size(), required.size(), required) == 0) {
+        name = what.substr(0, what.size() - required.size());
+        // TRANSLATORS: Usage error: an option (--model) or an argument (FILE) that must be given.
+        text = srs::Format(srs::tr("%s is required"), words.get_label(name).c_str());
+    } else if (const std::size_t missing = what.rfind(" missing");
+               dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr &&
+               missing == what.size() - 8 && what.find(" required ") != std::string::npos) {
+        // "--device: 1 required PORT missing"
+        const std::size_t type = what.find(" required ") + 10;
+        text = srs::Format(
+            // TRANSLATORS: Usage error: an option given without its value; the option, then the
+            // value's name as the help shows it (PORT).
+            srs::tr("%s needs a value (%s)"), name.c_str(),
+            words.get_label(what.substr(type, missing - type)).c_str());
+    } else if (const std::string convert = "Could not convert: ";
+               dynamic_cast<const CLI::ConversionError*>(&e) != nullptr &&
+               what.rfind(convert, 0) == 0 && what.find(" = ") != std::string::npos) {
+        // "Could not convert: --trace = abc": a value given to a flag.
+        const std::size_t equals = what.find(" = ");
+        name = what.substr(convert.size(), equals - convert.size());
+        text = srs::Format(
+            // TRANSLATORS: Usage error: the value given, then an option that takes none (--trace).
+            srs::tr("'%s' is no value for %s"), what.substr(equals + 3).c_str(), name.c_str());
+    } else if (dynamic_cast<const CLI::ValidationError*>(&e) != nullptr && !name.empty()) {
+        // Our own checks' words, after the argument's name as the help shows it.
+        text = words.get_label(name) + what.substr(colon);
+    }
+    if (!name.empty() && app.get_option_no_throw(name) != nullptr) return text;
+    const std::string command = CommandPath(app);
+    return command.empty() ? text : command + ": " + text;
+}
 
 std::string HexOf(const srs::FaultBuffer& data) {
     return srs::HexBytes(srs::Bytes(data.begin(), data.end()));
@@ -464,6 +613,7 @@ int main(int argc, char** argv) {
     srs::CheckStandardStreamsAtExit("srsdiag-cli");
     srs::cli::IgnoreBrokenPipes();
     srs::cli::UseUtf8Console();
+    srs::cli::SetTerminalColumns(TerminalColumns());
 #ifdef SRSDIAG_CLI_PDF
     // A PDF report is laid out without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -613,13 +763,19 @@ int main(int argc, char** argv) {
         // TRANSLATORS: srsdiag-cli --help: the heading above the commands.
         c.first->group(srs::tr("Commands"));
 
+    // Not in the help: the build writes the shells' completion with it.
+    auto* completion = app.add_subcommand("completion", "")->group("");
+    std::string shell;
+    completion->add_option("SHELL", shell)
+        ->required()
+        ->check(CLI::IsMember({"bash", "zsh", "fish"}));
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) { // --help, --version
         return app.exit(e, std::cout, std::cerr);
     } catch (const CLI::ParseError& e) {
-        const auto given = app.get_subcommands();
-        return UsageError(given.empty() ? "" : given.front()->get_name(), e.what());
+        return UsageError("", ParseErrorText(e, app, *app.get_formatter()));
     }
 
     const auto given = app.get_subcommands();
@@ -631,9 +787,18 @@ int main(int argc, char** argv) {
                                   // TRANSLATORS: Usage error: the word given.
                                   : srs::Format(srs::tr("unknown command '%s'"), extra[0].c_str()));
     if (!extra.empty())
-        return UsageError(given.front()->get_name(),
+        return UsageError(CommandPath(app),
                           // TRANSLATORS: Usage error: the word given.
                           srs::Format(srs::tr("unexpected '%s'"), extra[0].c_str()));
+    if (completion->parsed()) {
+        const auto table = CompletionTable(app);
+        std::fputs((shell == "bash"  ? srs::cli::BashCompletion(table)
+                    : shell == "zsh" ? srs::cli::ZshCompletion(table)
+                                     : srs::cli::FishCompletion(table))
+                       .c_str(),
+                   stdout);
+        return ExitOk;
+    }
     if (!portSet->parsed()) {
         a.use = srs::FindPortInUse(
             deviceOption->count() > 0 ? std::optional<std::string>(device) : std::nullopt, a.env);

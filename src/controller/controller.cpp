@@ -11,6 +11,7 @@
 #include "controller/caption.h"
 #include "controller/layout.h"
 #include "faults/catalogue.h"
+#include "faults/decoder.h"
 #include "faults/read.h"
 #include "rs232/timing.h"
 #include "settings/settings.h"
@@ -33,10 +34,11 @@ Controller::Controller(MainView& view, ControllerOptions options)
     languageSetting_ =
         LoadSettings(options_.environment.settingsFile).settings.language.value_or(SystemLanguage);
     i18n::SetLanguage(LanguageInUse(languageSetting_, options_.environment.languages));
-    traceRefusal_ =
-        TraceToFile(log_, options_.environment.traceFile, [this] { return SupportLogHeader(); });
     portInUse_ = FindPortInUse(std::nullopt, options_.environment, options_.listPorts);
     state_.Port = portInUse_.port;
+    // After the port: the trace's header names it.
+    traceRefusal_ =
+        TraceToFile(log_, options_.environment.traceFile, [this] { return SupportLogHeader(); });
 }
 
 std::vector<std::string> Controller::YearItems() {
@@ -60,6 +62,12 @@ std::string Controller::AboutText() const {
 }
 
 void Controller::SetPortInUse(srs::PortInUse use) {
+    // A file that has become unreadable says nothing of the user's choice:
+    // the port that was loaded stays in use, rather than another one.
+    if (use.settingsUnreadable) {
+        use.choice = portInUse_.choice;
+        use.port = portInUse_.port;
+    }
     portInUse_ = std::move(use);
     state_.Port = portInUse_.port;
     view_.SetCaption(Caption());
@@ -122,6 +130,7 @@ bool Controller::ReadFaults(int modelIndex) {
             modelIndex >= 0 && static_cast<std::size_t>(modelIndex) < models_.size();
         const std::string name = chosen ? models_[static_cast<std::size_t>(modelIndex)] : "";
         lastRead_.reset();
+        ShowCountHint();
         view_.SetReportActionsEnabled(false);
         log_.BeginExchange(
             exchange::OnPort(exchange::ReadFaults(chosen, modelsYear_, name), state_.Port));
@@ -129,6 +138,7 @@ bool Controller::ReadFaults(int modelIndex) {
         ReadFaultCodes(state_.Port, state_.ComHandle, state_.FaultData, io_, chosen, name);
         // The read sets the count only once it has decoded its data.
         if (!count_.empty()) lastRead_ = report::ReadContext{modelsYear_, name, when, {}};
+        ShowCountHint();
         view_.SetReportActionsEnabled(lastRead_.has_value());
     });
 }
@@ -194,6 +204,7 @@ void Controller::ChooseLanguage(const std::string& value) {
 // its own, the caption, and the report of the last read, decoded again.
 void Controller::ShowLanguage() {
     view_.ShowLanguage();
+    countHint_.clear(); // the view's own hints are back
     // The port's texts too: its refusal and the settings file's warnings.
     SetPortInUse(FindPortInUse(std::nullopt, options_.environment, options_.listPorts));
     if (!lastRead_) return;
@@ -203,6 +214,25 @@ void Controller::ShowLanguage() {
         view_.AppendReportLine(line);
     count_ = r.caption;
     view_.SetFaultCount(count_);
+    ShowCountHint();
+}
+
+// A read of a module type that is not decoded shows "Not decoded" and no
+// report: the hint tells where its bytes are kept.
+void Controller::ShowCountHint() {
+    const bool undecoded =
+        lastRead_ && !count_.empty() && !IsDecoded(ModuleTypeOf(lastRead_->model));
+    const std::string hint =
+        undecoded ? Format(
+                        // TRANSLATORS: The hint of the fault count "Not decoded". %s is the report
+                        // area's menu item "Save report...", as translated.
+                        tr("This module type is not decoded; %s keeps the fault bytes that were "
+                           "read."),
+                        tr("Save report..."))
+                  : std::string();
+    if (hint == countHint_) return;
+    countHint_ = hint;
+    view_.SetFaultCountHint(hint);
 }
 
 void Controller::About() {

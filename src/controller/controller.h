@@ -161,6 +161,7 @@ private:
     void SetPortInUse(srs::PortInUse use);
     void ShowFlash();
     void ShowLanguage();
+    void ShowCountHint();
 
     MainView& view_;
     ControllerOptions options_;
@@ -177,6 +178,7 @@ private:
     std::vector<std::string> models_;             // that list
     std::string unitId_;                          // the identity shown, "" while none
     std::string count_;                           // the count shown
+    std::string countHint_;                       // and its hint
     std::optional<report::ReadContext> lastRead_; // of a read that was decoded
 
     // The update's bar as the core set it, and its start for the caption.

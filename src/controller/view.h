@@ -39,6 +39,8 @@ public:
     virtual void AppendReportLine(const std::string& line) = 0;
     // The labels; a label is as wide as its text.
     virtual void SetFaultCount(const std::string& caption) = 0;
+    // The fault count's hint (tooltip); "" for none.
+    virtual void SetFaultCountHint(const std::string& hint) = 0;
     virtual void SetUnitId(const std::string& text) = 0;
 
     // The model box's list, replaced whole. The text standing in the box's

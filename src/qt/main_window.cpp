@@ -377,6 +377,10 @@ void TForm1::SetFaultCount(const std::string& caption) {
     FitToText(errcnt);
 }
 
+void TForm1::SetFaultCountHint(const std::string& hint) {
+    errcnt->setToolTip(Text(hint));
+}
+
 void TForm1::SetUnitId(const std::string& text) {
     unitid->setText(Text(text));
     FitToText(unitid);

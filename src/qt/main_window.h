@@ -120,6 +120,7 @@ public:
     void ClearReport() override;
     void AppendReportLine(const std::string& line) override;
     void SetFaultCount(const std::string& caption) override;
+    void SetFaultCountHint(const std::string& hint) override;
     void SetUnitId(const std::string& text) override;
     void SetModelItems(const std::vector<std::string>& models) override;
     void SetFirmwareFileText(const std::string& text) override;

@@ -17,6 +17,7 @@ PortInUse FindPortInUse(const std::optional<std::string>& deviceOption, const En
     SettingsRead saved = LoadSettings(in.settingsPath);
     sources.saved = saved.settings.port;
     in.warnings = std::move(saved.warnings);
+    in.settingsUnreadable = saved.unreadable;
     in.choice = ChoosePort(sources);
     // Listing opens the machine's ttyS ports to ask for their UART: only
     // when the automatic choice is the one that counts.

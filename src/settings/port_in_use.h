@@ -25,6 +25,7 @@ struct PortInUse {
     CablePort port; // what the procedures open for choice.value
     std::filesystem::path settingsPath;
     std::vector<std::string> warnings; // the settings file's; srsdiag-cli prints them
+    bool settingsUnreadable = false;   // the file is there but could not be read
 };
 
 // The serial ports that exist now; tests stand in for the machine's.

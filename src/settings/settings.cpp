@@ -7,6 +7,13 @@
 
 #ifdef _WIN32
 #include "base/win32.h"
+#else
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #endif
 
 #include "base/file_kind.h"
@@ -363,12 +370,14 @@ SettingsRead LoadSettings(const std::filesystem::path& path) {
     case ReadStatus::NotAFile:
     case ReadStatus::Failed:
         r.wellFormed = false;
+        r.unreadable = true;
         r.warnings.push_back(Format(
             // TRANSLATORS: Warning about the settings file. %s is the system's reason.
             tr("cannot read: %s; the defaults are used"), Clause(read.reason).c_str()));
         break;
     case ReadStatus::TooBig:
         r.wellFormed = false;
+        r.unreadable = true;
         r.warnings.push_back(TooBigText());
         break;
     case ReadStatus::Read:
@@ -399,6 +408,77 @@ std::string SaveLanguageChoice(const std::filesystem::path& path, const std::str
 
 namespace {
 
+// Holds the lock file beside the settings file while it lives, so that two
+// programs that save at once (the window's language, srsdiag-cli's port)
+// each read the other's change before they write. The settings file itself
+// cannot be locked: the rename that saves it replaces it. The lock file
+// stays, as removing it would let a third program lock a file of its own.
+class SettingsLock {
+public:
+    explicit SettingsLock(const std::filesystem::path& settings)
+        : path_(std::filesystem::path(settings) += ".lock") {
+#ifdef _WIN32
+        handle_ = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle_ == INVALID_HANDLE_VALUE) {
+            failure_ = WindowsErrorText(GetLastError());
+            return;
+        }
+        OVERLAPPED whole{};
+        if (!LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
+            failure_ = WindowsErrorText(GetLastError());
+            CloseHandle(handle_);
+            handle_ = INVALID_HANDLE_VALUE;
+        }
+#else
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            failure_ = std::strerror(errno);
+            return;
+        }
+        int locked;
+        while ((locked = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            failure_ = std::strerror(errno);
+            ::close(fd_);
+            fd_ = -1;
+        }
+#endif
+    }
+    ~SettingsLock() {
+#ifdef _WIN32
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            OVERLAPPED whole{};
+            UnlockFileEx(handle_, 0, 1, 0, &whole);
+            CloseHandle(handle_);
+        }
+#else
+        if (fd_ >= 0) ::close(fd_); // and with it the lock
+#endif
+    }
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+
+    // "" when the lock is held, otherwise the system's reason.
+    const std::string& failure() const {
+        return failure_;
+    }
+    std::string shown() const {
+        return PathText(path_);
+    }
+
+private:
+    std::filesystem::path path_;
+    std::string failure_;
+#ifdef _WIN32
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+    int fd_ = -1;
+#endif
+};
+
 std::string SaveSetting(const std::filesystem::path& path, const Key& key,
                         const std::string& value) {
 #ifdef _WIN32
@@ -408,6 +488,20 @@ std::string SaveSetting(const std::filesystem::path& path, const Key& key,
     // TRANSLATORS: Why a setting was not saved (Linux). HOME is a variable's name.
     if (path.empty()) return tr("there is no folder for the settings file: HOME is not set");
 #endif
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec)
+        // TRANSLATORS: Why a setting was not saved: the first %s is a folder, the second the
+        // system's reason.
+        return Format(tr("cannot make %s: %s"), PathText(path.parent_path()).c_str(),
+                      ec.message().c_str());
+    const SettingsLock lock(path);
+    if (!lock.failure().empty())
+        // TRANSLATORS: Why a setting was not saved: the first %s is the lock file beside the
+        // settings file, the second the system's reason.
+        return Format(tr("cannot lock %s: %s"), lock.shown().c_str(),
+                      Clause(lock.failure()).c_str());
+    // Read afresh under the lock: only this one setting changes.
     // The file is the user's: what cannot be read whole is left alone.
     std::string text;
     const FileRead read = ReadRegularFile(path, SettingsFileLimit, text);
@@ -431,13 +525,6 @@ std::string SaveSetting(const std::filesystem::path& path, const Key& key,
         return Format(tr("cannot keep %s: it is larger than %d KiB; it was left as it is"),
                       shown.c_str(), LimitKiB);
     }
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec)
-        // TRANSLATORS: Why a setting was not saved: the first %s is a folder, the second the
-        // system's reason.
-        return Format(tr("cannot make %s: %s"), PathText(path.parent_path()).c_str(),
-                      ec.message().c_str());
     const std::string failed = WriteAtomically(path, SettingsWith(text, key, value));
     return failed.empty() ? failed : CannotWriteText(shown, failed);
 }

@@ -13,7 +13,9 @@
 // force and says so in a warning. Saving changes only its setting's line and
 // keeps every other line as it was, comments and lines of any shape
 // included; it replaces the file in one step, and leaves alone a file that it
-// cannot read whole or that is read-only.
+// cannot read whole or that is read-only. From its read to the rename it
+// holds a lock on srsdiag.ini.lock beside the file, so that two programs
+// that save at once both keep their change.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +47,7 @@ struct Settings {
 struct SettingsRead {
     Settings settings;
     bool wellFormed = true;            // false: not a text file; the next save writes it afresh
+    bool unreadable = false;           // there, but not read: it says nothing of the choices
     std::vector<std::string> warnings; // for a user, one line each
 };
 

@@ -2,12 +2,13 @@
 #include "supportlog/supportlog.h"
 #include "report/report.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <utility>
 
 #ifdef _WIN32
-#include <cstring>
 
 #include "base/win32.h"
 #else
@@ -21,6 +22,14 @@
 namespace srs {
 
 namespace {
+
+// The system's words for errno as a sentence: "No space left on device.".
+std::string SystemReason(int error) {
+    std::string why = error != 0 ? std::strerror(error) : "";
+    // TRANSLATORS: Why a file could not be written, when the system gives no reason.
+    if (why.empty()) why = tr("the write failed");
+    return why + ".";
+}
 
 std::string Field(const std::string& name, const std::string& value) {
     std::string s = name + ":";
@@ -174,28 +183,45 @@ std::string SupportLog::Text(const LogHeader& header) const {
 std::string TraceToFile(SupportLog& log, const std::filesystem::path& file,
                         std::function<LogHeader()> header) {
     if (file.empty()) return {};
+    // TRANSLATORS: A message box at the window's start: the first %s is the file that
+    // SRSDIAG_TRACE names, the second why it was not written to.
+    const char* notWritten = tr("The trace was not written to %s (SRSDIAG_TRACE): %s");
     // Appending to a device or a FIFO would lose the trace or hang the window.
     if (const char* why = NotAFileText(KindOf(file))) {
-        // TRANSLATORS: A message box at the window's start: the first %s is the file that
-        // SRSDIAG_TRACE names, the second why it was not written to.
-        std::string refusal = Format(tr("The trace was not written to %s (SRSDIAG_TRACE): %s"),
-                                     PathText(file).c_str(), why);
+        std::string refusal = Format(notWritten, PathText(file).c_str(), why);
         log.Add(refusal);
         return refusal;
     }
-    struct Trace {
-        bool opened = false;
-        std::ofstream out;
-    };
-    auto trace = std::make_shared<Trace>();
-    log.SetSink([trace, file, header = std::move(header)](const std::string& line) {
-        if (!trace->opened) {
-            trace->opened = true;
-            // Binary: the same bytes as a saved log, on Windows too.
-            trace->out.open(file, std::ios::app | std::ios::binary);
-            trace->out << logline::Header(header());
-        }
-        if (trace->out.is_open()) trace->out << line << std::flush;
+    // The header goes out at once, so that a missing folder or a full disk
+    // is told now rather than costing the trace without a word.
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(file, ec);
+    auto out = std::make_shared<std::ofstream>();
+    errno = 0;
+    // Binary: the same bytes as a saved log, on Windows too.
+    out->open(file, std::ios::app | std::ios::binary);
+    if (out->is_open()) *out << logline::Header(header()) << std::flush;
+    if (!out->good()) {
+        const std::string why = SystemReason(errno);
+        out->close();
+        if (!existed) std::filesystem::remove(file, ec); // no empty file of ours is left
+        std::string refusal = Format(notWritten, PathText(file).c_str(), why.c_str());
+        log.Add(refusal);
+        return refusal;
+    }
+    log.SetSink([out, file, &log](const std::string& line) {
+        if (!out->is_open()) return;
+        errno = 0;
+        *out << line << std::flush;
+        if (out->good()) return;
+        const std::string why = SystemReason(errno);
+        out->close();
+        // Told in the log, which keeps what the file lost.
+        log.Add(Format(
+            // TRANSLATORS: A line of the support log: the first %s is the file that SRSDIAG_TRACE
+            // names, the second why it could not be written any more.
+            tr("The trace to %s (SRSDIAG_TRACE) stopped here: %s"), PathText(file).c_str(),
+            why.c_str()));
     });
     return {};
 }

@@ -87,10 +87,12 @@ private:
 };
 
 // Sends each line the log gets from now on also to file (the windows'
-// SRSDIAG_TRACE), unless it is empty: opened for appending at the first
-// line, which header() heads. Something there that is not a regular file (a
-// device, a FIFO, a folder) is refused: then the log gets a line that says
-// so, and that line is returned for the window to show; otherwise "".
+// SRSDIAG_TRACE), unless it is empty: opened for appending at once, with
+// header() at its head. Something there that is not a regular file (a
+// device, a FIFO, a folder) is refused, and so is a file that cannot be
+// written (a missing folder, a full disk): then the log gets a line that
+// says so, and that line is returned for the window to show; otherwise "".
+// A write that fails later ends the trace with a line in the log.
 std::string TraceToFile(SupportLog& log, const std::filesystem::path& file,
                         std::function<LogHeader()> header);
 

@@ -1,11 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vcable/scenario.h"
 
+#include <cstdio>
 #include <sstream>
 
 namespace srs::vcable {
 
 namespace {
+
+// The highest block number a firmware file's count byte can reach.
+constexpr int MaxBlock = 255;
+
+// A word of the line as an error quotes it: at most 60 characters, control
+// bytes and the rest outside printable ASCII as \xNN.
+std::string Quoted(const std::string& w) {
+    constexpr std::size_t limit = 60;
+    std::string out = "'";
+    for (std::size_t i = 0; i < w.size() && i < limit; ++i) {
+        const auto c = static_cast<unsigned char>(w[i]);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        out += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : std::string(hex);
+    }
+    return out + (w.size() > limit ? "...'" : "'");
+}
+
+std::optional<std::string> TooLong(const Bytes& b, const char* what) {
+    if (b.size() <= MaxFrameData) return std::nullopt;
+    return std::string(what) + " of " + std::to_string(b.size()) +
+           " bytes is longer than a frame carries (" + std::to_string(MaxFrameData) + ")";
+}
 
 bool ParseInt(const std::string& s, int& out) {
     try {
@@ -52,10 +76,11 @@ std::optional<Fault> ParseFault(const std::string& w) {
 }
 
 std::optional<std::string> ParseInject(Scenario& s, std::istringstream& in) {
-    std::string where, num, a, b, c;
+    std::string where, num, a, b, c, w;
     in >> where >> num >> a >> b >> c;
     Injection inj;
     std::string kind;
+    if (in >> w) return "unexpected " + Quoted(w) + " at the end";
     if (where == "reply") {
         if (!ParseInt(num, inj.reply) || inj.reply < 1) return "bad reply number";
         kind = a;
@@ -63,7 +88,8 @@ std::optional<std::string> ParseInject(Scenario& s, std::istringstream& in) {
         if (!ParseInt(num, inj.answer) || inj.answer < 1) return "bad frame number";
         kind = a;
     } else if (where == "block") {
-        if (!ParseInt(num, inj.block) || inj.block < 1) return "bad block number";
+        if (!ParseInt(num, inj.block) || inj.block < 1 || inj.block > MaxBlock)
+            return "block number must be 1..255";
         if (a == "open") {
             inj.frame = 0;
             kind = b;
@@ -81,7 +107,7 @@ std::optional<std::string> ParseInject(Scenario& s, std::istringstream& in) {
         return "expected 'reply N', 'frame N' or 'block B ...'";
     }
     const auto f = ParseFault(kind);
-    if (!f) return "unknown fault '" + kind + "'";
+    if (!f) return "unknown fault " + Quoted(kind);
     inj.fault = *f;
     s.injections.push_back(inj);
     return std::nullopt;
@@ -103,8 +129,10 @@ std::optional<std::string> ApplyLine(Scenario& s, const std::string& raw) {
         const auto start = rest.find_first_not_of(' ');
         rest = start == std::string::npos ? "" : rest.substr(start);
         s.id.assign(rest.begin(), rest.end());
+        return TooLong(s.id, "an identity");
     } else if (key == "id-hex") {
         if (!ParseHexList(in, s.id)) return "bad hex byte";
+        return TooLong(s.id, "an identity");
     } else if (key == "status" || key == "ack" || key == "data-code") {
         std::uint8_t code = 0;
         if (!(in >> w) || !ParseHexByte(w, code)) return "expected a hex byte";
@@ -114,6 +142,14 @@ std::optional<std::string> ApplyLine(Scenario& s, const std::string& raw) {
         if (!(in >> w) || !ParseInt(w, n)) return "expected a number";
         if (key == "vehicle" && (n < 1 || n > 6)) return "vehicle type must be 1..6";
         if (key == "strict" && n < 0) return "strict needs a delay of 0 ms or more";
+        // -1 is the default's own meaning: after the purge, never replugged.
+        if (n < (key == "wake-delay" || key == "replug" ? -1 : 0))
+            return key + " must be " +
+                   (key == "replug"       ? "-1 (never)"
+                    : key == "wake-delay" ? "-1"
+                                          : "0") +
+                   " or more";
+        if (in >> w) return "expected one number, not also " + Quoted(w);
         (key == "wake-delay"    ? s.wakeDelayMs
          : key == "reply-delay" ? s.replyDelayMs
          : key == "byte-gap"    ? s.byteGapMs
@@ -133,9 +169,12 @@ std::optional<std::string> ApplyLine(Scenario& s, const std::string& raw) {
     } else if (key == "data" || key == "data-k") {
         if (!(in >> w) || !ParseInt(w, n) || n < 1 || n > 3) return "data reply must be 1..3";
         if (key == "data-k") s.hasDataK = true;
-        if (!ParseHexList(in, (key == "data" ? s.data : s.dataK)[n - 1])) return "bad hex byte";
+        Bytes& reply = (key == "data" ? s.data : s.dataK)[n - 1];
+        if (!ParseHexList(in, reply)) return "bad hex byte";
+        return TooLong(reply, "a data reply");
     } else if (key == "commit") {
-        if (!(in >> w) || !ParseInt(w, n) || n < 1) return "bad block number";
+        if (!(in >> w) || !ParseInt(w, n) || n < 1 || n > MaxBlock)
+            return "block number must be 1..255";
         Bytes codes;
         if (!ParseHexList(in, codes)) return "bad hex byte";
         s.commitCodes[n] = codes;
@@ -154,7 +193,7 @@ std::optional<std::string> ApplyLine(Scenario& s, const std::string& raw) {
         if (it == when.end() || in >> w) return "expected at-once, gap or late";
         s.twice = it->second;
     } else {
-        return "unknown keyword '" + key + "'";
+        return "unknown keyword " + Quoted(key);
     }
     return std::nullopt;
 }

@@ -55,6 +55,7 @@
 // it, as on a real cable. It overrides wake-delay and reply-delay.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -105,6 +106,9 @@ struct Scenario {
     bool echoOnly = false;
     Twice twice = Twice::Never;
 };
+
+// What one frame carries: an identity or a data reply is no longer.
+inline constexpr std::size_t MaxFrameData = 246;
 
 // Applies one scenario line; returns an error text, or nothing when it took.
 std::optional<std::string> ApplyLine(Scenario& s, const std::string& line);

@@ -25,6 +25,7 @@ let texts = {};
 let held = true;
 let reportActions = false;
 const settingsKey = 'srsdiag.settings';
+let releaseSettings = () => {}; // ends the hold of the settings lock
 
 // The faces: the table's own first, then sans faces of about its widths
 // that browsers on Windows, macOS and Linux have.
@@ -269,14 +270,29 @@ const draw = {
         window.print();
         document.title = title;
     },
+    // A save in two tabs at once: each reads the kept text under the lock
+    // and keeps it with its one change before the other reads.
+    'settings-lock'() {
+        const take = done => {
+            releaseSettings = done;
+            reply(kept());
+        };
+        if (navigator.locks) navigator.locks.request(settingsKey, () => new Promise(take));
+        else take(() => {});
+    },
     'keep-settings'(m) {
         try {
             localStorage.setItem(settingsKey, m.text);
         } catch (e) {
             // storage refused: the choice lasts for this visit
         }
+        releaseSettings();
+        releaseSettings = () => {};
     },
     'wake-lock': m => wakeLock(m.held),
+    hint(m) {
+        $(m.id).title = m.text;
+    },
 };
 
 function startProgram() {

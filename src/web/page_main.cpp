@@ -71,6 +71,7 @@ public:
         } else if (event == "port") {
             ChoosePort(e.value("value", ""));
         } else if (event == "language") {
+            TakeKeptSettings();
             controller_.ChooseLanguage(e.value("value", ""));
             KeepSettings();
         } else if (event == "granted") {
@@ -153,8 +154,17 @@ private:
 
     // A choice is saved in the settings file; the window keeps its text.
     void ChoosePort(const std::string& value) {
+        TakeKeptSettings();
         controller_.ChoosePort(value);
         KeepSettings();
+    }
+    // Another tab may have saved since this one started: the window locks
+    // the kept text until KeepSettings hands it back, and the save changes
+    // only its own setting of what is kept now.
+    static void TakeKeptSettings() {
+        const Json kept = Ask({{"ui", "settings-lock"}});
+        if (kept.is_string())
+            std::ofstream(SettingsFile, std::ios::binary) << kept.get<std::string>();
     }
     static void KeepSettings() { Post({{"ui", "keep-settings"}, {"text", ReadAll(SettingsFile)}}); }
 

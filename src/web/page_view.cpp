@@ -61,6 +61,10 @@ void PageView::SetFaultCount(const std::string& caption) {
     SetText("errcnt", caption);
 }
 
+void PageView::SetFaultCountHint(const std::string& hint) {
+    Post({{"ui", "hint"}, {"id", "errcnt"}, {"text", hint}});
+}
+
 void PageView::SetUnitId(const std::string& text) {
     SetText("unitid", text);
 }

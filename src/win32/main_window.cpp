@@ -390,6 +390,24 @@ void TForm1::SetFaultCount(const std::string& caption) {
     SetLabel(errcnt, caption, Dpi());
 }
 
+// A label lets the mouse through to the window, as a group box does: the
+// hint is an area of the window over the count, as wide as its text.
+void TForm1::SetFaultCountHint(const std::string& hint) {
+    if (hints == nullptr) return;
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = Handle();
+    ti.uId = static_cast<UINT_PTR>(GetDlgCtrlID(errcnt));
+    SendMessageW(hints, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    countHint_ = Wide(hint);
+    if (countHint_.empty()) return;
+    ti.uFlags = TTF_SUBCLASS;
+    ti.lpszText = countHint_.data();
+    GetWindowRect(errcnt, &ti.rect);
+    MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&ti.rect), 2);
+    SendMessageW(hints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
 void TForm1::SetUnitId(const std::string& text) {
     SetLabel(unitid, text, Dpi());
 }

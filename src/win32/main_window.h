@@ -106,6 +106,7 @@ public:
     void ClearReport() override;
     void AppendReportLine(const std::string& line) override;
     void SetFaultCount(const std::string& caption) override;
+    void SetFaultCountHint(const std::string& hint) override;
     void SetUnitId(const std::string& text) override;
     void SetModelItems(const std::vector<std::string>& models) override;
     void SetFirmwareFileText(const std::string& text) override;
@@ -152,6 +153,7 @@ private:
     bool painted_ = false;
     HWND lastFocus_ = nullptr;
     std::vector<std::wstring> hintTexts_;
+    std::wstring countHint_;                  // the fault count's, the text its tool points to
     std::vector<srs::MenuEntry> portEntries_; // of the port submenu filled last
     HMENU sysPorts_ = nullptr;
     HMENU sysLanguages_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -121,11 +122,55 @@ TEST_F(ControllerTest, ThePortMenuKeepsTheUsersFile) {
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add); // for the clean-up
 }
 
+// The settings file becomes unreadable while the window runs: a language
+// chosen then is shown, the user is told why the file could not be kept,
+// and the port that was loaded stays in use.
+TEST_F(ControllerTest, AFileThatBecameUnreadableKeepsThePortInUse) {
+    const fs::path file = options.environment.settingsFile;
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::string why; // in the message, after the file's path
+    } cases[] = {
+        {"too big",
+         [&] { test::WriteText(file, "[cable]\nport=/dev/ttyUSB0\n" + std::string(70000, ';')); },
+         ": it is larger than 64 KiB; it was left as it is"},
+        {"a folder in its place",
+         [&] {
+             fs::remove(file);
+             fs::create_directories(file);
+         },
+         ": It is a folder, not a file."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        fs::remove_all(file.parent_path());
+        fs::create_directories(file.parent_path());
+        test::WriteText(file, "[cable]\nport=/dev/ttyUSB0\n");
+        RecordingView window;
+        Controller c(window, options);
+        c.FormCreate();
+        ASSERT_NE(window.caption.find("ttyUSB0"), std::string::npos) << window.caption;
+        k.spoil();
+        c.ChooseLanguage("de");
+        ASSERT_EQ(window.messages.size(), 1u);
+        const std::string& said = window.messages[0].text;
+        EXPECT_EQ(said.rfind("Die Sprache konnte nicht gespeichert werden.\r", 0), 0u) << said;
+        EXPECT_NE(said.find(file.string() + k.why), std::string::npos) << said;
+        EXPECT_NE(window.caption.find("ttyUSB0"), std::string::npos) << window.caption;
+        EXPECT_EQ(c.State().Port.device, "/dev/ttyUSB0");
+        EXPECT_EQ(c.Port().choice.source, PortSource::Saved);
+        c.ChooseLanguage("en");
+    }
+}
+
 // A trace file, where the program's start names one, gets the support
-// log's header and lines, each on disk as it comes; none is made otherwise.
+// log's header at the start and its lines, each on disk as it comes; none is
+// made otherwise.
 TEST_F(ControllerTest, TraceAsItGoes) {
     const fs::path path = fs::path(home.path()) / "trace.txt";
     options.environment.traceFile = path;
+    options.environment.com1 = "/nonexistent"; // the port at the start, which the header names
     Controller& c = Start(CablePort{"/nonexistent", {}});
     c.Log().BeginExchange("Read unit ID code");
     c.Core().Trace("> 2F 5A 47 D1 E4 7E 10 10 0A 10 2D");
@@ -160,6 +205,34 @@ TEST_F(ControllerTest, LogHeaderSystem) {
         EXPECT_NE(c.SupportLogText().find("\nSystem:   " + row.shown + "\nToolkit:  Chrome 131\n"),
                   std::string::npos)
             << c.SupportLogText();
+    }
+}
+
+// A trace that cannot be written is told when the window opens, and the
+// support log keeps the same words.
+TEST_F(ControllerTest, TraceThatCannotBeWrittenIsTold) {
+    const std::string missing = home.path() + "/missing/trace.txt";
+    const struct {
+        std::string path, said;
+    } cases[] = {
+        {missing, "The trace was not written to " + missing +
+                      " (SRSDIAG_TRACE): No such file or directory."},
+#ifndef _WIN32
+        {"/dev/full",
+         "The trace was not written to /dev/full (SRSDIAG_TRACE): It is a device, not a file."},
+#endif
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.path);
+        options.environment.traceFile = k.path;
+        RecordingView window;
+        Controller c(window, options);
+        c.FormCreate();
+        ASSERT_EQ(window.messages.size(), 1u);
+        EXPECT_EQ(window.messages[0].text, k.said);
+        EXPECT_EQ(window.messages[0].icon, Icon::Warning);
+        EXPECT_NE(c.SupportLogText().find("  " + k.said + "\n"), std::string::npos);
+        EXPECT_FALSE(fs::exists(missing));
     }
 }
 

@@ -102,8 +102,10 @@ TEST_F(ControllerTest, Roads) {
          "Not decoded",
          "(none)",
          true,
-         "models:12 hold save:off clear count: wait shown count:Not decoded wait hidden save:on "
-         "release"},
+         // The hint tells where the bytes that were read are kept.
+         "models:12 hold save:off clear count: wait shown count:Not decoded wait hidden "
+         "hint:This module type is not decoded; Save report... keeps the fault bytes that were "
+         "read. save:on release"},
         {"a port that will not open",
          {},
          [](Controller& c, RecordingView&, SimProcess*) { c.ReadUnitId(); },
@@ -166,7 +168,7 @@ TEST_F(ControllerTest, Roads) {
         EXPECT_EQ(view.saveEnabled, r.saveEnabled);
         EXPECT_EQ(c.CanSaveReport(), r.saveEnabled);
         EXPECT_EQ(view.Events({"hold", "release", "msg:", "id:", "models:", "save:", "clear",
-                               "count:", "wait shown", "wait hidden"}),
+                               "count:", "wait shown", "wait hidden", "hint:"}),
                   r.events);
         EXPECT_FALSE(c.Busy());
         // The port was given back whatever happened.

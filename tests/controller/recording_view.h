@@ -37,6 +37,10 @@ public:
         count = c;
         Add("count:" + c);
     }
+    void SetFaultCountHint(const std::string& h) override {
+        countHint = h;
+        Add("hint:" + h);
+    }
     void SetUnitId(const std::string& text) override {
         unitId = text;
         Add("id:" + text);
@@ -92,7 +96,7 @@ public:
 
     std::vector<std::string> events;
     std::vector<Message> messages;
-    std::string caption, count = "(unset)", unitId = "(unset)", fileBox;
+    std::string caption, count = "(unset)", countHint, unitId = "(unset)", fileBox;
     std::vector<std::string> report, models;
     bool saveEnabled = false;
     int pumps = 0;

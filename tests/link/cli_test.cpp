@@ -3,9 +3,11 @@
 // exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,7 +158,12 @@ TEST(CliArgs, UsageErrors) {
         {{"models", "--year", "2004"}, "models: --year: '2004' is no model year (1993 to 2003)"},
         {{"flash"}, "flash: FILE is required"},
         {{"flash", "a.bin", "b.bin"}, "flash: unexpected 'b.bin'"},
-        {{"id", "--device"}, "id: --device: 1 required PORT missing"},
+        // The program's own options are nobody's command, wherever they stand.
+        {{"id", "--device"}, "--device needs a value (PORT)"},
+        {{"--lang", "fr", "id"}, "--lang: 'fr' is not one of en, de, pl"},
+        {{"port", "set"}, "port set: VALUE is required"},
+        {{"port", "set", "COM3", "COM4"}, "port set: unexpected 'COM4'"},
+        {{"--trace=abc", "id"}, "'abc' is no value for --trace"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{SimProcess::CliBinary()};
@@ -178,6 +185,124 @@ TEST(CliArgs, UsageErrors) {
     EXPECT_EQ(r.err.rfind("srsdiag-cli: decode: at most 64 bytes\n", 0), 0u) << r.err;
 }
 
+// The mistakes that CLI11 finds, in the language asked for, as the
+// program's own are.
+TEST(CliArgs, UsageErrorsInTheLanguageAskedFor) {
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"--lang", "de", "faults", "--year", "1998"},
+         "srsdiag-cli: faults: --model ist erforderlich\nMehr dazu: 'srsdiag-cli --help'.\n"},
+        {{"--lang", "de", "port", "set"},
+         "srsdiag-cli: port set: WERT ist erforderlich\nMehr dazu: 'srsdiag-cli --help'.\n"},
+        {{"--lang", "de", "id", "--device"},
+         "srsdiag-cli: --device braucht einen Wert (ANSCHLUSS)\nMehr dazu: 'srsdiag-cli "
+         "--help'.\n"},
+        {{"id", "--trace=abc", "--lang", "de"},
+         "srsdiag-cli: 'abc' ist kein Wert für --trace\nMehr dazu: 'srsdiag-cli --help'.\n"},
+        {{"--lang", "pl", "flash"},
+         "srsdiag-cli: flash: PLIK jest wymagany\nWięcej informacji: 'srsdiag-cli --help'.\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{SimProcess::CliBinary()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.said);
+        const auto r = test::Run(argv, {"SRSDIAG_COM1=/nonexistent/tty"});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, c.said);
+    }
+}
+
+// What each shell offers for what was typed so far, with the script that
+// srsdiag-cli writes of its own table: one word a line.
+std::vector<std::string> Offered(const std::string& shell, const std::string& script,
+                                 const std::vector<std::string>& typed) {
+    std::string line = "srsdiag-cli";
+    for (const auto& w : typed)
+        line += " " + w;
+    std::string run;
+    if (shell == "bash") {
+        std::string words = "srsdiag-cli";
+        for (const auto& w : typed)
+            words += " '" + w + "'";
+        if (typed.empty()) words += " ''";
+        run = script + "\nCOMP_WORDS=(" + words + ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n" +
+              "_srsdiag_cli\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
+    } else if (shell == "zsh") {
+        // The completion system's own functions, as stand-ins that print what
+        // they would offer.
+        std::string words = "srsdiag-cli";
+        for (const auto& w : typed)
+            words += " '" + w + "'";
+        if (typed.empty()) words += " ''";
+        run = "_describe() { local e; for e in ${(P)4}; do [[ $e == $PREFIX* ]] && print -r -- "
+              "${e%%:*}; done }\n"
+              "compadd() { local e; for e in ${(P)2}; do [[ $e == $PREFIX* ]] && print -r -- $e; "
+              "done }\n_files() { print -r -- FILES }\n"
+              "words=(" +
+              words + ")\nCURRENT=${#words}\nPREFIX=${words[CURRENT]}\n" + script;
+    } else {
+        std::string escaped;
+        for (const char c : line)
+            escaped += c == '\'' ? std::string("\\'") : std::string(1, c);
+        run = script + "\ncomplete -C '" + escaped + (typed.empty() ? " " : "") + "' | cut -f1\n";
+    }
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("srsdiag-completion-" + std::to_string(getpid()) + "." + shell))
+                                 .string();
+    std::ofstream(file) << run;
+    const auto r = test::Run({"/usr/bin/" + shell, file});
+    std::filesystem::remove(file);
+    EXPECT_EQ(r.exitCode, 0) << shell << ": " << r.err;
+    EXPECT_EQ(r.err, "") << shell;
+    std::vector<std::string> offered;
+    std::istringstream in(r.out);
+    for (std::string w; std::getline(in, w);)
+        offered.push_back(w);
+    return offered;
+}
+
+// The shells complete what the program takes, from the table that parses
+// it: commands, each command's options and the program's own after it,
+// and the values the help names.
+TEST(CliArgs, ShellCompletion) {
+    const struct {
+        std::vector<std::string> typed; // the last word is the one being completed
+        std::vector<std::string> offered, notOffered;
+    } cases[] = {
+        {{}, {"faults", "port"}, {"completion", "set", "--model"}},
+        {{"port", ""}, {"set"}, {"faults"}},
+        {{"faults", "--"}, {"--model", "--year", "--lang", "--device"}, {"--type"}},
+        {{"faults", "--year", ""}, {"1993", "2003"}, {"--model", "1992"}},
+        {{"--lang", ""}, {"de", "pl"}, {"faults"}},
+        // A value is no command: after it, faults' own options.
+        {{"--device", "port", "faults", "--m"}, {"--model"}, {"set"}},
+        {{"faults", "--model", "Astra"}, {"Astra-F", "Astra-G"}, {"Zafira"}},
+        {{"decode", "--type", ""}, {"1", "6"}, {"7"}},
+        {{"port", "set", ""}, {"demo", "auto"}, {"set"}},
+    };
+    for (const std::string shell : {"bash", "zsh", "fish"}) {
+        SCOPED_TRACE(shell);
+        const auto script = test::Run({SimProcess::CliBinary(), "completion", shell});
+        ASSERT_EQ(script.exitCode, 0) << script.err;
+        for (const auto& c : cases) {
+            std::string typed;
+            for (const auto& w : c.typed)
+                typed += w + " ";
+            SCOPED_TRACE(typed);
+            const auto offered = Offered(shell, script.out, c.typed);
+            const auto has = [&](const std::string& w) {
+                return std::find(offered.begin(), offered.end(), w) != offered.end();
+            };
+            for (const auto& w : c.offered)
+                EXPECT_TRUE(has(w)) << w << " in " << ::testing::PrintToString(offered);
+            for (const auto& w : c.notOffered)
+                EXPECT_FALSE(has(w)) << w << " in " << ::testing::PrintToString(offered);
+        }
+    }
+}
+
 TEST(CliArgs, HelpAndVersion) {
     const std::string version = std::string("srsdiag-cli ") + SRSDIAG_VERSION + "\n";
     const struct {
@@ -187,7 +312,7 @@ TEST(CliArgs, HelpAndVersion) {
         {{"--help"},
          {"\n  id ", "\n  faults ", "\n  decode ", "\n  models ", "\n  flash ", "\n  ports ",
           "\n  --device PORT ", "\n  --trace ", "\nExit status:\n  0  ", "\n  1  ", "\n  2  ",
-          "\n  3  "}},
+          "\n  3  ", "\n  port set VALUE "}},
         {{"-h"}, {"\n  faults "}},
         {{"faults", "--help"}, {"\n  --year Y ", "\n  --model NAME ", "\n  --json ", "\n  --raw "}},
         {{"--device", "/dev/null", "decode", "--help"}, {"\n  --type T ", "HEX"}},

@@ -3,10 +3,12 @@
 // and the real file under a temporary configuration folder.
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -190,10 +192,12 @@ protected:
         env.settingsFile = path;
         return env;
     }
+    // What the folder holds besides the lock file, which saving leaves there.
     std::vector<std::string> Folder() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(path.parent_path()))
-            names.push_back(e.path().filename().string());
+            if (e.path().filename() != "srsdiag.ini.lock")
+                names.push_back(e.path().filename().string());
         return names;
     }
 
@@ -242,6 +246,48 @@ TEST_F(SettingsFile, UnreadableAndUnwritable) {
     const std::string failed = SavePortChoice(path, "COM7");
     EXPECT_NE(failed.find("cannot write"), std::string::npos) << failed;
     EXPECT_EQ(Folder(), std::vector<std::string>{"srsdiag.ini"}); // the temporary file is gone
+}
+
+// Two programs that save at once, each its own setting, both keep their
+// change: each save reads the file afresh under the lock. Every round, both
+// save together; then the file must hold both values of that round.
+TEST_F(SettingsFile, TwoSavesAtOnceBothStay) {
+    // In a folder whose name no ANSI code page holds, as a user's may be.
+    path = fs::path(tmp.path()) / fs::path(u8"u\u017Cytkownik \u0142") / "srsdiag.ini";
+    fs::create_directories(path.parent_path());
+    WriteText(path, "; mine\n[window]\nx=5\n");
+    constexpr int rounds = 200;
+    std::barrier meet(3);
+    std::vector<std::string> failures(2);
+    const auto portOf = [](int i) { return "/dev/ttyUSB" + std::to_string(i); };
+    const auto languageOf = [](int i) { return i % 2 == 0 ? "de" : "pl"; };
+    std::thread port([&] {
+        for (int i = 0; i < rounds; ++i) {
+            meet.arrive_and_wait();
+            failures[0] += SavePortChoice(path, portOf(i));
+            meet.arrive_and_wait();
+        }
+    });
+    std::thread language([&] {
+        for (int i = 0; i < rounds; ++i) {
+            meet.arrive_and_wait();
+            failures[1] += SaveLanguageChoice(path, languageOf(i));
+            meet.arrive_and_wait();
+        }
+    });
+    int lost = 0;
+    for (int i = 0; i < rounds; ++i) {
+        meet.arrive_and_wait();
+        meet.arrive_and_wait();
+        const SettingsRead r = LoadSettings(path);
+        if (r.settings.port != portOf(i) || r.settings.language != languageOf(i)) ++lost;
+    }
+    port.join();
+    language.join();
+    EXPECT_EQ(failures, std::vector<std::string>(2));
+    EXPECT_EQ(lost, 0) << "rounds that lost a change, of " << rounds;
+    EXPECT_EQ(ReadText(path).rfind("; mine\n[window]\nx=5\n", 0), 0u) << ReadText(path);
+    EXPECT_EQ(Folder(), std::vector<std::string>{"srsdiag.ini"});
 }
 
 #ifndef _WIN32

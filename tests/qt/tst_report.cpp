@@ -26,6 +26,7 @@
 
 #include "qt/fixture.h"
 #include "rs232/rs232.h"
+#include "settings/port_in_use.h"
 #include "support/sim_process.h"
 
 namespace {
@@ -113,6 +114,8 @@ private slots:
     }
 
     void demoCarReport();
+    void undecodedCountHint_data();
+    void undecodedCountHint();
     void contextMenu();
     void savedThroughTheDialog_data();
     void savedThroughTheDialog();
@@ -162,6 +165,35 @@ void ReportTest::demoCarReport() {
                      qPrintable(name + QStringLiteral(": no ") + w + "\n" + text));
     }
     QVERIFY(messages.empty());
+}
+
+// The count "Not decoded" has a hint that tells where the bytes that were
+// read are kept; a decoded read's count has none.
+void ReportTest::undecodedCountHint_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("type 3") << "Movano"
+                            << "Not decoded"
+                            << "This module type is not decoded; Save report... keeps the fault "
+                               "bytes that were read.";
+    QTest::newRow("type 1") << "Astra-F"
+                            << "5 errors"
+                            << "";
+}
+
+void ReportTest::undecodedCountHint() {
+    QFETCH(QString, model);
+    QFETCH(QString, count);
+    QFETCH(QString, hint);
+    Form1->controller().State().Port = srs::DemoCable();
+    Form1->metai->setCurrentIndex(Form1->metai->findText(QStringLiteral("1998")));
+    Form1->metaiChange();
+    Form1->model->setCurrentIndex(Form1->model->findText(model));
+    QTest::mouseClick(Form1->mfaults, Qt::LeftButton);
+    QVERIFY(messages.empty());
+    QCOMPARE(Form1->errcnt->text(), count);
+    QCOMPARE(Form1->errcnt->toolTip(), hint);
 }
 
 // "Copy" stays; saving and printing are offered while a result stands.

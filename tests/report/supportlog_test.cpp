@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "base/i18n.h"
@@ -192,6 +196,80 @@ TEST_F(Log, TraceGoesOnlyToARegularFile) {
     }
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+// A file size limit makes every write past it fail, as a full disk does.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+
+private:
+    rlimit old_{};
+};
+
+// A trace that cannot be written is told, at the start when its header
+// cannot go out, and in the log when a later line cannot; no empty file
+// of the trace's own is left behind.
+TEST_F(Log, TraceThatCannotBeWrittenIsTold) {
+    test::TempDir dir;
+    const std::string missing = dir.path() + "/missing/trace.txt", file = dir.path() + "/trace.txt";
+    const std::size_t headerSize = logline::Header(header).size();
+    const struct {
+        const char* name;
+        std::string path;
+        std::size_t limit;   // 0 for none
+        std::string refusal; // at the start; "" when the trace starts
+        std::string stopped; // in the log, after the start
+        bool fileLeft;
+    } cases[] = {
+        {"a missing folder", missing, 0,
+         "The trace was not written to " + missing + " (SRSDIAG_TRACE): No such file or directory.",
+         "", false},
+        {"a full device", "/dev/full", 0,
+         "The trace was not written to /dev/full (SRSDIAG_TRACE): It is a device, not a file.", "",
+         true},
+        {"a disk full at the start", file, 10,
+         "The trace was not written to " + file + " (SRSDIAG_TRACE): File too large.", "", false},
+        {"a disk full later", file, headerSize + 40, "",
+         "The trace to " + file + " (SRSDIAG_TRACE) stopped here: File too large.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        SupportLog log;
+        std::string refusal;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.limit > 0) limit.emplace(c.limit);
+            refusal = TraceToFile(log, c.path, [&] { return header; });
+            log.BeginExchange("Read unit ID code", At());
+            for (int i = 0; i < 5; ++i)
+                log.Add("> 2F 5A 47 D1 E4 7E 10 10 0A 10 2D", At(1 + i));
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        const std::string text = log.Text(header);
+        if (!c.refusal.empty()) {
+            EXPECT_NE(text.find("  " + c.refusal + "\n"), std::string::npos) << text;
+        }
+        if (!c.stopped.empty()) {
+            EXPECT_EQ(Occurrences(text, c.stopped), 1u) << text;
+            // The file has its header, and no more than the disk took.
+            const std::string written = test::ReadText(file);
+            EXPECT_EQ(written.rfind(logline::Header(header), 0), 0u);
+            EXPECT_LE(written.size(), c.limit);
+        }
+        EXPECT_EQ(std::filesystem::exists(c.path), c.fileLeft);
+    }
 }
 
 } // namespace

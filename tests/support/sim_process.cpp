@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -54,6 +55,7 @@ SimProcess::SimProcess(const std::vector<std::string>& args) {
     link_ = dir() + "/com1";
     log_ = dir() + "/sim.log";
     fw_ = dir() + "/firmware.out";
+    err_ = dir() + "/sim.err";
     std::vector<std::string> argv{SimBinary(), "--link",         link_, "--log",
                                   log_,        "--firmware-out", fw_};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -63,6 +65,8 @@ SimProcess::SimProcess(const std::vector<std::string>& args) {
     pid_ = fork();
     if (pid_ == 0) {
         dup2(out[1], STDOUT_FILENO);
+        const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (err >= 0) dup2(err, STDERR_FILENO);
         auto cargs = CArgs(argv);
         execv(cargs[0], cargs.data());
         _exit(127);
@@ -85,7 +89,7 @@ SimProcess::SimProcess(const std::vector<std::string>& args) {
     }
     close(out[0]);
     if (got.rfind("ready", 0) != 0)
-        throw std::runtime_error("srsdiag-sim did not start: '" + got + "'");
+        throw std::runtime_error("srsdiag-sim did not start: '" + got + "': " + errors());
 }
 
 SimProcess::~SimProcess() {
@@ -94,6 +98,22 @@ SimProcess::~SimProcess() {
         int st = 0;
         waitpid(pid_, &st, 0);
     }
+    // What a failing test needs to see, where it would have seen it.
+    std::fputs(errors().c_str(), stderr);
+}
+
+std::string SimProcess::errors() const {
+    std::ifstream f(err_);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+int SimProcess::WaitForExit() {
+    int st = 0;
+    if (pid_ <= 0 || waitpid(pid_, &st, 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
 }
 
 std::string SimProcess::log() const {

@@ -27,6 +27,10 @@ public:
     const std::string& logPath() const { return log_; }     // its frame log
     const std::string& firmwarePath() const { return fw_; } // firmware it accepted
     std::string log() const;                                // the frame log so far
+    std::string errors() const; // what it said on stderr so far (passed on at the end too)
+
+    // Waits until the sim has ended on its own; its exit status.
+    int WaitForExit();
 
     // This sim as the port a front end hands to the procedures.
     CablePort port() const { return {link_, {}}; }
@@ -48,7 +52,7 @@ public:
 private:
     TempDir dir_; // goes after the sim has stopped
     int pid_ = -1;
-    std::string link_, log_, fw_;
+    std::string link_, log_, fw_, err_;
 };
 
 // Runs a program to its end; returns its exit status and what it printed.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 
 #include "cable/link.h"
 #include "support/recording_io.h"
@@ -102,6 +103,18 @@ TEST(CliFlash, ReportsOutcomeAndExitCode) {
     }
 }
 
+// The firmware file that ships with the demo cable, as the manuals tell a
+// user to try the update without hardware: a whole file of the format,
+// which the demo cable takes block by block.
+TEST(CliFlash, TheDemoFirmwareUpdatesTheDemoCable) {
+    const std::string file = SRSDIAG_DEMO_FIRMWARE;
+    EXPECT_EQ(std::filesystem::path(file).filename(), "srsdiag-demo-firmware.bin");
+    const auto r = test::Run({test::SimProcess::CliBinary(), "--device", "demo", "flash", file});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Update completed successfully !\n");
+    EXPECT_EQ(r.err, "block 1 of 4\nblock 2 of 4\nblock 3 of 4\nblock 4 of 4\n");
+}
+
 // With --trace the block lines are trace lines among the frames, under a
 // line that names the update and the port.
 TEST(CliFlash, TraceNamesThePortAndEachBlock) {
@@ -122,21 +135,54 @@ TEST(CliFlash, TraceNamesThePortAndEachBlock) {
     EXPECT_EQ(block - lineStart, 12u) << r.err.substr(lineStart, 40);
 }
 
-// On a terminal the progress stays one line, redrawn in place.
+// On a terminal the progress stays one line, redrawn in place: each redraw
+// clears what the last one had more, and fits the terminal's width, so
+// that it never wraps onto a new line.
 TEST(CliFlash, OnATerminalOneLineIsRedrawn) {
-    test::SimProcess sim;
-    const std::string file = test::WriteBytes(sim.dir() + "/fw.bin", test::RomOf(2));
-    const std::string command =
-        test::SimProcess::CliBinary() + " --device " + sim.link() + " flash " + file;
+    const struct {
+        int columns;
+        std::uint8_t blocks;
+        std::vector<std::string> has, hasNot;
+    } cases[] = {
+        {80, 2, {"\rblock 1 of 2,  50%, 0:0", "\rblock 2 of 2, 100%, 0:0"}, {}},
+        // Blocks 3 and 4 of 5 have an estimate; 40 columns leave it out.
+        {80, 5, {"\rblock 3 of 5,  60%, 0:0", " left\x1B[K"}, {}},
+        {40, 5, {"\rblock 3 of 5,  60%, 0:0", " elapsed\x1B[K"}, {"left"}},
+        {20, 2, {"\rblock 1 of 2,  50%,\x1B[K"}, {"elapsed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        test::SimProcess sim;
+        const std::string file = test::WriteBytes(sim.dir() + "/fw.bin", test::RomOf(c.blocks));
+        const std::string command = "stty cols " + std::to_string(c.columns) + "; " +
+                                    test::SimProcess::CliBinary() + " --device " + sim.link() +
+                                    " flash " + file;
 
-    // script(1) runs the command on a pseudo-terminal of its own.
-    const auto r = test::Run({"/usr/bin/script", "-qec", command, "/dev/null"});
+        // script(1) runs the command on a pseudo-terminal of its own.
+        const auto r = test::Run({"/usr/bin/script", "-qec", command, "/dev/null"});
 
-    EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_NE(r.out.find("\rblock 1 of 2,  50%"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\rblock 2 of 2, 100%"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("block 1 of 2\r\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Update completed successfully !"), std::string::npos) << r.out;
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        for (const auto& part : c.has)
+            EXPECT_NE(r.out.find(part), std::string::npos) << part << " in " << r.out;
+        for (const auto& part : c.hasNot)
+            EXPECT_EQ(r.out.find(part), std::string::npos) << part << " in " << r.out;
+        // One line from the first redraw to the message after the last.
+        const auto first = r.out.find("\rblock 1 of ");
+        const auto done = r.out.find("Update completed successfully !");
+        ASSERT_NE(first, std::string::npos) << r.out;
+        ASSERT_NE(done, std::string::npos) << r.out;
+        const std::string progress = r.out.substr(first, done - first);
+        EXPECT_EQ(progress.find('\n'), progress.size() - 1) << progress;
+        // No redraw is wider than the terminal leaves room for.
+        std::size_t at = 0;
+        while ((at = progress.find('\r', at)) != std::string::npos && progress[at + 1] != '\n') {
+            const auto end = progress.find('\x1B', at);
+            ASSERT_NE(end, std::string::npos) << progress;
+            EXPECT_LT(end - at - 1, static_cast<std::size_t>(c.columns))
+                << progress.substr(at, end - at);
+            at = end;
+        }
+    }
 }
 
 // The frames of a block in a --trace: opening, data and commit.

@@ -178,6 +178,47 @@ describe('the page\'s windows', () => {
         await next.close();
     });
 
+    // Two tabs of the page share what the browser keeps: a choice in each
+    // stays, whichever saved last, as each save reads the kept text afresh.
+    it('keeps the choices of two tabs', async () => {
+        const first = await openPage(browser, {noSerial: true});
+        const second = await openPage(browser, {noSerial: true});
+        // A tab in the background draws no menu: each is brought to the front first.
+        await first.bringToFront();
+        await useDemo(first);
+        await second.bringToFront();
+        await menu(second, background, ['Language', 'Deutsch']);
+        await idle(second);
+        const kept = await first.evaluate(() => localStorage.getItem('srsdiag.settings'));
+        assert.match(kept, /^\[cable\]\nport=demo$/m);
+        assert.match(kept, /^\[ui\]\nlanguage=de$/m);
+        assert.equal(await first.evaluate(() => typeof navigator.locks?.request), 'function');
+        assert.deepEqual([...first.errors, ...second.errors], []);
+        await first.close();
+        await second.close();
+    });
+
+    // The count "Not decoded" has a hint that tells where the bytes that
+    // were read are kept; a decoded read's count has none.
+    it('hints where an undecoded read is kept', async () => {
+        const page = await openPage(browser, {noSerial: true});
+        await useDemo(page);
+        const hints = [];
+        for (const model of ['Movano', 'Astra-F']) {
+            await pick(page, 'metai', '1998');
+            await pick(page, 'model', model);
+            await click(page, 'mfaults');
+            await idle(page);
+            hints.push(await page.$eval('#errcnt', e => [e.textContent, e.title]));
+        }
+        assert.deepEqual(hints, [
+            ['Not decoded', 'This module type is not decoded; Save report... keeps the fault bytes that were read.'],
+            ['5 errors', ''],
+        ]);
+        assert.deepEqual(page.errors, []);
+        await page.close();
+    });
+
     // A minimised window's page gets no 'close' event from a dialog until it
     // is shown again: the box confirmed meanwhile must still let the program
     // go on, as at the end of an update the user left in the background.

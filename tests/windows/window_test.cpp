@@ -1628,6 +1628,43 @@ TEST_F(ReportToKeep, OfferedOnlyAfterADecodedRead) {
     RemoveWindowSubclass(Form1->Handle(), &CountContextMenus, 77);
 }
 
+// The count "Not decoded" has a hint over it that tells where the bytes
+// that were read are kept; a decoded read's count has none.
+TEST_F(ReportToKeep, TheUndecodedCountsHintTellsWhereTheBytesAreKept) {
+    const struct {
+        const wchar_t* model;
+        const wchar_t* count;
+        std::string hint; // "" for none
+    } cases[] = {
+        {L"Movano", L"Not decoded",
+         "This module type is not decoded; Save report... keeps the fault bytes that were read."},
+        {L"Astra-F", L"5 errors", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(srs::win32::Utf8(c.model));
+        Form1->controller().State().Port = srs::DemoCable();
+        Pick(Form1->metai, L"1998");
+        Pick(Form1->model, c.model);
+        SendMessageW(Form1->mfaults, BM_CLICK, 0, 0);
+        srs::win32::ProcessPending();
+        ASSERT_EQ(TextOf(Form1->errcnt), c.count);
+        wchar_t text[160] = {};
+        TTTOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V2_SIZE;
+        ti.hwnd = Form1->Handle();
+        ti.uId = static_cast<UINT_PTR>(GetDlgCtrlID(Form1->errcnt));
+        ti.lpszText = text;
+        const bool shown =
+            SendMessageW(Form1->hints, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&ti)) != 0;
+        EXPECT_EQ(shown, !c.hint.empty());
+        if (!shown) continue;
+        EXPECT_EQ(srs::win32::Utf8(text), c.hint);
+        const RECT count = ClientRectOf(Form1->errcnt);
+        EXPECT_EQ(ti.rect.left, count.left);
+        EXPECT_EQ(ti.rect.right, count.right);
+    }
+}
+
 // Ctrl+S offers the native dialog with the suggested name; the content
 // follows the suffix, and a name typed without one takes the chosen filter's.
 TEST_F(ReportToKeep, SavedAsTextOrJsonThroughTheDialog) {
