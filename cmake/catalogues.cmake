@@ -27,3 +27,28 @@ function(srsdiag_compile_catalogues PO_DIR MO_DIR LANGUAGES_VAR MO_FILES_VAR)
     set(${LANGUAGES_VAR} ${_languages} PARENT_SCOPE)
     set(${MO_FILES_VAR} ${_mo_files} PARENT_SCOPE)
 endfunction()
+
+# A file of another format in every language of PO_DIR: msgfmt MODE (--desktop
+# or --xml) adds every catalogue's translations to TEMPLATE at once, from a
+# copy of the catalogues beside the LINGUAS list it reads, and writes OUTPUT.
+# Sets OUTPUT's rule.
+function(srsdiag_translate_file MODE PO_DIR TEMPLATE OUTPUT)
+    find_program(SRSDIAG_MSGFMT msgfmt REQUIRED)
+    file(GLOB _po_files CONFIGURE_DEPENDS ${PO_DIR}/*.po)
+    get_filename_component(_name ${OUTPUT} NAME)
+    get_filename_component(_dir ${OUTPUT} DIRECTORY)
+    set(_catalogues ${_dir}/${_name}.po)
+    set(_languages "")
+    foreach(_po IN LISTS _po_files)
+        get_filename_component(_lang ${_po} NAME_WE)
+        string(APPEND _languages "${_lang}\n")
+    endforeach()
+    file(WRITE ${_catalogues}/LINGUAS "${_languages}")
+    add_custom_command(OUTPUT ${OUTPUT}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${_po_files} ${_catalogues}
+                       COMMAND ${SRSDIAG_MSGFMT} ${MODE} --template=${TEMPLATE} -d ${_catalogues}
+                               -o ${OUTPUT}
+                       DEPENDS ${TEMPLATE} ${_po_files}
+                       COMMENT "Translating ${_name}"
+                       VERBATIM)
+endfunction()

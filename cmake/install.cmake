@@ -107,9 +107,14 @@ if(SRSDIAG_PAGE_FILE)
 endif()
 
 # The window's entry in the desktop's menus, its icon and its software-centre
-# entry; none of them without the window.
+# entry; none of them without the window. The entry and the metainfo carry
+# the texts of po/*.po in every language there, made anew from them.
+set(_translated "")
 if(TARGET srsdiag)
-    install(FILES ${_data}/srsdiag.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    include(${PROJECT_SOURCE_DIR}/cmake/catalogues.cmake)
+    srsdiag_translate_file(--desktop ${PROJECT_SOURCE_DIR}/po ${_data}/srsdiag.desktop.in
+                           ${_out}/srsdiag.desktop)
+    install(FILES ${_out}/srsdiag.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     foreach(_size 16 32 48 128 256)
         install(FILES ${PROJECT_SOURCE_DIR}/res/icons/srsdiag-${_size}.png
                 DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps
@@ -117,9 +122,12 @@ if(TARGET srsdiag)
     endforeach()
     install(FILES ${PROJECT_SOURCE_DIR}/res/icons/srsdiag.svg
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-    configure_file(${_data}/srsdiag.metainfo.xml.in ${_out}/${SRSDIAG_APP_ID}.metainfo.xml @ONLY)
+    configure_file(${_data}/srsdiag.metainfo.xml.in ${_out}/srsdiag.metainfo.xml.in @ONLY)
+    srsdiag_translate_file(--xml ${PROJECT_SOURCE_DIR}/po ${_out}/srsdiag.metainfo.xml.in
+                           ${_out}/${SRSDIAG_APP_ID}.metainfo.xml)
     install(FILES ${_out}/${SRSDIAG_APP_ID}.metainfo.xml
             DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    set(_translated ${_out}/srsdiag.desktop ${_out}/${SRSDIAG_APP_ID}.metainfo.xml)
 endif()
 
 # Man pages and the changelog go compressed, as Debian keeps them; gzip -n
@@ -165,7 +173,7 @@ if(TARGET srsdiag-cli)
     install(FILES ${_out}/completion/fish
             DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d RENAME srsdiag-cli.fish)
 endif()
-add_custom_target(srsdiag_install_files ALL DEPENDS ${_gzipped} ${_completions})
+add_custom_target(srsdiag_install_files ALL DEPENDS ${_gzipped} ${_translated} ${_completions})
 
 configure_file(${_data}/copyright.in ${_out}/copyright @ONLY)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${_out}/copyright ${_out}/changelog.gz

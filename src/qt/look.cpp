@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
 #include <QRawFont>
 #include <QStringList>
 #include <QStyleFactory>
@@ -49,40 +52,77 @@ bool Usable(const QString& family, bool bold) {
     return true;
 }
 
-// Whether the face draws every letter of the language in use itself,
-// rather than borrowing them from another face.
-bool Writes(const QString& family, bool bold) {
-    const std::u32string& letters = i18n::Letters();
-    if (letters.empty()) return true;
-    QFont f(family);
-    f.setPixelSize(FontPixels);
-    f.setBold(bold);
-    const QRawFont raw = QRawFont::fromFont(f);
-    for (const char32_t c : letters)
-        if (!raw.supportsCharacter(static_cast<uint>(c))) return false;
-    return true;
-}
-
-QFont Pick(QStringList wanted, bool bold) {
-    wanted += Fallbacks();
+// The font of a face as the window draws it. Windows draws the layout's
+// faces at this size from their bitmaps, unsmoothed; FreeType takes a face's
+// bitmaps only without antialiasing, and spaces them by their own widths only
+// when fully hinted.
+QFont Styled(const QString& family, bool bold) {
     QFont f;
     f.setStyleHint(QFont::SansSerif);
-    for (const auto& family : wanted) {
-        if (Usable(family, bold) && Writes(family, bold)) {
-            f.setFamily(family);
-            break;
-        }
-    }
+    if (!family.isEmpty()) f.setFamily(family);
     f.setPixelSize(FontPixels);
     f.setBold(bold);
-    // Windows draws these faces at this size from their bitmaps, unsmoothed;
-    // FreeType takes a face's bitmaps only without antialiasing, and spaces
-    // them by their own widths only when fully hinted.
-    if (!Dense() && IsLayoutFace(f.family())) {
+    if (!Dense() && IsLayoutFace(family)) {
         f.setStyleStrategy(QFont::NoAntialias);
         f.setHintingPreference(QFont::PreferFullHinting);
     }
     return f;
+}
+
+// How much a font blackens drawing one character.
+qint64 Ink(const QFont& font, char32_t c) {
+    QImage image(FontPixels * 3, FontPixels * 2, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(FontPixels / 2, FontPixels * 3 / 2, QString::fromUcs4(&c, 1));
+    p.end();
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* line = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            sum += 255 - line[x];
+    }
+    return sum;
+}
+
+// Whether the font draws every letter of the language in use itself, rather
+// than borrowing them from another face, and a bold one each letter bolder
+// than its regular: Wine's bold Tahoma has bitmaps at the laid-out size for
+// ł, ż, ś, ć and ń that are as thin as the regular ones.
+bool WritesNow(const QFont& font) {
+    const std::u32string& letters = i18n::Letters();
+    const QRawFont raw = QRawFont::fromFont(font);
+    QFont regular = font;
+    regular.setBold(false);
+    for (const char32_t c : letters) {
+        if (!raw.supportsCharacter(static_cast<uint>(c))) return false;
+        if (font.bold() && QChar::isLetter(c) && Ink(font, c) <= Ink(regular, c)) return false;
+    }
+    return true;
+}
+
+bool Writes(const QFont& font) {
+    const std::u32string& letters = i18n::Letters();
+    if (letters.empty()) return true;
+    // Each control asks again at every change of language.
+    static QHash<QString, bool> known;
+    const QString key =
+        font.key() + QString::fromUcs4(letters.data(), static_cast<qsizetype>(letters.size()));
+    const auto found = known.constFind(key);
+    if (found != known.cend()) return *found;
+    return known[key] = WritesNow(font);
+}
+
+QFont Pick(QStringList wanted, bool bold) {
+    wanted += Fallbacks();
+    for (const auto& family : wanted) {
+        if (!Usable(family, bold)) continue;
+        const QFont f = Styled(family, bold);
+        if (Writes(f)) return f;
+    }
+    return Styled(QString(), bold);
 }
 
 } // namespace

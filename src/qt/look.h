@@ -25,7 +25,7 @@ void SetUpLook(const QString& fontDir = QStringLiteral("/usr/share/wine/fonts"),
                bool userChoseStyle = false);
 
 // The font of a face of the layout, or the nearest that is installed and
-// draws every letter of the language in use.
+// draws every letter of the language in use, a bold one each letter bold.
 QFont FaceFont(layout::Face face);
 
 // Qt's own texts (the message box's "Show Details...", the file and print

@@ -6,6 +6,22 @@
 
 namespace srs::report {
 
+std::string WithLineEnds(std::string_view text, std::string_view end) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            out += end;
+        } else if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out += end;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 bool Render(const Report& r, FileFormat format, const PdfWriter& pdf, std::string& bytes,
             std::string& why) {
     switch (format) {
@@ -23,7 +39,7 @@ bool Render(const Report& r, FileFormat format, const PdfWriter& pdf, std::strin
     case FileFormat::Text:
         break;
     }
-    bytes = Text(r);
+    bytes = WithLineEnds(Text(r), TextFileLineEnd);
     return true;
 }
 

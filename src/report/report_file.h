@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "report/report.h"
 
@@ -14,8 +15,20 @@ namespace srs::report {
 // The report as PDF bytes; a program without a PDF writer passes none.
 using PdfWriter = std::function<std::string(const Report&)>;
 
-// The report in the format that the file's name asks for. False, with the
-// reason in why, where that is PDF and there is no writer.
+// How a text file's lines end where the system's own editors read it:
+// Windows' Notepad before Windows 10 shows a file of bare '\n' as one line.
+#ifdef _WIN32
+inline constexpr std::string_view TextFileLineEnd = "\r\n";
+#else
+inline constexpr std::string_view TextFileLineEnd = "\n";
+#endif
+
+// text with each line's end, '\n' or "\r\n", made end.
+std::string WithLineEnds(std::string_view text, std::string_view end);
+
+// The report in the format that the file's name asks for, text with
+// TextFileLineEnd. False, with the reason in why, where that is PDF and
+// there is no writer.
 bool Render(const Report& r, FileFormat format, const PdfWriter& pdf, std::string& bytes,
             std::string& why);
 

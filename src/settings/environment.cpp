@@ -50,7 +50,8 @@ std::vector<std::string> LocaleLanguages(const char* language, const char* lcAll
     }
     const std::string_view l = locale;
     // The C locale's messages are the program's own, whatever LANGUAGE says.
-    if (l == "C" || l == "POSIX" || l.substr(0, 2) == "C.") return {std::string(l)};
+    // C.UTF-8 is a locale of its own, under which gettext follows LANGUAGE.
+    if (l == "C" || l == "POSIX") return {std::string(l)};
     std::vector<std::string> wanted;
     for (std::string_view list = language != nullptr ? language : ""; !list.empty();) {
         const std::size_t colon = list.find(':');

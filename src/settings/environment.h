@@ -47,8 +47,8 @@ Environment ReadEnvironment(const GetVariable& get);
 
 // The languages that gettext would look at, in its order: none but the C
 // locale's English when the locale (the first of LC_ALL, LC_MESSAGES and
-// LANG that is set) is C, POSIX or unset; otherwise each of LANGUAGE's
-// colon-separated list, then the locale.
+// LANG that is set) is exactly C or POSIX, or unset; otherwise each of
+// LANGUAGE's colon-separated list, then the locale (C.UTF-8 among them).
 std::vector<std::string> LocaleLanguages(const char* language, const char* lcAll,
                                          const char* lcMessages, const char* lang);
 

@@ -2,6 +2,8 @@
 #include "win32/file_dialogs.h"
 
 #include <commdlg.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <algorithm>
 
@@ -80,13 +82,27 @@ std::wstring ChooseFirmwareFile(HWND owner) {
     return d.Path();
 }
 
+std::wstring SaveStartFolder(const std::wstring& last) {
+    if (!last.empty()) {
+        const DWORD a = GetFileAttributesW(last.c_str());
+        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0) return last;
+    }
+    PWSTR documents = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &documents)))
+        folder = documents;
+    CoTaskMemFree(documents);
+    return folder;
+}
+
 std::wstring ChooseSaveFile(HWND owner, const std::wstring& title, const std::wstring& name,
                             const std::vector<FileFilter>& filters, const std::wstring& folder) {
     Dialog d(owner, filters, name);
     // A name typed without a suffix takes the chosen filter's.
     const std::wstring ext = filters.empty() ? std::wstring() : SuffixOf(filters.front().second);
     d.ofn.lpstrTitle = title.c_str();
-    d.ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    const std::wstring start = SaveStartFolder(folder);
+    d.ofn.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
     d.ofn.lpstrDefExt = ext.c_str();
     d.ofn.Flags |= OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
     if (GetSaveFileNameW(&d.ofn) == FALSE) return {};

@@ -27,9 +27,13 @@ std::wstring OpenFilterString();
 // layout's, without its "*."; none where that leaves a wildcard.
 std::wstring OpenDefaultExtension();
 
+// The folder a save dialog opens in: last (the last save's) while it is a
+// folder, otherwise the user's Documents; "" where Windows names none.
+std::wstring SaveStartFolder(const std::wstring& last);
+
 // The save dialog: the first filter chosen, a name typed without a suffix
-// takes the chosen filter's. Asks before it replaces a file. Opens in the
-// folder given, if any. Gives the full path, or nothing.
+// takes the chosen filter's. Asks before it replaces a file. Opens in
+// SaveStartFolder(folder). Gives the full path, or nothing.
 std::wstring ChooseSaveFile(HWND owner, const std::wstring& title, const std::wstring& name,
                             const std::vector<FileFilter>& filters, const std::wstring& folder);
 

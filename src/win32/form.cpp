@@ -295,7 +295,46 @@ void Form::Create(HWND owner) {
     for (HWND w : order)
         SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
-    Layout(DpiOf(hwnd_), nullptr);
+    Layout(FittingDpiOf(DpiOf(hwnd_)), nullptr);
+    KeepOnWorkArea();
+}
+
+UINT Form::FittingDpiOf(UINT dpi) const {
+    UINT fitting = FittingDpi(dpi, WorkAreaOf(hwnd_), [this](UINT d) {
+        return FrameSize(win32::Scale(frame_.clientWidth, d), win32::Scale(frame_.clientHeight, d),
+                         style_.style, style_.exStyle, d);
+    });
+    // The wait window over the main one comes at the same scale.
+    if (const Form* owner = Of(GetWindow(hwnd_, GW_OWNER)); owner != nullptr)
+        fitting = std::min(fitting, owner->Dpi());
+    return fitting;
+}
+
+void Form::KeepOnWorkArea() {
+    RECT r{};
+    if (GetWindowRect(hwnd_, &r) == FALSE) return;
+    const POINT at =
+        PlacedOn(WorkAreaOf(hwnd_), {r.left, r.top}, {r.right - r.left, r.bottom - r.top});
+    if (at.x != r.left || at.y != r.top)
+        SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+POINT PlacedOn(const RECT& work, POINT wanted, SIZE size) {
+    const auto along = [](LONG at, LONG length, LONG low, LONG high) {
+        return std::max(low, std::min(at, high - length));
+    };
+    return {along(wanted.x, size.cx, work.left, work.right),
+            along(wanted.y, size.cy, work.top, work.bottom)};
+}
+
+RECT WorkAreaOf(HWND window) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info) != FALSE)
+        return info.rcWork;
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
 }
 
 HWND Form::Control(std::string_view name) const {
@@ -374,7 +413,8 @@ Form* Form::Of(HWND w) {
 
 LRESULT Form::OnMessage(UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_DPICHANGED) {
-        Layout(HIWORD(w), reinterpret_cast<const RECT*>(l));
+        Layout(FittingDpiOf(HIWORD(w)), reinterpret_cast<const RECT*>(l));
+        KeepOnWorkArea();
         return 0;
     }
     return DefWindowProcW(hwnd_, msg, w, l);

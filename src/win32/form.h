@@ -4,6 +4,7 @@
 // windows of the program are forms; each adds its own handling of messages.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
@@ -53,6 +54,26 @@ RECT TableRect(std::span<const layout::Control> table, const layout::Control& ro
 // Labels are as wide as their text (3 pixels at 96 dpi while empty) and one
 // line of their face high.
 void FitToText(HWND label, UINT dpi);
+
+// Where a window of size goes on a work area: at wanted where it fits there,
+// otherwise moved in as little as it takes; a window larger than the area
+// keeps its top left corner inside it, so that the caption stays in reach.
+POINT PlacedOn(const RECT& work, POINT wanted, SIZE size);
+
+// The density a fixed window is laid out at: dpi, or where its frame (the
+// outer size at a density) would not fit the work area, the largest below
+// that fits, 96 at the least.
+template <class FrameAt> UINT FittingDpi(UINT dpi, const RECT& work, FrameAt frameAt) {
+    for (UINT d = dpi; d > BaseDpi; --d) {
+        const SIZE s = frameAt(d);
+        if (s.cx <= work.right - work.left && s.cy <= work.bottom - work.top) return d;
+    }
+    return std::min(dpi, BaseDpi);
+}
+
+// The work area of the monitor a window is on (the screen without the
+// taskbar).
+RECT WorkAreaOf(HWND window);
 
 class Form {
 public:
@@ -106,6 +127,10 @@ protected:
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
     void Layout(UINT dpi, const RECT* suggested);
+    // The screen's density dpi, lowered where the window would not fit.
+    UINT FittingDpiOf(UINT dpi) const;
+    // Moves the window onto the work area of its monitor where it is not.
+    void KeepOnWorkArea();
     void SetIcons();
 
     const layout::Frame& frame_;

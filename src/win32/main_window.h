@@ -134,7 +134,7 @@ private:
     void AddToSystemMenu();
     void ShowWindowMenu(HWND target, LPARAM at);
     void RestoreFocus();
-    // The save dialog, opened in the folder of the last save.
+    // The save dialog, opened in the folder of the last save or in Documents.
     std::optional<std::filesystem::path>
     AskSavePath(const std::wstring& title, const std::string& offered,
                 const std::vector<srs::win32::FileFilter>& filters);

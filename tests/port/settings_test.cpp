@@ -414,6 +414,41 @@ TEST(SettingsPlace, FromTheEnvironment) {
 #endif
 }
 
+// The language a program starts in with no saved choice, from the locale's
+// variables as gettext reads them: LANGUAGE's list counts unless the locale
+// is exactly C or POSIX.
+TEST(StartLanguage, FromTheLocaleAsGettextReadsIt) {
+    const struct {
+        const char *language, *lcAll, *lcMessages, *lang;
+        const char* expected;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, nullptr, "en"},
+        {"de", nullptr, nullptr, nullptr, "en"}, // no locale is C
+        {"de", nullptr, nullptr, "C", "en"},
+        {"de", nullptr, nullptr, "POSIX", "en"},
+        {"de", nullptr, nullptr, "C.UTF-8", "de"},
+        {"pl", nullptr, nullptr, "C.utf8", "pl"},
+        {nullptr, nullptr, nullptr, "C.UTF-8", "en"},
+        {"", nullptr, nullptr, "C.UTF-8", "en"},
+        {"fr", nullptr, nullptr, "C.UTF-8", "en"},
+        {"fr:pl:de", nullptr, nullptr, "de_DE.UTF-8", "pl"},
+        {"de", nullptr, nullptr, "en_US.UTF-8", "de"},
+        {"pl", "C", nullptr, "de_DE.UTF-8", "en"},
+        {"pl:de", "C.UTF-8", nullptr, "de_DE.UTF-8", "pl"},
+        {"de", "", nullptr, "C.UTF-8", "de"}, // an empty one is unset
+        {"de", nullptr, "POSIX", "pl_PL.UTF-8", "en"},
+        {nullptr, nullptr, "de_DE.UTF-8", "C", "de"},
+        {"::de", nullptr, nullptr, "pl_PL.UTF-8", "de"},
+    };
+    const auto shown = [](const char* v) { return v ? "\"" + std::string(v) + "\"" : "unset"; };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            LanguageInUse(std::nullopt, LocaleLanguages(c.language, c.lcAll, c.lcMessages, c.lang)),
+            c.expected)
+            << "LANGUAGE " << shown(c.language) << ", LC_ALL " << shown(c.lcAll) << ", LC_MESSAGES "
+            << shown(c.lcMessages) << ", LANG " << shown(c.lang);
+}
+
 // What a front end finds: each source read from where it lives.
 TEST_F(SettingsFile, PortInUse) {
     fs::create_directories(path.parent_path());

@@ -16,7 +16,9 @@
 #include <map>
 #include <string>
 
+#include "base/embedded_catalogues.h"
 #include "base/i18n.h"
+#include "base/mo_catalogue.h"
 #include "controller/layout.h"
 #include "faults/decoder.h"
 #include "qt/fixture.h"
@@ -50,6 +52,43 @@ QString TextOf(QWidget* w) {
 QSize FittedSize(const QLabel* l) {
     const QFontMetrics fm(l->font());
     return {l->text().isEmpty() ? 3 : fm.horizontalAdvance(l->text()), fm.height()};
+}
+
+// Every character the texts of the language in use are written in: those of
+// its catalogue's translations, or ASCII for English.
+QList<char32_t> CharactersOfLanguage() {
+    QString all;
+    for (char16_t c = 0x20; c < 0x7F; ++c)
+        all += QChar(c);
+    for (const auto& e : srs::i18n::EmbeddedCatalogues()) {
+        if (e.language != srs::i18n::CurrentLanguage()) continue;
+        const auto catalogue = srs::i18n::MoCatalogue::Read(e.bytes);
+        if (!catalogue) return {};
+        for (std::size_t i = 0; i < catalogue->Size(); ++i) {
+            const std::string_view t = catalogue->Translation(i);
+            all += QString::fromUtf8(t.data(), qsizetype(t.size()));
+        }
+    }
+    QList<char32_t> chars;
+    for (const char32_t c : all.toUcs4())
+        if (c >= 0x20 && !chars.contains(c)) chars << c;
+    return chars;
+}
+
+// How much a font blackens drawing one character.
+qint64 Ink(const QFont& font, char32_t c) {
+    QImage image(40, 30, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(5, 20, QString::fromUcs4(&c, 1));
+    p.end();
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += 255 - qGray(image.pixel(x, y));
+    return sum;
 }
 
 } // namespace
@@ -224,6 +263,27 @@ void WindowTest::textsFitInEveryLanguage() {
     QCOMPARE(Form1->mfaults->text(), readButton);
     captionsFit();
     if (QTest::currentTestFailed()) return;
+    // Each control draws every character of the language in its own face,
+    // none borrowed from another; a bold one draws every letter bolder than
+    // its regular does, so that no letter stands thin inside a bold word.
+    const QList<char32_t> chars = CharactersOfLanguage();
+    QVERIFY(language == "en" || chars.size() > 95); // the catalogue was read
+    QList<QWidget*> all{Form1, Form2};
+    all += Form1->findChildren<QWidget*>() + Form2->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        QFont own = w->font();
+        own.setStyleStrategy(QFont::StyleStrategy(own.styleStrategy() | QFont::NoFontMerging));
+        const QFontMetrics fm(own);
+        QFont regular = w->font();
+        regular.setBold(false);
+        for (const char32_t c : chars) {
+            const QString what = w->objectName() + ": " + QString::fromUcs4(&c, 1) + " in " +
+                                 QFontInfo(own).family();
+            QVERIFY2(fm.inFontUcs4(c), qPrintable(what + " is missing"));
+            if (w->font().bold() && QChar::isLetter(c))
+                QVERIFY2(Ink(w->font(), c) > Ink(regular, c), qPrintable(what + " is not bold"));
+        }
+    }
     const auto clear = [](QLabel* l) {
         for (QWidget* w : l->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             QVERIFY2(w == l || !w->geometry().intersects(l->geometry()),

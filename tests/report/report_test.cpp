@@ -11,6 +11,7 @@
 #include "base/i18n.h"
 #include "controller/state.h"
 #include "report/report.h"
+#include "report/report_file.h"
 
 namespace srs {
 namespace {
@@ -85,6 +86,24 @@ TEST_F(Report, TextOfADecodedRead) {
                                "pretensioner(s)/side airbag(s) deployed 3 times\n"
                                "\n"
                                "Count:         5 errors\n");
+}
+
+// A text file's lines end as the system's editors expect; the text the
+// report is made of ends them in '\n', a description may bring "\r\n".
+TEST(ReportFile, LineEnds) {
+    const struct {
+        const char *text, *end, *expected;
+    } cases[] = {
+        {"a\nb\n", "\r\n", "a\r\nb\r\n"},
+        {"a\r\nb\n", "\r\n", "a\r\nb\r\n"}, // never "\r\r\n"
+        {"a\r\nb\n", "\n", "a\nb\n"},
+        {"\n\n", "\r\n", "\r\n\r\n"},
+        {"no end", "\r\n", "no end"},
+        {"lone \r stays\r", "\r\n", "lone \r stays\r"},
+        {"", "\r\n", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(report::WithLineEnds(c.text, c.end), c.expected) << c.text;
 }
 
 TEST_F(Report, TextVariants) {

@@ -11,12 +11,16 @@
 #include <gtest/gtest.h>
 
 #include "win32/dpi.h"
+#include "win32/file_dialogs.h"
 #include "win32/main_window.h"
 #include "win32/text.h"
 #include "win32/wait_window.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <dlgs.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +38,7 @@
 #include "cable/port.h"
 #include "controller/layout.h"
 #include "faults/decoder.h"
+#include "report/report_file.h"
 #include "settings/port_in_use.h"
 #include "supportlog/supportlog.h"
 #include "win32/print.h"
@@ -529,6 +534,8 @@ TEST_F(Layout, TheGroupBoxHintCoversItsFrame) {
     EXPECT_EQ(ti.rect.bottom, box.bottom);
 }
 
+void ExpectOnTheWorkArea();
+
 TEST_F(Layout, Frames) {
     struct Case {
         const char* name;
@@ -567,11 +574,83 @@ TEST_F(Layout, Frames) {
         EXPECT_NE(SendMessageW(w, WM_GETICON, ICON_BIG, 0), 0);
         EXPECT_NE(SendMessageW(w, WM_GETICON, ICON_SMALL, 0), 0);
     }
-    const RECT main = ScreenRect(Form1->Handle());
-    EXPECT_EQ(main.left, AtDpi(199));
-    EXPECT_EQ(main.top, AtDpi(102));
+    ExpectOnTheWorkArea();
     EXPECT_EQ(GetWindow(Form2->Handle(), GW_OWNER), Form1->Handle());
     EXPECT_FALSE(Form2->Visible());
+}
+
+// The fixed window's place: on the work area of its monitor (the screen less
+// the taskbar), Start and all; at the screen's density, at the place laid
+// out where the window fits there, otherwise moved in no more than it takes.
+void ExpectOnTheWorkArea() {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(
+        GetMonitorInfoW(MonitorFromWindow(Form1->Handle(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT work = monitor.rcWork, main = ScreenRect(Form1->Handle());
+    const RECT start = ScreenRect(Form1->mflash);
+    SCOPED_TRACE(::testing::Message()
+                 << "work area " << work.left << "," << work.top << " to " << work.right << ","
+                 << work.bottom << "; window " << main.left << "," << main.top << " to "
+                 << main.right << "," << main.bottom << " at " << Form1->Dpi() << " dpi");
+    EXPECT_TRUE(main.left >= work.left && main.top >= work.top && main.right <= work.right &&
+                main.bottom <= work.bottom);
+    EXPECT_TRUE(start.top >= work.top && start.bottom <= work.bottom) << "Start is cut off";
+    if (Form1->Dpi() != ExpectedDpi()) return; // laid out for a smaller screen
+    const LONG width = main.right - main.left, height = main.bottom - main.top;
+    if (AtDpi(199) + width <= work.right)
+        EXPECT_EQ(main.left, AtDpi(199));
+    else
+        EXPECT_EQ(main.right, work.right);
+    if (AtDpi(102) + height <= work.bottom)
+        EXPECT_EQ(main.top, AtDpi(102));
+    else
+        EXPECT_EQ(main.bottom, work.bottom);
+}
+
+// Where a window goes on a work area, also one of a monitor left of the
+// primary (negative coordinates) and one under a taskbar at the top.
+TEST(WorkArea, APlaceThatFits) {
+    const RECT screen{0, 0, 1600, 860}, left{-1280, 0, 0, 1024}, belowBar{0, 40, 1600, 900};
+    const struct {
+        const char* name;
+        RECT work;
+        POINT wanted;
+        SIZE size;
+        POINT placed;
+    } cases[] = {
+        {"fits where wanted", screen, {199, 102}, {594, 500}, {199, 102}},
+        {"past the bottom", screen, {398, 204}, {1188, 1000}, {398, 0}},
+        {"past the bottom, a little", screen, {398, 204}, {1188, 700}, {398, 160}},
+        {"past the right", screen, {1200, 102}, {594, 500}, {1006, 102}},
+        {"above and left of the area", belowBar, {-50, 0}, {594, 500}, {0, 40}},
+        {"wider than the area", screen, {199, 102}, {1700, 500}, {0, 102}},
+        {"on the monitor to the left", left, {-300, 900}, {594, 500}, {-594, 524}},
+    };
+    for (const auto& c : cases) {
+        const POINT p = srs::win32::PlacedOn(c.work, c.wanted, c.size);
+        EXPECT_EQ(p.x, c.placed.x) << c.name;
+        EXPECT_EQ(p.y, c.placed.y) << c.name;
+    }
+}
+
+// On a screen too small for the window at its density (a 900-pixel-high one
+// at 200 %, SRSDIAG_TEST_SMALL_SCREEN), the window comes at a lower density
+// at which it fits the work area; otherwise at the screen's.
+TEST_F(Layout, FitsTheWorkAreaOfItsMonitor) {
+    if (!Env("SRSDIAG_TEST_SMALL_SCREEN").empty() && ExpectedDpi() > 144)
+        EXPECT_LT(Form1->Dpi(), ExpectedDpi());
+    else
+        EXPECT_EQ(Form1->Dpi(), ExpectedDpi());
+    EXPECT_EQ(Form2->Dpi(), Form1->Dpi());
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(Form1->Handle(), MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT work = monitor.rcWork, main = ScreenRect(Form1->Handle());
+    std::printf("measured: work area %ld x %ld, window %ld x %ld at %ld,%ld, %u dpi\n",
+                work.right - work.left, work.bottom - work.top, main.right - main.left,
+                main.bottom - main.top, main.left, main.top, Form1->Dpi());
+    ExpectOnTheWorkArea();
 }
 
 // Every caption stays inside its control, every field holds a line of its
@@ -1675,20 +1754,24 @@ TEST_F(ReportToKeep, SavedAsTextOrJsonThroughTheDialog) {
         const wchar_t* saved;
         std::string starts;
         std::vector<std::string> holds;
+        bool crlf; // every line ends in "\r\n", or every one in '\n'
     } cases[] = {
+        // Notepad's line ends for the text.
         {L"kept.txt",
          0,
          L"kept.txt",
-         "srsdiag " SRSDIAG_VERSION ", SRS fault report\n",
-         {"Vehicle:       1998 Astra-F (SRS module type 1)\n",
-          "Port:          built-in demo cable\n", "\n21 - Driver airbag - short circuit to earth\n",
-          "\nCount:         5 errors\n"}},
+         "srsdiag " SRSDIAG_VERSION ", SRS fault report\r\n",
+         {"Vehicle:       1998 Astra-F (SRS module type 1)\r\n",
+          "Port:          built-in demo cable\r\n",
+          "\r\n21 - Driver airbag - short circuit to earth\r\n", "\r\nCount:         5 errors\r\n"},
+         true},
         {L"kept.json",
          1,
          L"kept.json",
          "{\n",
          {"\"program\": \"srsdiag\"", "\"year\": 1998", "\"count\": 5,",
-          "\"caption\": \"5 errors\""}},
+          "\"caption\": \"5 errors\""},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(srs::win32::Utf8(c.typed));
@@ -1740,8 +1823,79 @@ TEST_F(ReportToKeep, SavedAsTextOrJsonThroughTheDialog) {
         EXPECT_EQ(saved.rfind(c.starts, 0), 0u) << saved;
         for (const auto& part : c.holds)
             EXPECT_NE(saved.find(part), std::string::npos) << part << " in\n" << saved;
+        std::size_t lines = 0, crlfs = 0;
+        for (std::size_t i = 0; i < saved.size(); ++i)
+            if (saved[i] == '\n') {
+                ++lines;
+                if (i > 0 && saved[i - 1] == '\r') ++crlfs;
+            }
+        EXPECT_EQ(crlfs, c.crlf ? lines : 0) << saved;
     }
     EXPECT_EQ(Files(), (std::vector<std::wstring>{L"kept.json", L"kept.txt"}));
+}
+
+// The folder the save dialog opens in, as it shows it; then the report is
+// saved as saveAs, or without one the dialog is cancelled.
+std::wstring SaveDialogFolder(const std::wstring& saveAs = {}) {
+    std::wstring folder = L"(no dialog)";
+    WhileWaiting([&] {
+        const HWND dlg = ShownDialog();
+        if (dlg == nullptr) return false;
+        wchar_t path[MAX_PATH] = {};
+        folder = SendMessageW(dlg, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(path)) > 0
+                     ? path
+                     : L"(none)";
+        if (saveAs.empty()) {
+            PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+        } else {
+            if (SetDlgItemTextW(dlg, cmb13, saveAs.c_str()) == FALSE)
+                SetDlgItemTextW(dlg, edt1, saveAs.c_str());
+            PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
+        }
+        return true;
+    });
+    SetFocus(Form1->langas);
+    PressCtrl('S');
+    StopWaiting();
+    return folder;
+}
+
+// The save dialog opens in the folder of the last save while that is there,
+// otherwise in the user's Documents.
+TEST_F(ReportToKeep, TheSaveDialogStartsInDocuments) {
+    PWSTR found = nullptr;
+    ASSERT_TRUE(SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &found)));
+    const std::filesystem::path documents = found;
+    CoTaskMemFree(found);
+    const auto same = [](const std::wstring& shown, const std::filesystem::path& wanted) {
+        std::error_code ignored;
+        return std::filesystem::equivalent(shown, wanted, ignored);
+    };
+    const std::filesystem::path last = folder_ / L"last", file = folder_ / L"file.txt";
+    std::filesystem::create_directories(last);
+    std::ofstream(file) << "x";
+    const struct {
+        const char* name;
+        std::filesystem::path last, opens;
+    } cases[] = {
+        {"no save yet", {}, documents},
+        {"the last save's folder", last, last},
+        {"a folder that is gone", folder_ / L"gone", documents},
+        {"a file, not a folder", file, documents},
+    };
+    for (const auto& c : cases)
+        EXPECT_PRED2(same, srs::win32::SaveStartFolder(c.last.wstring()), c.opens) << c.name;
+
+    // As the window opens it: after a save through it, in that folder, and
+    // once that is gone in Documents.
+    Read(true);
+    SaveDialogFolder((last / L"kept.txt").wstring());
+    EXPECT_TRUE(std::filesystem::exists(last / L"kept.txt"));
+    EXPECT_PRED2(same, SaveDialogFolder(), last);
+    std::filesystem::remove_all(last);
+    EXPECT_PRED2(same, SaveDialogFolder(), documents);
+    EXPECT_TRUE(messages.empty()) << messages.front().text;
 }
 
 // A save replaces a file whole, or fails with the reason and leaves the old
@@ -1774,7 +1928,9 @@ TEST_F(ReportToKeep, ReplacedWholeOrNotAtAll) {
         EXPECT_EQ(ok, c.saved);
         if (c.saved) {
             const std::string text = ReadAll(path);
-            EXPECT_EQ(text, srs::report::Text(*Form1->controller().CurrentReport()));
+            // In Windows' line ends.
+            EXPECT_EQ(text, srs::report::WithLineEnds(
+                                srs::report::Text(*Form1->controller().CurrentReport()), "\r\n"));
             std::printf("measured: report %zu bytes, saved in %.1f ms\n", text.size(), ms);
             EXPECT_TRUE(messages.empty());
         } else {

@@ -11,6 +11,7 @@
 //   SRSDIAG_WIN_BUILD   the cross build folder
 //   SRSDIAG_WINE_COM1   the fixed link, which each case points at its own sim
 //   SRSDIAG_WINE_DPI    the prefix's pixels per inch, for the window (96 if unset)
+//   SRSDIAG_WINE_SMALL_SCREEN  set where the display is 900 pixels high
 // and for the window tests DISPLAY, an X display with a window manager.
 #include <gtest/gtest.h>
 
@@ -504,6 +505,21 @@ TEST_F(WindowUnderWine, WithoutCable) {
     const RunResult r = RunWindowTests("-OnCom1.*");
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("[  PASSED  ]"), std::string::npos) << r.out;
+}
+
+// On a screen 900 pixels high the window fits the work area, Start in view,
+// at 200 % at a lower density. tools/wine-check runs it on such a display
+// and says so with SRSDIAG_WINE_SMALL_SCREEN.
+TEST_F(WindowUnderWine, OnAScreen900PixelsHigh) {
+    if (std::getenv("SRSDIAG_WINE_SMALL_SCREEN") == nullptr)
+        GTEST_SKIP() << "tools/wine-check runs this on a screen 900 pixels high";
+    const RunResult r =
+        RunWindowTests("Layout.FitsTheWorkAreaOfItsMonitor", {"SRSDIAG_TEST_SMALL_SCREEN=1"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out << r.err;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("measured: ", 0) == 0) std::printf("%s\n", line.c_str());
 }
 
 // Each road against the cable it needs; the names are window_test.cpp's.
