@@ -17,7 +17,7 @@ std::vector<ReportMenuEntry> ReportMenu(const ReportArea& area, bool reportKept,
         // keep each key once in this menu.
         N_("&Copy"), area.selection, false);
     if (area.selectAll)
-        // TRANSLATORS: Entry of the report area's context menu (Qt window).
+        // TRANSLATORS: Entry of the report area's context menu, where it shows no access keys.
         add(ReportCommand::SelectAll, N_("Select All"),
             // TRANSLATORS: Entry of the report area's context menu (Windows). & marks the access
             // key.
