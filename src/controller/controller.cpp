@@ -49,12 +49,36 @@ std::string Controller::Caption() const {
     return WindowCaption(portInUse_.choice.value);
 }
 
+namespace {
+
+std::vector<MenuEntry> Disabled(std::vector<MenuEntry> entries) {
+    for (auto& e : entries)
+        e.enabled = false;
+    return entries;
+}
+
+} // namespace
+
 std::vector<MenuEntry> Controller::PortMenu() const {
-    return srs::PortMenu(portInUse_, options_.listPorts());
+    auto menu = srs::PortMenu(portInUse_, options_.listPorts());
+    return busy_ ? Disabled(std::move(menu)) : menu;
 }
 
 std::vector<MenuEntry> Controller::LanguageMenu() const {
-    return srs::LanguageMenu(languageSetting_);
+    auto menu = srs::LanguageMenu(languageSetting_);
+    return busy_ ? Disabled(std::move(menu)) : menu;
+}
+
+MenuEntry Controller::AboutEntry() const {
+    return {tr(AboutMenuTitle), "about", false, !busy_};
+}
+
+std::vector<ReportMenuEntry> Controller::ReportMenu(const ReportArea& area) const {
+    return srs::ReportMenu(area, lastRead_.has_value(), busy_);
+}
+
+std::vector<FileType> Controller::SaveFileTypes(SavedFile what) const {
+    return srs::SaveFileTypes(what, static_cast<bool>(options_.pdf));
 }
 
 std::string Controller::AboutText() const {
@@ -236,6 +260,7 @@ void Controller::ShowCountHint() {
 }
 
 void Controller::About() {
+    if (busy_) return;
     Tell({AboutText(), tr(AboutMenuTitle), Icon::Information, {}});
 }
 

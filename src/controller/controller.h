@@ -16,6 +16,7 @@
 
 #include "controller/layout.h"
 #include "controller/port_menu.h"
+#include "controller/report_menu.h"
 #include "controller/state.h"
 #include "controller/view.h"
 #include "faults/fault_io.h"
@@ -67,9 +68,16 @@ public:
     // What the windows show besides the laid-out texts.
     static std::vector<std::string> YearItems();
     std::string Caption() const;
+    // The menus' entries as they stand now; while an action runs every
+    // entry is disabled, so that a menu that opens then tells why nothing
+    // would happen.
     std::vector<MenuEntry> PortMenu() const;
     std::vector<MenuEntry> LanguageMenu() const;
+    MenuEntry AboutEntry() const; // "About srsdiag", value "about"
     std::string AboutText() const;
+    std::vector<ReportMenuEntry> ReportMenu(const ReportArea& area) const;
+    // The save dialog's types, the first the one the offered name has.
+    std::vector<FileType> SaveFileTypes(SavedFile what) const;
 
     // The user's actions, each run to its end. An action that would talk to
     // the cable or open a dialog is refused (false) while another runs.
@@ -83,7 +91,7 @@ public:
     // An entry of the "Language" menu: shown at once and saved in the
     // settings file, where there is one.
     void ChooseLanguage(const std::string& value);
-    void About();
+    void About(); // refused while another action runs
 
     // The report to keep: the last fault read's, while the report area shows
     // it decoded.

@@ -183,14 +183,25 @@ void TForm1::SetOpenFilters() {
     OpenDialog->selectNameFilter(filters.constFirst());
 }
 
+// The window's actions carry the shortcuts, wherever the focus is; their
+// texts are the menu's.
 void TForm1::SetActionTexts() {
-    // TRANSLATORS: Entry of the report area's context menu (Qt window).
-    SaveReportAction->setText(Q(srs::tr("Save report...")));
-    // TRANSLATORS: Entry of the report area's context menu (Qt window).
-    PrintAction->setText(Q(srs::tr("Print...")));
-    // TRANSLATORS: Entry of the report area's context menu (Qt window): a log of the exchanges
-    // for support staff.
-    SaveLogAction->setText(Q(srs::tr("Save support log...")));
+    for (const auto& entry : controller_.ReportMenu({})) {
+        if (QAction* a = WindowAction(entry.command)) a->setText(Text(entry.label));
+    }
+}
+
+QAction* TForm1::WindowAction(srs::ReportCommand command) const {
+    switch (command) {
+    case srs::ReportCommand::SaveReport:
+        return SaveReportAction;
+    case srs::ReportCommand::Print:
+        return PrintAction;
+    case srs::ReportCommand::SaveLog:
+        return SaveLogAction;
+    default:
+        return nullptr;
+    }
 }
 
 void TForm1::CreateActions() {
@@ -252,29 +263,72 @@ void TForm1::metaiChange() {
     controller_.YearChosen(SelectedIndex(metai));
 }
 
+QMenu* TForm1::BuildReportMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("reportMenu"));
+    const QTextCursor cursor = langas->textCursor();
+    const srs::ReportArea area{cursor.hasSelection(), !langas->document()->isEmpty(), true};
+    for (const auto& entry : controller_.ReportMenu(area)) {
+        if (entry.groupStart) menu->addSeparator();
+        // Copy and Select All as the toolkit's own menu gives them, with its
+        // keys; the report's entries with the window's shortcuts.
+        const QAction* own = WindowAction(entry.command);
+        QString text = own != nullptr ? Text(entry.label) : Text(entry.keyed);
+        const QKeySequence keys = own != nullptr ? own->shortcut()
+                                  : entry.command == srs::ReportCommand::Copy
+                                      ? QKeySequence::Copy
+                                      : QKeySequence::SelectAll;
+        if (!keys.isEmpty()) text += QLatin1Char('\t') + keys.toString(QKeySequence::NativeText);
+        QAction* a = menu->addAction(text);
+        if (own != nullptr) a->setObjectName(own->objectName());
+        a->setEnabled(entry.enabled);
+        srs::qt::OnChosen(a, this, [this, command = entry.command] { RunReportCommand(command); });
+    }
+    return menu;
+}
+
+void TForm1::RunReportCommand(srs::ReportCommand command) {
+    switch (command) {
+    case srs::ReportCommand::Copy:
+        langas->copy();
+        break;
+    case srs::ReportCommand::SelectAll:
+        langas->selectAll();
+        break;
+    case srs::ReportCommand::SaveReport:
+        SaveReportClick();
+        break;
+    case srs::ReportCommand::Print:
+        PrintClick();
+        break;
+    case srs::ReportCommand::SaveLog:
+        SaveLogClick();
+        break;
+    }
+}
+
 void TForm1::langasContextMenu(const QPoint& pos) {
-    QMenu* menu = langas->createStandardContextMenu(pos);
+    QMenu* menu = BuildReportMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addSeparator();
-    menu->addAction(SaveReportAction);
-    menu->addAction(PrintAction);
-    menu->addSeparator();
-    menu->addAction(SaveLogAction);
     menu->popup(langas->viewport()->mapToGlobal(pos));
 }
 
 QString TForm1::ChooseSaveFile(const QString& title, const QString& name,
-                               const QStringList& filters) {
+                               const std::vector<srs::FileType>& types) {
     QFileDialog dialog(this, title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const auto& type : types)
+        filters << Text(type.label);
     dialog.setNameFilters(filters);
-    // A name typed without a suffix takes the chosen filter's.
-    auto suffixOf = [](const QString& filter) {
-        const qsizetype dot = filter.indexOf(QLatin1String("(*."));
-        return dot < 0 ? QString() : filter.mid(dot + 3).chopped(1);
+    // A name typed without a suffix takes the chosen type's.
+    auto suffixOf = [&](const QString& filter) {
+        const qsizetype i = filters.indexOf(filter);
+        if (i < 0) return QString();
+        return Text(srs::SuffixOf(types[static_cast<std::size_t>(i)])).mid(1);
     };
-    dialog.setDefaultSuffix(suffixOf(filters.constFirst()));
+    dialog.setDefaultSuffix(suffixOf(filters.value(0)));
     connect(&dialog, &QFileDialog::filterSelected, &dialog,
             [&](const QString& f) { dialog.setDefaultSuffix(suffixOf(f)); });
     dialog.setDirectory(saveDir_.isEmpty() ? QDir::homePath() : saveDir_);
@@ -291,16 +345,7 @@ void TForm1::SaveReportClick() {
     controller_.SaveReportAs([this](const std::string& offered) {
         // TRANSLATORS: Title of the save dialog.
         return SavePathOf(ChooseSaveFile(Q(srs::tr("Save report")), Text(offered),
-                                         // TRANSLATORS: A filter of the save dialog. Keep "(*.pdf)"
-                                         // as it is: the dialog reads the pattern from it.
-                                         {Q(srs::tr("PDF files (*.pdf)")),
-                                          // TRANSLATORS: A filter of the save dialog. Keep
-                                          // "(*.json)" as it is.
-                                          Q(srs::tr("JSON files (*.json)")),
-                                          // TRANSLATORS: A filter of the save dialog. Keep
-                                          // "(*.txt)" as it is: the dialog reads the pattern
-                                          // from it.
-                                          Q(srs::tr("Text files (*.txt)"))}));
+                                         controller_.SaveFileTypes(srs::SavedFile::Report)));
     });
 }
 
@@ -318,7 +363,7 @@ void TForm1::SaveLogClick() {
     controller_.SaveSupportLogAs([this](const std::string& offered) {
         // TRANSLATORS: Title of the save dialog.
         return SavePathOf(ChooseSaveFile(Q(srs::tr("Save support log")), Text(offered),
-                                         {Q(srs::tr("Text files (*.txt)"))}));
+                                         controller_.SaveFileTypes(srs::SavedFile::SupportLog)));
     });
 }
 

@@ -72,8 +72,8 @@ public:
     QLabel* errcnt = nullptr;
     QFileDialog* OpenDialog = nullptr;
 
-    // The report area's context menu adds these to its standard items. The
-    // shortcuts work wherever the focus is in the window.
+    // The report area's entries that have a shortcut, or keep the window's
+    // choice: the shortcuts work wherever the focus is in the window.
     QAction* SaveReportAction = nullptr; // "Save report...", Ctrl+S
     QAction* PrintAction = nullptr;      // "Print...", Ctrl+P
     QAction* SaveLogAction = nullptr;    // "Save support log..."
@@ -87,6 +87,10 @@ public:
     // The window's context menu ("Cable port", "Language", "About srsdiag"),
     // made anew each time; the caller owns it.
     QMenu* BuildWindowMenu();
+    // The report area's context menu, from the controller's entries, made
+    // anew each time; the caller owns it.
+    QMenu* BuildReportMenu();
+    void RunReportCommand(srs::ReportCommand command);
 
     // Messages go to the sink when one is set, else to a real message box.
     void setMessageSink(srs::qt::MessageSink sink) { sink_ = std::move(sink); }
@@ -145,8 +149,10 @@ private:
     void CreateActions();
     void SetOpenFilters();
     void SetActionTexts();
+    QAction* WindowAction(srs::ReportCommand command) const;
     bool IsOwnWindow(QObject* o) const;
-    QString ChooseSaveFile(const QString& title, const QString& name, const QStringList& filters);
+    QString ChooseSaveFile(const QString& title, const QString& name,
+                           const std::vector<srs::FileType>& types);
 
     srs::Controller controller_;
     TForm2* wait_ = nullptr;

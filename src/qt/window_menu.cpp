@@ -42,14 +42,15 @@ QMenu* TForm1::BuildWindowMenu() {
     AddChoices(menu, this, srs::LanguageMenuTitle, "languageMenu", controller_.LanguageMenu(),
                [this](const std::string& value) { controller_.ChooseLanguage(value); });
     menu->addSeparator();
-    QAction* about = menu->addAction(QString::fromUtf8(srs::tr(srs::AboutMenuTitle)));
+    const srs::MenuEntry entry = controller_.AboutEntry();
+    QAction* about = menu->addAction(QString::fromStdString(entry.label));
     about->setObjectName(QStringLiteral("about"));
+    about->setEnabled(entry.enabled);
     srs::qt::OnChosen(about, this, [this] { controller_.About(); });
     return menu;
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
-    if (controller_.Busy()) return;
     QMenu* menu = BuildWindowMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());

@@ -71,11 +71,6 @@ Json Texts() {
         {"portMenu", tr(PortMenuTitle)},
         {"languageMenu", tr(LanguageMenuTitle)},
         {"about", tr(AboutMenuTitle)},
-        // TRANSLATORS: The page's report menu: the report area's selected text to the clipboard.
-        {"copy", tr("Copy")},
-        {"saveReport", tr("Save report...")},
-        {"print", tr("Print...")},
-        {"saveLog", tr("Save support log...")},
         // TRANSLATORS: The page's message box: what opens the detail below the message.
         {"details", tr("Show Details...")},
         // TRANSLATORS: The page's message box: the button that closes it.

@@ -256,7 +256,8 @@ const draw = {
     },
     message: showMessage,
     save: askSaveName,
-    menu: m => showWindowMenu(m.ports, m.languages),
+    menu: m => showWindowMenu(m.ports, m.languages, m.about),
+    'report-menu': m => showReportMenu(m.entries),
     download(m) {
         const a = make('a', {download: m.name, href: URL.createObjectURL(new Blob([m.bytes]))});
         self.srsdiagDownloads?.push({name: m.name, bytes: m.bytes});
@@ -576,7 +577,7 @@ function popup(entries, x, y, byKey) {
 }
 
 // The window's menu: the cable's port, the language, then About.
-function showWindowMenu(ports, languages) {
+function showWindowMenu(ports, languages, about) {
     const entries = ports.map(p => ({
         label: p.label,
         checked: p.command ? undefined : p.checked,
@@ -591,7 +592,8 @@ function showWindowMenu(ports, languages) {
     }));
     popup([{label: texts.portMenu, id: 'menu-port', sub: entries},
            {label: texts.languageMenu, id: 'menu-language', sub: choices}, null,
-           {label: texts.about, id: 'menu-about', run: () => send({event: 'about'})}], ...menuAt, menuByKey);
+           {label: about.label, id: 'menu-about', enabled: about.enabled, run: () => send({event: 'about'})}],
+          ...menuAt, menuByKey);
 }
 
 // The browser's own chooser; the program is told which granted port it was.
@@ -605,14 +607,16 @@ async function requestPort() {
     send({event: 'granted', index: (await navigator.serial.getPorts()).indexOf(port)});
 }
 
-// The report's menu: Copy, as on the desktop, then the report's own entries.
-function showReportMenu(x, y, byKey) {
-    const area = $('langas');
-    popup([{label: texts.copy, id: 'menu-copy', enabled: area.selectionStart !== area.selectionEnd,
-            run: copyReportSelection}, null,
-           {label: texts.saveReport, enabled: reportActions, run: () => send({event: 'save-report'})},
-           {label: texts.print, enabled: reportActions, run: () => send({event: 'print'})}, null,
-           {label: texts.saveLog, run: () => send({event: 'save-log'})}], x, y, byKey);
+// The report's menu as the program gives it: Copy, as on the desktop, then
+// the report's own entries; each but Copy is the event that it sends.
+function showReportMenu(entries) {
+    const list = [];
+    for (const e of entries) {
+        if (e.groupStart) list.push(null);
+        list.push({label: e.label, id: e.command === 'copy' ? 'menu-copy' : undefined, enabled: e.enabled,
+                   run: e.command === 'copy' ? copyReportSelection : () => send({event: e.command})});
+    }
+    popup(list, ...menuAt, menuByKey);
 }
 
 // The report area's selected text to the clipboard, as the browser's own
@@ -667,7 +671,11 @@ document.addEventListener('contextmenu', e => {
     if (!e.target.closest?.('#Form1, #Form2')) return;
     e.preventDefault();
     if (e.target.id === 'langas') {
-        showReportMenu(e.clientX, e.clientY, byKey);
+        menuAt = [e.clientX, e.clientY];
+        menuByKey = byKey;
+        const area = e.target;
+        send({event: 'report-menu', selection: area.selectionStart !== area.selectionEnd,
+              text: area.value !== ''});
     } else if (!e.target.closest(byKey ? '#Form2, input, select' : '#Form2, button, input, select, .progress')) {
         menuAt = [e.clientX, e.clientY];
         menuByKey = byKey;

@@ -8,6 +8,7 @@
 //         {event: "year", index}                        an item of the year list
 //         {event: "file", path, name}                   a firmware file chosen
 //         {event: "menu"}                               the window's menu wanted
+//         {event: "report-menu", selection, text}       the report area's menu wanted
 //         {event: "port", value} / {event: "granted", index}   a port chosen
 //         {event: "language", value}                    a language chosen
 //         {event: "about" | "save-report" | "print" | "save-log"}
@@ -67,7 +68,13 @@ public:
             const ChosenFile file{e.value("path", ""), e.value("name", "")};
             controller_.ChooseFirmwareFile([&] { return std::optional<ChosenFile>(file); });
         } else if (event == "menu") {
-            Post({{"ui", "menu"}, {"ports", PortMenu()}, {"languages", LanguageMenu()}});
+            const MenuEntry about = controller_.AboutEntry();
+            Post({{"ui", "menu"},
+                  {"ports", PortMenu()},
+                  {"languages", LanguageMenu()},
+                  {"about", {{"label", about.label}, {"enabled", about.enabled}}}});
+        } else if (event == "report-menu") {
+            Post({{"ui", "report-menu"}, {"entries", ReportMenu(e)}});
         } else if (event == "port") {
             ChoosePort(e.value("value", ""));
         } else if (event == "language") {
@@ -127,13 +134,36 @@ private:
     // "USB serial port..." to ask the browser for a port, then the
     // controller's entries but "Automatic": a page sees only the ports the
     // user granted it, so there is nothing for it to look for.
+    // The request stands where "Automatic" stands, and is on offer as it is.
     Json PortMenu() const {
         Json menu = Json::array();
-        menu.push_back({{"label", Texts()[webSerial_ ? "requestPort" : "noWebSerial"]},
+        Json request = {{"label", Texts()[webSerial_ ? "requestPort" : "noWebSerial"]},
                         {"command", "request"},
-                        {"enabled", webSerial_ && !controller_.Busy()}});
+                        {"enabled", false}};
         for (const auto& entry : controller_.PortMenu())
-            if (!IsAutoValue(entry.value)) menu.push_back(EntryOf(entry));
+            if (IsAutoValue(entry.value))
+                request["enabled"] = webSerial_ && entry.enabled;
+            else
+                menu.push_back(EntryOf(entry));
+        menu.insert(menu.begin(), request);
+        return menu;
+    }
+
+    // The report area's menu: Copy, the report's entries and the log's, each
+    // named by the event that it sends. The page offers no Select All.
+    Json ReportMenu(const Json& e) const {
+        const ReportArea area{e.value("selection", false), e.value("text", false), false};
+        Json menu = Json::array();
+        for (const auto& entry : controller_.ReportMenu(area)) {
+            const char* command = entry.command == ReportCommand::Copy         ? "copy"
+                                  : entry.command == ReportCommand::SaveReport ? "save-report"
+                                  : entry.command == ReportCommand::Print      ? "print"
+                                                                               : "save-log";
+            menu.push_back({{"command", command},
+                            {"label", entry.label},
+                            {"enabled", entry.enabled},
+                            {"groupStart", entry.groupStart}});
+        }
         return menu;
     }
 
@@ -149,7 +179,7 @@ private:
         return {{"label", entry.label},
                 {"value", entry.value},
                 {"checked", entry.checked},
-                {"enabled", entry.enabled && !controller_.Busy()}};
+                {"enabled", entry.enabled}};
     }
 
     // A choice is saved in the settings file; the window keeps its text.
@@ -173,9 +203,10 @@ private:
         const bool report = what == "save-report";
         std::optional<fs::path> written;
         saveAs([&](const std::string& offered) -> std::optional<fs::path> {
-            Json types = Json::array({{{"label", tr("Text files (*.txt)")}, {"suffix", ".txt"}}});
-            if (report)
-                types.push_back({{"label", tr("JSON files (*.json)")}, {"suffix", ".json"}});
+            Json types = Json::array();
+            for (const auto& type :
+                 controller_.SaveFileTypes(report ? SavedFile::Report : SavedFile::SupportLog))
+                types.push_back({{"label", type.label}, {"suffix", SuffixOf(type)}});
             const Json name = Ask({{"ui", "save"},
                                    {"title", report ? tr("Save report") : tr("Save support log")},
                                    {"offered", offered},

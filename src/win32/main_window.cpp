@@ -234,11 +234,12 @@ LRESULT TForm1::OnMessage(UINT msg, WPARAM w, LPARAM l) {
             FillLanguageMenu(sysLanguages_);
             return 0;
         }
+        if (HIWORD(l) != 0) ShowSystemMenuEntries(reinterpret_cast<HMENU>(w));
         break;
     case WM_SYSCOMMAND:
         // The system's own commands are 0xF000 and up; the low four bits are its.
         if ((w & 0xFFF0) < 0xF000) {
-            if (!controller_.Busy()) WindowMenuCommand(static_cast<UINT>(w & 0xFFF0));
+            WindowMenuCommand(static_cast<UINT>(w & 0xFFF0));
             return 0;
         }
         break;
@@ -316,9 +317,12 @@ void TForm1::metaiChange() {
     controller_.YearChosen(static_cast<int>(SendMessageW(metai, CB_GETCURSEL, 0, 0)));
 }
 
-std::optional<std::filesystem::path>
-TForm1::AskSavePath(const std::wstring& title, const std::string& offered,
-                    const std::vector<srs::win32::FileFilter>& filters) {
+std::optional<std::filesystem::path> TForm1::AskSavePath(const std::wstring& title,
+                                                         const std::string& offered,
+                                                         const std::vector<srs::FileType>& types) {
+    std::vector<srs::win32::FileFilter> filters;
+    for (const auto& type : types)
+        filters.emplace_back(Wide(type.label), Wide(type.pattern));
     const std::wstring path =
         srs::win32::ChooseSaveFile(Handle(), title, Wide(offered), filters, saveFolder_);
     if (path.empty()) return std::nullopt;
@@ -330,8 +334,7 @@ void TForm1::SaveReportClick() {
     controller_.SaveReportAs([this](const std::string& offered) {
         // TRANSLATORS: Title of the save dialog.
         return AskSavePath(Wide(srs::tr("Save report")), offered,
-                           {{Wide(srs::tr("Text files (*.txt)")), L"*.txt"},
-                            {Wide(srs::tr("JSON files (*.json)")), L"*.json"}});
+                           controller_.SaveFileTypes(srs::SavedFile::Report));
     });
 }
 
@@ -339,7 +342,7 @@ void TForm1::SaveLogClick() {
     controller_.SaveSupportLogAs([this](const std::string& offered) {
         // TRANSLATORS: Title of the save dialog.
         return AskSavePath(Wide(srs::tr("Save support log")), offered,
-                           {{Wide(srs::tr("Text files (*.txt)")), L"*.txt"}});
+                           controller_.SaveFileTypes(srs::SavedFile::SupportLog));
     });
 }
 
@@ -437,8 +440,9 @@ void TForm1::SetFlashProgress(int position, int maximum) {
     UpdateWindow(flashprogress);
 }
 
-// The report area's menu and Ctrl+S and Ctrl+P ask the controller each time.
-void TForm1::SetReportActionsEnabled(bool /*enabled*/) {}
+void TForm1::SetReportActionsEnabled(bool enabled) {
+    reportActions_ = enabled;
+}
 
 void TForm1::RepaintMain() {
     RedrawWindow(Handle(), nullptr, nullptr,

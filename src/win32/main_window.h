@@ -69,6 +69,9 @@ public:
     void FillLanguageMenu(HMENU menu);
     // A command of those menus, by id; false for any other.
     bool WindowMenuCommand(UINT id);
+    // "Save report..." and "Print..." as the controller last set them: Ctrl+S
+    // and Ctrl+P do nothing while they are off.
+    bool ReportActionsEnabled() const { return reportActions_; }
 
     // Messages go to the sink when one is set, else to a real message box.
     void setMessageSink(srs::win32::MessageSink sink) { sink_ = std::move(sink); }
@@ -133,11 +136,12 @@ private:
     void ShowHints();
     void AddToSystemMenu();
     void ShowWindowMenu(HWND target, LPARAM at);
+    void ShowSystemMenuEntries(HMENU system);
     void RestoreFocus();
     // The save dialog, opened in the folder of the last save or in Documents.
-    std::optional<std::filesystem::path>
-    AskSavePath(const std::wstring& title, const std::string& offered,
-                const std::vector<srs::win32::FileFilter>& filters);
+    std::optional<std::filesystem::path> AskSavePath(const std::wstring& title,
+                                                     const std::string& offered,
+                                                     const std::vector<srs::FileType>& types);
     // Handles what waits in the queue, dropping user input; a quit request
     // met there is kept and posted again once the input is let go.
     void PumpHoldingInput();
@@ -147,6 +151,7 @@ private:
     srs::win32::MessageSink sink_;
     std::unique_ptr<srs::win32::TaskbarProgress> taskbar_ = srs::win32::SystemTaskbar();
     HHOOK hook_ = nullptr; // set while input is held back
+    bool reportActions_ = false;
     HWND focusBeforeHold_ = nullptr;
     bool quitRequested_ = false;
     int quitCode_ = 0;

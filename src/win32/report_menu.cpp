@@ -4,7 +4,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include "base/i18n.h"
+#include "controller/report_menu.h"
 #include "win32/main_window.h"
 #include "win32/text.h"
 
@@ -35,7 +35,6 @@ LRESULT CALLBACK ReportAreaMenu(HWND area, UINT msg, WPARAM w, LPARAM l, UINT_PT
                                 DWORD_PTR data) {
     if (msg != WM_CONTEXTMENU) return DefSubclassProc(area, msg, w, l);
     auto& form = *reinterpret_cast<TForm1*>(data);
-    if (form.controller().Busy()) return 0;
     const POINT at = MenuPlace(area, l);
     const HMENU menu = MakeReportMenu(form);
     // The area owns the menu: the main window's own menu handling never sees it.
@@ -53,32 +52,33 @@ void AttachReportMenu(TForm1& form) {
                       reinterpret_cast<DWORD_PTR>(&form));
 }
 
+UINT CommandId(srs::ReportCommand command) {
+    switch (command) {
+    case srs::ReportCommand::Copy:
+        return CmdCopy;
+    case srs::ReportCommand::SelectAll:
+        return CmdSelectAll;
+    case srs::ReportCommand::SaveReport:
+        return CmdSaveReport;
+    case srs::ReportCommand::Print:
+        return CmdPrint;
+    case srs::ReportCommand::SaveLog:
+        return CmdSaveLog;
+    }
+    return 0;
+}
+
 HMENU MakeReportMenu(TForm1& form) {
     const HMENU menu = CreatePopupMenu();
     DWORD from = 0, to = 0;
     SendMessageW(form.langas, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
                  reinterpret_cast<LPARAM>(&to));
-    const bool report = form.controller().CanSaveReport();
-    auto grey = [](bool on) -> UINT { return on ? MF_ENABLED : MF_GRAYED; };
-    const auto add = [menu](UINT flags, UINT command, const char* text) {
-        AppendMenuW(menu, flags, command, Wide(text).c_str());
-    };
-    // TRANSLATORS: Entry of the report area's context menu (Windows). & marks the access key;
-    // keep each key once in this menu.
-    add(MF_STRING | grey(from != to), CmdCopy, tr("&Copy"));
-    add(MF_STRING | grey(GetWindowTextLengthW(form.langas) > 0), CmdSelectAll,
-        // TRANSLATORS: Entry of the report area's context menu (Windows). & marks the access key.
-        tr("Select &All"));
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    // TRANSLATORS: Entry of the report area's context menu (Windows). & marks the access key;
-    // after the tab, the shortcut as Windows names it in this language.
-    add(MF_STRING | grey(report), CmdSaveReport, tr("&Save report...\tCtrl+S"));
-    // TRANSLATORS: Entry of the report area's context menu (Windows). & marks the access key;
-    // after the tab, the shortcut as Windows names it in this language.
-    add(MF_STRING | grey(report), CmdPrint, tr("&Print...\tCtrl+P"));
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    // TRANSLATORS: Entry of the report area's context menu (Windows). & marks the access key.
-    add(MF_STRING, CmdSaveLog, tr("Save support &log..."));
+    const srs::ReportArea area{from != to, GetWindowTextLengthW(form.langas) > 0, true};
+    for (const auto& entry : form.controller().ReportMenu(area)) {
+        if (entry.groupStart) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING | static_cast<UINT>(entry.enabled ? MF_ENABLED : MF_GRAYED),
+                    CommandId(entry.command), Wide(entry.keyed).c_str());
+    }
     return menu;
 }
 
@@ -107,6 +107,7 @@ void RunReportCommand(TForm1& form, UINT command) {
 bool ReportKeys(TForm1& form, const MSG& m) {
     if (m.message != WM_KEYDOWN || (m.wParam != 'S' && m.wParam != 'P')) return false;
     if (!KeyDown(VK_CONTROL) || KeyDown(VK_MENU) || KeyDown(VK_SHIFT)) return false;
+    if (!form.ReportActionsEnabled()) return true;
     if (m.wParam == 'S')
         form.SaveReportClick();
     else

@@ -23,8 +23,8 @@ enum ReportCommand : UINT {
 // while it has the focus. The main window never sees these.
 void AttachReportMenu(TForm1& form);
 
-// The menu as the window stands now, greyed entries included; the caller
-// destroys it.
+// The menu as the window stands now, from the controller's entries, greyed
+// ones included; the caller destroys it.
 HMENU MakeReportMenu(TForm1& form);
 
 // Carries out one of the menu's commands.

@@ -34,8 +34,7 @@ std::wstring MenuText(const std::string& label) {
 
 // Replaces a submenu's items with the entries, the first with the given id
 // and each next one step on; the one checked has a bullet.
-void Fill(HMENU menu, std::vector<srs::MenuEntry>& entries, std::size_t most, UINT firstId,
-          bool busy) {
+void Fill(HMENU menu, std::vector<srs::MenuEntry>& entries, std::size_t most, UINT firstId) {
     while (GetMenuItemCount(menu) > 0)
         DeleteMenu(menu, 0, MF_BYPOSITION);
     if (entries.size() > most) entries.resize(most);
@@ -44,7 +43,7 @@ void Fill(HMENU menu, std::vector<srs::MenuEntry>& entries, std::size_t most, UI
         const std::wstring text = MenuText(entry.label);
         UINT flags = MF_STRING;
         if (entry.checked) flags |= MF_CHECKED;
-        if (!entry.enabled || busy) flags |= MF_GRAYED;
+        if (!entry.enabled) flags |= MF_GRAYED;
         const auto id = static_cast<UINT>(firstId + i * CommandStep);
         AppendMenuW(menu, flags, id, text.c_str());
         // A bullet, not a tick: one choice of several.
@@ -63,12 +62,12 @@ const srs::MenuEntry* EntryOf(UINT id, UINT firstId, const std::vector<srs::Menu
 
 void TForm1::FillPortMenu(HMENU menu) {
     portEntries_ = controller_.PortMenu();
-    Fill(menu, portEntries_, MostPortEntries, FirstPortCommand, controller_.Busy());
+    Fill(menu, portEntries_, MostPortEntries, FirstPortCommand);
 }
 
 void TForm1::FillLanguageMenu(HMENU menu) {
     languageEntries_ = controller_.LanguageMenu();
-    Fill(menu, languageEntries_, MostLanguageEntries, FirstLanguageCommand, controller_.Busy());
+    Fill(menu, languageEntries_, MostLanguageEntries, FirstLanguageCommand);
 }
 
 HMENU TForm1::BuildWindowMenu() {
@@ -82,7 +81,9 @@ HMENU TForm1::BuildWindowMenu() {
     AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(languages),
                 Wide(srs::tr(srs::LanguageMenuTitle)).c_str());
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, AboutCommand, Wide(srs::tr(srs::AboutMenuTitle)).c_str());
+    const srs::MenuEntry about = controller_.AboutEntry();
+    AppendMenuW(menu, MF_STRING | static_cast<UINT>(about.enabled ? MF_ENABLED : MF_GRAYED),
+                AboutCommand, MenuText(about.label).c_str());
     return menu;
 }
 
@@ -99,8 +100,16 @@ void TForm1::AddToSystemMenu() {
     AppendMenuW(system, MF_STRING, AboutCommand, Wide(srs::tr(srs::AboutMenuTitle)).c_str());
 }
 
+// The system menu's own entries stay; "About srsdiag" is greyed as the
+// controller has it.
+void TForm1::ShowSystemMenuEntries(HMENU system) {
+    const srs::MenuEntry about = controller_.AboutEntry();
+    EnableMenuItem(system, AboutCommand,
+                   MF_BYCOMMAND | static_cast<UINT>(about.enabled ? MF_ENABLED : MF_GRAYED));
+}
+
 void TForm1::ShowWindowMenu(HWND target, LPARAM at) {
-    if (controller_.Busy() || (target != Handle() && !IsChild(Handle(), target))) return;
+    if (target != Handle() && !IsChild(Handle(), target)) return;
     POINT p{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
     if (at == -1) {
         // From the keyboard: at the focused control, else the window's corner.

@@ -185,6 +185,8 @@ private slots:
     }
     void everyEntry_data();
     void everyEntry();
+    void disabledWhileBusy_data();
+    void disabledWhileBusy();
 };
 
 // A demo car's report stands, so that every entry is on offer.
@@ -283,6 +285,70 @@ void MenusTest::everyEntry() {
                                       Form1->langas->toPlainText(), Bound);
     }
     QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+// Every entry of a menu and of its submenus, "" when all are disabled, else
+// the first that is not.
+QString EnabledEntry(const QMenu* menu) {
+    for (const QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        if (a->menu() != nullptr) {
+            const QString inner = EnabledEntry(a->menu());
+            if (!inner.isEmpty()) return inner;
+        } else if (a->isEnabled()) {
+            return Plain(a);
+        }
+    }
+    return {};
+}
+
+void MenusTest::disabledWhileBusy_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("during"); // the action that runs: its dialog stands open
+    for (const char* menu : {"report", "window"})
+        for (const char* during : {"SaveLogAction", "SaveReportAction", "PrintAction"})
+            QTest::addRow("%s menu, %s", menu, during) << menu << during;
+}
+
+// While an action's dialog stands open, a menu asked for (a right click that
+// the dialog's modality does not stop, as a system menu's is not) opens with
+// every entry disabled; once the action is over they are on offer again.
+void MenusTest::disabledWhileBusy() {
+    QFETCH(QString, menu);
+    QFETCH(QString, during);
+    QAction* action = Form1->findChild<QAction*>(during);
+    QVERIFY(action != nullptr);
+    QString enabled = QStringLiteral("(no menu)");
+    bool answered = false;
+    // The menu as the window makes it for a right click, popped up: while an
+    // action runs the window holds back the click itself, so the menu is
+    // made here directly, as a system menu would open.
+    const auto open = [&] {
+        QMenu* m =
+            menu == QLatin1String("report") ? Form1->BuildReportMenu() : Form1->BuildWindowMenu();
+        m->setAttribute(Qt::WA_DeleteOnClose);
+        m->popup(Form1->mapToGlobal(QPoint(20, 20)));
+        enabled = QTest::qWaitFor([m] { return m->isVisible(); }, Bound)
+                      ? EnabledEntry(m)
+                      : QStringLiteral("(no menu)");
+        m->close();
+    };
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (answered || modal == nullptr || !modal->isVisible()) return;
+        answered = true;
+        QVERIFY(Form1->controller().Busy());
+        open();
+        if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+    });
+    poll.start();
+    action->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(answered && Idle(), Bound);
+    QCOMPARE(enabled, QString());
+    open(); // idle again: the same menu offers its entries
+    QVERIFY(!enabled.isEmpty());
 }
 
 QTEST_MAIN(MenusTest)

@@ -59,12 +59,16 @@ template <class D> void WhenModal(std::function<void(D*)> fn) {
     QTimer::singleShot(0, *poll);
 }
 
-// The action texts of a menu, without accelerator marks and shortcut tails.
+// An action's text without its accelerator mark and shortcut tail.
+QString Texts(const QAction* a) {
+    return a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+}
+
+// The action texts of a menu.
 QStringList Texts(const QMenu* menu) {
     QStringList texts;
     for (const QAction* a : menu->actions())
-        if (!a->isSeparator())
-            texts << a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+        if (!a->isSeparator()) texts << Texts(a);
     return texts;
 }
 
@@ -212,6 +216,19 @@ void ReportTest::contextMenu() {
     QVERIFY2(texts.contains(QStringLiteral("Copy")), qPrintable(texts.join(',')));
     QCOMPARE(texts.mid(texts.size() - 3),
              QStringList({"Save report...", "Print...", "Save support log..."}));
+    // The controller's entries, each drawn with its state, a separator before
+    // each group.
+    const QTextCursor cursor = Form1->langas->textCursor();
+    const auto entries = Form1->controller().ReportMenu({cursor.hasSelection(), true, true});
+    QStringList drawn, given;
+    for (const QAction* a : menu->actions())
+        drawn << (a->isSeparator() ? QStringLiteral("|")
+                                   : Texts(a) + (a->isEnabled() ? "=on" : "=off"));
+    for (const auto& e : entries) {
+        if (e.groupStart) given << QStringLiteral("|");
+        given << QString::fromStdString(e.label) + (e.enabled ? "=on" : "=off");
+    }
+    QCOMPARE(drawn, given);
     menu->close();
     QCOMPARE(Form1->SaveReportAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     QCOMPARE(Form1->PrintAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
@@ -228,12 +245,18 @@ void ReportTest::contextMenu() {
     QVERIFY(!QFile::exists(QDir::temp().filePath(QStringLiteral("never.txt"))));
     menu = openMenu();
     QVERIFY(menu != nullptr);
+    int seen = 0;
     for (QAction* a : menu->actions()) {
-        const QString text = a->text();
+        const QString text = a->text().section(QLatin1Char('\t'), 0, 0);
         if (text == QLatin1String("Save report...") || text == QLatin1String("Print..."))
             QVERIFY2(!a->isEnabled(), qPrintable(text));
         if (text == QLatin1String("Save support log...")) QVERIFY(a->isEnabled());
+        seen += text == QLatin1String("Save report...") || text == QLatin1String("Print...") ||
+                text == QLatin1String("Save support log...");
     }
+    QCOMPARE(seen, 3);
+    QVERIFY(!Form1->SaveReportAction->isEnabled());
+    QVERIFY(!Form1->PrintAction->isEnabled());
     menu->close();
 }
 
@@ -284,6 +307,10 @@ void ReportTest::savedThroughTheDialog() {
     QVERIFY(suggested.endsWith(QLatin1String(".pdf")));
     QCOMPARE(filters,
              QStringList({"PDF files (*.pdf)", "JSON files (*.json)", "Text files (*.txt)"}));
+    QStringList given;
+    for (const auto& type : Form1->controller().SaveFileTypes(srs::SavedFile::Report))
+        given << QString::fromStdString(type.label);
+    QCOMPARE(filters, given);
     const QString saved = dir.filePath(file);
     QVERIFY2(FileText(saved).startsWith(starts),
              qPrintable(QDir(dir.path()).entryList(QDir::Files).join(QLatin1Char(' ')) + " " +

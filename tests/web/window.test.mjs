@@ -406,10 +406,11 @@ describe('the page\'s windows', () => {
              sent: 2, unitid: '', menu: null},
             {name: 'Escape, then a right click', input: [{key: 'Escape'}, {right: background}],
              sent: 2, unitid: '', menu: 'window'},
+            // The report's menu is asked of the program, as the window's is.
             {name: 'a right click on the report, then a click', input: [{right: reportArea}, {click: 'mgetid'}],
-             sent: 2, unitid: 'DEMO 1.0', menu: null},
+             sent: 3, unitid: 'DEMO 1.0', menu: null},
             {name: 'a click, then a right click on the report', input: [{click: 'mgetid'}, {right: reportArea}],
-             sent: 2, unitid: 'DEMO 1.0', menu: 'report'},
+             sent: 3, unitid: 'DEMO 1.0', menu: 'report'},
             {name: 'Tab to Unit ID, then Enter', input: ['Tab', 'Tab', 'Tab', 'Enter'].map(key => ({key})),
              sent: 2, unitid: 'DEMO 1.0', menu: null, focus: 'mgetid'},
             {name: 'a click on the report, Tab twice, then Space',

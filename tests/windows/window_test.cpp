@@ -1679,6 +1679,19 @@ TEST_F(ReportToKeep, OfferedOnlyAfterADecodedRead) {
             EXPECT_EQ(seen.items, items);
             EXPECT_EQ(seen.enabled,
                       (std::vector<bool>{false, demo, false, demo, demo, false, true}));
+            // What the menu draws is the controller's entries, each once.
+            std::vector<std::wstring> given;
+            std::vector<bool> givenEnabled;
+            for (const auto& e : Form1->controller().ReportMenu({false, demo, true})) {
+                if (e.groupStart) {
+                    given.push_back(L"-");
+                    givenEnabled.push_back(false);
+                }
+                given.push_back(srs::win32::Wide(e.keyed));
+                givenEnabled.push_back(e.enabled);
+            }
+            EXPECT_EQ(seen.items, given);
+            EXPECT_EQ(seen.enabled, givenEnabled);
         }
         // Ctrl+S and Ctrl+P open their dialogs only when there is a report.
         for (const WPARAM key : {WPARAM{'S'}, WPARAM{'P'}}) {
@@ -1705,6 +1718,80 @@ TEST_F(ReportToKeep, OfferedOnlyAfterADecodedRead) {
     }
     EXPECT_EQ(mainContextMenus, 0) << "the report area's menu is its own";
     RemoveWindowSubclass(Form1->Handle(), &CountContextMenus, 77);
+}
+
+// While an action runs (here the support log's save dialog stands open)
+// every menu the window draws has its entries greyed: the report area's,
+// the context menu and its submenus, and the system menu's, which cannot be
+// refused; an About chosen there anyway shows nothing.
+TEST_F(ReportToKeep, EveryMenuIsGreyedWhileAnActionRuns) {
+    Read(true);
+    const auto greyed = [](HMENU menu) {
+        std::vector<std::wstring> on; // the entries not greyed
+        for (const auto& item : ItemsOf(menu))
+            if (item.sub == nullptr && !item.text.empty() && !item.grayed) on.push_back(item.text);
+        return on;
+    };
+    struct Seen {
+        std::vector<std::wstring> report, window, ports, languages, systemPorts, systemLanguages,
+            systemAbout;
+    };
+    const auto look = [&greyed] {
+        Seen seen;
+        HMENU menu = srs::win32::MakeReportMenu(*Form1);
+        seen.report = greyed(menu);
+        DestroyMenu(menu);
+        menu = Form1->BuildWindowMenu();
+        seen.window = greyed(menu);
+        seen.ports = greyed(GetSubMenu(menu, 0));
+        seen.languages = greyed(GetSubMenu(menu, 1));
+        DestroyMenu(menu);
+        for (HMENU sub : {Form1->SystemPortMenu(), Form1->SystemLanguageMenu()})
+            SendMessageW(Form1->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub),
+                         MAKELPARAM(0, TRUE));
+        const HMENU system = GetSystemMenu(Form1->Handle(), FALSE);
+        SendMessageW(Form1->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(system),
+                     MAKELPARAM(0, TRUE));
+        seen.systemPorts = greyed(Form1->SystemPortMenu());
+        seen.systemLanguages = greyed(Form1->SystemLanguageMenu());
+        for (const auto& item : ItemsOf(system))
+            if (item.text == L"About srsdiag" && !item.grayed)
+                seen.systemAbout.push_back(item.text);
+        return seen;
+    };
+    bool asked = false;
+    Seen busy;
+    WhileWaiting([&] {
+        const HWND d = ShownDialog();
+        if (d == nullptr) return false;
+        asked = true;
+        EXPECT_TRUE(Form1->controller().Busy());
+        busy = look();
+        SendMessageW(Form1->Handle(), WM_SYSCOMMAND, 0x0010, 0); // About, greyed
+        PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
+    Form1->SaveLogClick();
+    StopWaiting();
+    ASSERT_TRUE(asked) << "no save dialog came up";
+    const std::vector<std::wstring> none;
+    EXPECT_EQ(busy.report, none);
+    EXPECT_EQ(busy.window, none);
+    EXPECT_EQ(busy.ports, none);
+    EXPECT_EQ(busy.languages, none);
+    EXPECT_EQ(busy.systemPorts, none);
+    EXPECT_EQ(busy.systemLanguages, none);
+    EXPECT_EQ(busy.systemAbout, none);
+    EXPECT_TRUE(messages.empty()) << messages.front().text;
+
+    // Once it is over, the same menus offer their entries again.
+    const Seen idle = look();
+    EXPECT_EQ(idle.report.size(), 4u); // all but Copy: nothing is selected
+    EXPECT_EQ(idle.window, (std::vector<std::wstring>{L"About srsdiag"}));
+    EXPECT_FALSE(idle.ports.empty());
+    EXPECT_FALSE(idle.languages.empty());
+    EXPECT_FALSE(idle.systemPorts.empty());
+    EXPECT_EQ(idle.systemAbout, (std::vector<std::wstring>{L"About srsdiag"}));
 }
 
 // The count "Not decoded" has a hint over it that tells where the bytes
