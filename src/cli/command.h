@@ -53,7 +53,7 @@ public:
 
 protected:
     // The command's own options and commands, on its parser.
-    virtual void AddOptions(CLI::App& command) { static_cast<void>(command); }
+    virtual void AddOptions(CLI::App& /*command*/) {}
 
 private:
     CLI::App* parser_ = nullptr;
