@@ -5,7 +5,7 @@
 #include "controller/layout.h"
 #include "controller/port_menu.h"
 #include "faults/catalogue.h"
-#include "web/serial_words.h"
+#include "rs232/web_serial.h"
 
 namespace srs::web {
 
@@ -93,7 +93,7 @@ Json Texts() {
         // TRANSLATORS: The page's Cable port menu, in a browser without Web Serial.
         {"noWebSerial",
          tr("USB serial port: a real cable needs Chrome, Edge or Opera on a desktop")},
-        {"noWebSerialNotice", tr(NoWebSerialText)},
+        {"noWebSerialNotice", tr(rs232::NoWebSerialText)},
         // TRANSLATORS: The page: the hint of the button that closes the line above its window.
         {"close", tr("Close")},
     };

@@ -24,6 +24,7 @@
 #include "controller/controller.h"
 #include "report/report.h"
 #include "rs232/ports.h"
+#include "update/inhibit.h"
 #include "web/bridge.h"
 #include "web/layout_json.h"
 #include "web/page_view.h"
@@ -216,6 +217,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void srsdiag_event(const char* text) {
     if (!page) {
         if (event.value("event", "") != "start") return;
         srs::web::Prepare(event);
+        srs::SetWakeLockRequest([](bool held) {
+            srs::web::Post({{"ui", "wake-lock"}, {"held", held}});
+        });
         page = std::make_unique<srs::web::Page>(event);
         page->Start();
         return;
