@@ -115,6 +115,16 @@ Json LanguageTexts() {
             {"texts", Texts()}};
 }
 
+// The names the page's script finds its controls by.
+Json Names() {
+    namespace n = layout::names;
+    return {{"main", n::MainFrame},    {"wait", n::WaitFrame},
+            {"report", n::Report},     {"readFaults", n::ReadFaults},
+            {"readId", n::ReadId},     {"romFile", n::RomFile},
+            {"openFile", n::OpenFile}, {"flash", n::Flash},
+            {"year", n::Year},         {"model", n::Model}};
+}
+
 Json Layout() {
     Json controls = Json::array();
     AddControls(layout::MainControls, controls);
@@ -123,6 +133,7 @@ Json Layout() {
             {"wait", FrameOf(layout::WaitFrame)},
             {"waitOffset", {layout::WaitOffsetLeft, layout::WaitOffsetTop}},
             {"controls", controls},
+            {"names", Names()},
             {"years", YearItems()},
             {"emptyLabelWidth", layout::EmptyLabelWidth},
             {"texts", Texts()}};

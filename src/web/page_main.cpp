@@ -22,6 +22,7 @@
 #include "base/i18n.h"
 #include "cable/port_choice.h"
 #include "controller/controller.h"
+#include "controller/layout.h"
 #include "report/report.h"
 #include "rs232/ports.h"
 #include "update/inhibit.h"
@@ -117,11 +118,11 @@ private:
     }
 
     void Click(const std::string& name, const Json& e) {
-        if (name == "mgetid")
+        if (name == layout::names::ReadId)
             controller_.ReadUnitId();
-        else if (name == "mfaults")
+        else if (name == layout::names::ReadFaults)
             controller_.ReadFaults(e.value("model", -1));
-        else if (name == "mflash")
+        else if (name == layout::names::Flash)
             controller_.StartUpdate(e.value("file", ""));
     }
 
