@@ -33,8 +33,8 @@
 #include "base/text.h"
 #include "cable/port.h"
 #include "controller/layout.h"
-#include "faults/decoder.h"
 #include "settings/port_in_use.h"
+#include "support/fault_counts.h"
 #include "supportlog/supportlog.h"
 #include "win32/print.h"
 #include "win32/report_menu.h"
@@ -1436,15 +1436,6 @@ TEST_F(Layout, EveryLanguageFits) {
              L"\u0105\u0107\u0119\u0142\u0144\u00f3\u015b\u017a\u017c\u0104\u0106\u0118"
              L"\u0141\u0143\u00d3\u015a\u0179\u017b"},
         };
-        // Type 2 is not decoded; type 1 lists a fault per code byte (code
-        // 21) from position 4 to the first byte's value less one.
-        const auto type1 = [](int faults) {
-            srs::FaultBuffer data{};
-            data[0] = static_cast<std::uint8_t>(4 + faults);
-            for (int i = 0; i < faults; ++i)
-                data[static_cast<std::size_t>(3 + i)] = 0x15;
-            return srs::DecodeFaultData(1, data).caption;
-        };
         for (const auto& l : languages) {
             SCOPED_TRACE(l.code);
             Form1->controller().ChooseLanguage(l.code);
@@ -1466,9 +1457,7 @@ TEST_F(Layout, EveryLanguageFits) {
                     }
                 }
             const RECT box = ClientRectOf(Form1->Control("GroupBox4"));
-            for (const std::string& count :
-                 {srs::DecodeFaultData(2, srs::FaultBuffer{}).caption, type1(0), type1(1), type1(2),
-                  type1(5), type1(22), type1(25)}) {
+            for (const std::string& count : srs::test::FaultCountCaptions()) {
                 Form1->SetFaultCount(count);
                 EXPECT_LT(ClientRectOf(Form1->errcnt).right, box.right) << count;
             }
