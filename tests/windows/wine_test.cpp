@@ -482,7 +482,8 @@ TEST_F(UnderWine, ByteGapsAndTimeOutsMatchLinux) {
 
 // --- The native window -------------------------------------------------------
 
-// window_tests.exe (window_test.cpp) drives the window in process.
+// window_tests.exe (tests/windows/window_*test.cpp) drives the window in
+// process.
 class WindowUnderWine : public UnderWine {
 protected:
     void SetUp() override {
@@ -506,7 +507,7 @@ TEST_F(WindowUnderWine, WithoutCable) {
     EXPECT_NE(r.out.find("[  PASSED  ]"), std::string::npos) << r.out;
 }
 
-// Each road against the cable it needs; the names are window_test.cpp's.
+// Each road against the cable it needs; the names are window_roads_test.cpp's.
 TEST_F(WindowUnderWine, Roads) {
     const struct {
         const char* test;
