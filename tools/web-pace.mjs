@@ -44,7 +44,7 @@ const ways = {
     const deadline = performance.now() + ms;
     while (performance.now() < deadline) {}
   },
-  // What the page's Worker does (src/web/timing_web.cpp): a timer for what
+  // What the page's Worker does (src/rs232/timing_web.cpp): a timer for what
   // lies beyond 6 ms, one turn of the event loop, then the clock watched.
   paced: async ms => {
     const deadline = performance.now() + ms;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/text.h"
 
+#include <cstdio>
+
 namespace srs::text {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -28,6 +30,40 @@ std::string FileNamePart(const std::string& path) {
     const auto p = path.find_last_of('/');
 #endif
     return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+std::string MaskControlsAndShorten(std::string_view s, std::size_t limit) {
+    std::string shown;
+    shown.reserve(s.size());
+    for (const char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        shown += u < 0x20 || u == 0x7F ? '?' : c;
+    }
+    if (shown.size() > limit) {
+        std::size_t cut = limit;
+        // Not inside a UTF-8 sequence.
+        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80)
+            --cut;
+        shown.resize(cut);
+        shown += "...";
+    }
+    return shown;
+}
+
+std::string EscapeNonAsciiAndShorten(std::string_view s, std::size_t limit) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size() && i < limit; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    if (s.size() > limit) out += "...";
+    return out;
 }
 
 } // namespace srs::text

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controller/caption.h"
 
+#include "base/text.h"
 #include "cable/port_choice.h"
 #include "controller/layout.h"
 
@@ -23,19 +24,7 @@ std::string ShortPortName(const std::string& value) {
         const std::size_t cut = value.find_last_of("/\\");
         name = cut == std::string::npos || cut + 1 == value.size() ? value : value.substr(cut + 1);
     }
-    std::string shown;
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        shown += u < 0x20 || u == 0x7F ? '?' : c;
-    }
-    if (shown.size() > ShortLimit) {
-        std::size_t cut = ShortLimit;
-        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80)
-            --cut;
-        shown.resize(cut);
-        shown += "...";
-    }
-    return shown;
+    return text::MaskControlsAndShorten(name, ShortLimit);
 }
 
 std::string WindowCaption(const std::string& portValue, const std::string& com1) {

@@ -11,50 +11,50 @@ namespace srs::layout {
 // The texts are the catalogue's keys (N_): each window translates them where
 // it shows them. What fits where is in the translators' notes, and tested.
 const std::array<Control, 17> MainControls{{
-    // name            kind              parent       left top  width height  text                    face              hint                            tab
-    {"langas",        Kind::Memo,        "Form1",     0,   48,  385,  425,   "",                     Face::WindowBold, "",                             0},
+    // name                kind               parent              left top  width height  text                    face              hint                            tab
+    {names::Report,        Kind::Memo,        names::MainFrame,   0,   48,  385,  425,   "",                     Face::WindowBold, "",                             0},
     // TRANSLATORS: Button, 105 px wide: at most 97 px of text in MS Sans Serif 11 px (English: 81
     // px).
-    {"mfaults",       Kind::Button,      "Form1",     440, 48,  105,  25,    N_("Read fault codes"), Face::Window,     "",                             1},
+    {names::ReadFaults,    Kind::Button,      names::MainFrame,   440, 48,  105,  25,    N_("Read fault codes"), Face::Window,     "",                             1},
     // TRANSLATORS: Caption of the group box with the cable's controls, 193 px wide.
-    {"GroupBox1",     Kind::GroupBox,    "Form1",     392, 232, 193,  241,   N_("Cable"),            Face::Window,     "",                             2},
+    {names::CableBox,      Kind::GroupBox,    names::MainFrame,   392, 232, 193,  241,   N_("Cable"),            Face::Window,     "",                             2},
     // TRANSLATORS: The interface cable's own identity code: a field name of the report's header
     // (at most 14 characters) and the hint of the frame that shows it.
-    {"GroupBox2",     Kind::GroupBox,    "GroupBox1", 16,  16,  161,  33,    "",                     Face::Window,     N_("Unit ID code"),             0},
-    {"unitid",        Kind::Label,       "GroupBox2", 45,  12,  3,    13,    "",                     Face::TahomaBold, "",                             -1},
+    {names::UnitIdBox,     Kind::GroupBox,    names::CableBox,    16,  16,  161,  33,    "",                     Face::Window,     N_("Unit ID code"),             0},
+    {names::UnitId,        Kind::Label,       names::UnitIdBox,   45,  12,  3,    13,    "",                     Face::TahomaBold, "",                             -1},
     // TRANSLATORS: Button that reads the cable's ID code, 81 px wide: at most 73 px of text.
-    {"mgetid",        Kind::Button,      "GroupBox1", 56,  56,  81,   25,    N_("Read"),             Face::Window,
+    {names::ReadId,        Kind::Button,      names::CableBox,    56,  56,  81,   25,    N_("Read"),             Face::Window,
      // TRANSLATORS: Hint of the Read button in the Cable group.
      N_("Read Unit ID code"), 1},
-    {"romfile",       Kind::Edit,        "GroupBox1", 32,  96,  129,  21,    "",                     Face::Tahoma,     "",                             2},
+    {names::RomFile,       Kind::Edit,        names::CableBox,    32,  96,  129,  21,    "",                     Face::Tahoma,     "",                             2},
     // TRANSLATORS: Button that opens a firmware file, 81 px wide: at most 73 px of text.
-    {"mopen",         Kind::Button,      "GroupBox1", 56,  128, 81,   25,    N_("Open"),             Face::Window,
+    {names::OpenFile,      Kind::Button,      names::CableBox,    56,  128, 81,   25,    N_("Open"),             Face::Window,
      // TRANSLATORS: Hint of the Open button.
      N_("Open file"), 3},
-    {"flashprogress", Kind::ProgressBar, "GroupBox1", 16,  168, 161,  17,    "",                     Face::Window,     "",                             4},
+    {names::FlashProgress, Kind::ProgressBar, names::CableBox,    16,  168, 161,  17,    "",                     Face::Window,     "",                             4},
     // TRANSLATORS: Button that starts the cable's firmware update, 81 px wide: at most 73 px of
     // text.
-    {"mflash",        Kind::Button,      "GroupBox1", 56,  200, 81,   25,    N_("Start"),            Face::Window,
+    {names::Flash,         Kind::Button,      names::CableBox,    56,  200, 81,   25,    N_("Start"),            Face::Window,
      // TRANSLATORS: Hint of the Start button.
      N_("Start updating operation"), 5},
     // TRANSLATORS: A field name of the report's header (at most 14 characters), and the caption
     // of the group box with the year and model (193 px wide).
-    {"GroupBox3",     Kind::GroupBox,    "Form1",     392, 96,  193,  113,   N_("Vehicle"),          Face::Window,     "",                             3},
+    {names::VehicleBox,    Kind::GroupBox,    names::MainFrame,   392, 96,  193,  113,   N_("Vehicle"),          Face::Window,     "",                             3},
     // TRANSLATORS: Label left of the model year's box: at most 36 px of text (English: 22 px).
-    {"Label1",        Kind::Label,       "GroupBox3", 24,  32,  22,   13,    N_("Year"),             Face::Window,     "",                             -1},
+    {names::YearLabel,     Kind::Label,       names::VehicleBox,  24,  32,  22,   13,    N_("Year"),             Face::Window,     "",                             -1},
     // TRANSLATORS: Label left of the model's box: at most 36 px of text (English: 29 px).
-    {"Label2",        Kind::Label,       "GroupBox3", 24,  72,  29,   13,    N_("Model"),            Face::Window,     "",                             -1},
-    {"metai",         Kind::ComboBox,    "GroupBox3", 64,  28,  105,  21,    "",                     Face::Window,     "",                             0},
-    {"model",         Kind::ComboBox,    "GroupBox3", 64,  68,  105,  21,    "",                     Face::Window,     "",                             1},
-    {"GroupBox4",     Kind::GroupBox,    "Form1",     24,  0,   329,  33,    "",                     Face::Window,     "",                             4},
-    {"errcnt",        Kind::Label,       "GroupBox4", 136, 12,  3,    13,    "",                     Face::TahomaBold, "",                             -1},
+    {names::ModelLabel,    Kind::Label,       names::VehicleBox,  24,  72,  29,   13,    N_("Model"),            Face::Window,     "",                             -1},
+    {names::Year,          Kind::ComboBox,    names::VehicleBox,  64,  28,  105,  21,    "",                     Face::Window,     "",                             0},
+    {names::Model,         Kind::ComboBox,    names::VehicleBox,  64,  68,  105,  21,    "",                     Face::Window,     "",                             1},
+    {names::CountBox,      Kind::GroupBox,    names::MainFrame,   24,  0,   329,  33,    "",                     Face::Window,     "",                             4},
+    {names::Count,         Kind::Label,       names::CountBox,    136, 12,  3,    13,    "",                     Face::TahomaBold, "",                             -1},
 }};
 
 const std::array<Control, 2> WaitControls{{
     // TRANSLATORS: The wait window's line while the fault codes are read: Tahoma 11 px bold, 210
     // px (English: 213 px).
-    {"Label1",        Kind::Label,       "Form2",     40,  16,  210,  13,    N_("Trying to communicate, please wait..."), Face::TahomaBold, "", -1},
-    {"ProgressBar1",  Kind::ProgressBar, "Form2",     40,  48,  209,  17,    "",                     Face::Window,     "",                             0},
+    {names::WaitLabel,     Kind::Label,       names::WaitFrame,   40,  16,  210,  13,    N_("Trying to communicate, please wait..."), Face::TahomaBold, "", -1},
+    {names::WaitProgress,  Kind::ProgressBar, names::WaitFrame,   40,  48,  209,  17,    "",                     Face::Window,     "",                             0},
 }};
 // clang-format on
 

@@ -28,6 +28,32 @@ inline constexpr int FontPixels = 11;
 inline constexpr const char* WindowFamily = "MS Sans Serif";
 inline constexpr const char* TahomaFamily = "Tahoma";
 
+// The controls' names: the tables below and every window that looks a
+// control up use these, so that a name changes in one place.
+namespace names {
+inline constexpr std::string_view MainFrame = "Form1";
+inline constexpr std::string_view Report = "langas"; // the report area
+inline constexpr std::string_view ReadFaults = "mfaults";
+inline constexpr std::string_view CableBox = "GroupBox1";
+inline constexpr std::string_view UnitIdBox = "GroupBox2";
+inline constexpr std::string_view UnitId = "unitid";
+inline constexpr std::string_view ReadId = "mgetid";
+inline constexpr std::string_view RomFile = "romfile";
+inline constexpr std::string_view OpenFile = "mopen";
+inline constexpr std::string_view FlashProgress = "flashprogress";
+inline constexpr std::string_view Flash = "mflash";
+inline constexpr std::string_view VehicleBox = "GroupBox3";
+inline constexpr std::string_view YearLabel = "Label1";
+inline constexpr std::string_view ModelLabel = "Label2";
+inline constexpr std::string_view Year = "metai";
+inline constexpr std::string_view Model = "model";
+inline constexpr std::string_view CountBox = "GroupBox4";
+inline constexpr std::string_view Count = "errcnt";
+inline constexpr std::string_view WaitFrame = "Form2";
+inline constexpr std::string_view WaitLabel = "Label1";
+inline constexpr std::string_view WaitProgress = "ProgressBar1";
+} // namespace names
+
 struct Control {
     std::string_view name; // member name and object name
     Kind kind;
@@ -47,12 +73,12 @@ struct Frame {
 };
 
 // Form1, the main window, and its controls in creation order.
-inline constexpr Frame MainFrame{"Form1", N_("Opel"), 199, 102, 588, 475};
+inline constexpr Frame MainFrame{names::MainFrame, N_("Opel"), 199, 102, 588, 475};
 extern const std::array<Control, 17> MainControls;
 
 // Form2, the wait window, a tool window without title-bar buttons. Each time
 // it is shown its outer frame goes to the main window's plus this offset.
-inline constexpr Frame WaitFrame{"Form2", "", 298, 106, 291, 91};
+inline constexpr Frame WaitFrame{names::WaitFrame, "", 298, 106, 291, 91};
 extern const std::array<Control, 2> WaitControls;
 inline constexpr int WaitOffsetLeft = 150;
 inline constexpr int WaitOffsetTop = 200;

@@ -132,23 +132,23 @@ TForm1::~TForm1() {
 
 void TForm1::CreateControls() {
     srs::qt::Built built = srs::qt::BuildControls(this, srs::layout::MainControls);
-    built.Take("langas", langas);
-    built.Take("mfaults", mfaults);
-    built.Take("GroupBox1", GroupBox1);
-    built.Take("GroupBox2", GroupBox2);
-    built.Take("unitid", unitid);
-    built.Take("mgetid", mgetid);
-    built.Take("romfile", romfile);
-    built.Take("mopen", mopen);
-    built.Take("flashprogress", flashprogress);
-    built.Take("mflash", mflash);
-    built.Take("GroupBox3", GroupBox3);
-    built.Take("Label1", Label1);
-    built.Take("Label2", Label2);
-    built.Take("metai", metai);
-    built.Take("model", model);
-    built.Take("GroupBox4", GroupBox4);
-    built.Take("errcnt", errcnt);
+    built.Take(srs::layout::names::Report, langas);
+    built.Take(srs::layout::names::ReadFaults, mfaults);
+    built.Take(srs::layout::names::CableBox, GroupBox1);
+    built.Take(srs::layout::names::UnitIdBox, GroupBox2);
+    built.Take(srs::layout::names::UnitId, unitid);
+    built.Take(srs::layout::names::ReadId, mgetid);
+    built.Take(srs::layout::names::RomFile, romfile);
+    built.Take(srs::layout::names::OpenFile, mopen);
+    built.Take(srs::layout::names::FlashProgress, flashprogress);
+    built.Take(srs::layout::names::Flash, mflash);
+    built.Take(srs::layout::names::VehicleBox, GroupBox3);
+    built.Take(srs::layout::names::YearLabel, Label1);
+    built.Take(srs::layout::names::ModelLabel, Label2);
+    built.Take(srs::layout::names::Year, metai);
+    built.Take(srs::layout::names::Model, model);
+    built.Take(srs::layout::names::CountBox, GroupBox4);
+    built.Take(srs::layout::names::Count, errcnt);
     srs::qt::SetTabChain(this, srs::layout::MainFrame);
 
     for (const auto& year : srs::Controller::YearItems())

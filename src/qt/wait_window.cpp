@@ -73,8 +73,8 @@ TForm2::TForm2(TForm1* owner)
     move(layout::WaitFrame.left, layout::WaitFrame.top);
 
     const srs::qt::Built built = srs::qt::BuildControls(this, layout::WaitControls);
-    built.Take("Label1", Label1);
-    built.Take("ProgressBar1", ProgressBar1);
+    built.Take(srs::layout::names::WaitLabel, Label1);
+    built.Take(srs::layout::names::WaitProgress, ProgressBar1);
     if (owner_ != nullptr) owner_->SetWaitWindow(this);
 }
 

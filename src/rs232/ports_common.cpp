@@ -112,20 +112,9 @@ std::string ByIdProduct(std::string_view link) {
     std::string product;
     for (const std::string_view w : words) {
         if (!product.empty()) product += ' ';
-        for (const char c : w) {
-            const auto u = static_cast<unsigned char>(c);
-            product += u < 0x20 || u == 0x7F ? '?' : c;
-        }
+        product += w;
     }
-    if (product.size() > ProductLimit) {
-        std::size_t cut = ProductLimit;
-        // Not inside a UTF-8 sequence.
-        while (cut > 0 && (static_cast<unsigned char>(product[cut]) & 0xC0) == 0x80)
-            --cut;
-        product.resize(cut);
-        product += "...";
-    }
-    return product;
+    return srs::text::MaskControlsAndShorten(product, ProductLimit);
 }
 
 std::string WithPortName(std::string_view text, std::string_view name) {

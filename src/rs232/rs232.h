@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Serial line: thin routines over one serial device, on POSIX termios
-// (rs232_posix.cpp) or on the Win32 communications API (rs232_win32.cpp).
+// (rs232_posix.cpp), on the Win32 communications API (rs232_win32.cpp) or,
+// in the browser page, on Web Serial (rs232_web.cpp).
 //
 // Every routine hands back its own outcome: a read its byte or its time-out,
 // a write whether the byte went, an open the port or the reason it could

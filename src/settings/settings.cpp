@@ -74,20 +74,7 @@ bool IsUtf8(std::string_view s) {
 // Text from the file as a warning can show it: printable ASCII, the rest as
 // \xNN, and not too long.
 std::string Shown(std::string_view s) {
-    constexpr std::size_t limit = 40;
-    std::string out;
-    for (std::size_t i = 0; i < s.size() && i < limit; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    if (s.size() > limit) out += "...";
-    return out;
+    return text::EscapeNonAsciiAndShorten(s, 40);
 }
 
 constexpr std::string_view Bom = "\xEF\xBB\xBF";

@@ -225,25 +225,25 @@ void CableModel::OnFrame(const Bytes& frame) {
     const Bytes data = FrameData(frame);
     const int answer = framesReceived_;
     switch (cmd) {
-    case 0xAA:
+    case CmdWakeUp:
         ++streamToken_;
         if (sc_.strictMs < 0 && sc_.wakeDelayMs >= 0)
-            After(sc_.wakeDelayMs, [this, answer] { SendFrame(0x06, {}, {0, -1, answer}); });
+            After(sc_.wakeDelayMs, [this, answer] { SendFrame(ReplyOk, {}, {0, -1, answer}); });
         else
-            AfterPurge([this, answer] { SendFrame(0x06, {}, {0, -1, answer}); });
+            AfterPurge([this, answer] { SendFrame(ReplyOk, {}, {0, -1, answer}); });
         break;
-    case 0x10:
-        Reply(0x10, sc_.id, {0, -1, answer});
+    case CmdUnitId:
+        Reply(CmdUnitId, sc_.id, {0, -1, answer});
         break;
-    case 0x17:
+    case CmdStatus:
         Reply(sc_.statusCode, {}, {0, -1, answer});
         break;
-    case 0x4F:
-    case 0x4B: {
+    case CmdOpenTypes1to3:
+    case CmdOpenTypes4to6: {
         ++streamToken_;
         dataRequests_ = 0;
-        openedWithK_ = cmd == 0x4B;
-        const std::uint8_t expected = sc_.vehicleType >= 4 ? 0x4B : 0x4F;
+        openedWithK_ = cmd == CmdOpenTypes4to6;
+        const std::uint8_t expected = sc_.vehicleType >= 4 ? CmdOpenTypes4to6 : CmdOpenTypes1to3;
         if (data != Bytes{cmd}) {
             Violation("opening data must be the command letter");
             break;
@@ -256,7 +256,7 @@ void CableModel::OnFrame(const Bytes& frame) {
         AfterPurge([this, answer] { StartStream({0, -1, answer}); });
         break;
     }
-    case 0x45: {
+    case CmdFaultData: {
         ++streamToken_;
         const int k = dataRequests_++;
         if (data != Bytes{'O'}) Violation("fault data request must carry 'O'");
@@ -264,10 +264,10 @@ void CableModel::OnFrame(const Bytes& frame) {
         Reply(sc_.dataCode, k < 3 ? set[k] : Bytes{}, {0, -1, answer});
         break;
     }
-    case 0x55:
+    case CmdBlock:
         OnBlockFrame(data, answer);
         break;
-    case 0x46:
+    case CmdCommit:
         OnCommit(data, answer);
         break;
     default:
@@ -313,7 +313,7 @@ void CableModel::OnBlockFrame(const Bytes& data, int answer) {
         lead_ = data[1];
         blockData_.clear();
         dataFrames_ = 0;
-        Reply(0x06, {}, {block_, 0, answer});
+        Reply(ReplyOk, {}, {block_, 0, answer});
         return;
     }
     if (data.size() != 16) {
@@ -328,7 +328,7 @@ void CableModel::OnBlockFrame(const Bytes& data, int answer) {
     }
     blockData_.insert(blockData_.end(), data.begin(), data.end());
     ++dataFrames_;
-    Reply(0x06, {}, {block_, dataFrames_, answer});
+    Reply(ReplyOk, {}, {block_, dataFrames_, answer});
 }
 
 void CableModel::OnCommit(const Bytes& data, int answer) {
@@ -344,7 +344,7 @@ void CableModel::OnCommit(const Bytes& data, int answer) {
     // that will be refused rejects the block.
     const Injection* pending = PendingInjection(sent_ + 1, ctx);
     const bool spoiled = pending != nullptr && pending->fault != Fault::Refuse;
-    std::uint8_t code = 0x06;
+    std::uint8_t code = ReplyOk;
     if (!spoiled) {
         const auto it = sc_.commitCodes.find(block_);
         if (it != sc_.commitCodes.end() && commits_ < it->second.size())
@@ -352,7 +352,7 @@ void CableModel::OnCommit(const Bytes& data, int answer) {
         ++commits_;
         if (pending != nullptr) code = Refused;
     }
-    if (!spoiled && code == 0x06) {
+    if (!spoiled && code == ReplyOk) {
         if (!header_.empty() && header_ != data)
             Violation("commit header differs from earlier blocks");
         header_ = data;

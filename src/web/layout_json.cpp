@@ -5,7 +5,7 @@
 #include "controller/layout.h"
 #include "controller/port_menu.h"
 #include "faults/catalogue.h"
-#include "web/serial_words.h"
+#include "rs232/web_serial.h"
 
 namespace srs::web {
 
@@ -88,7 +88,7 @@ Json Texts() {
         // TRANSLATORS: The page's Cable port menu, in a browser without Web Serial.
         {"noWebSerial",
          tr("USB serial port: a real cable needs Chrome, Edge or Opera on a desktop")},
-        {"noWebSerialNotice", tr(NoWebSerialText)},
+        {"noWebSerialNotice", tr(rs232::NoWebSerialText)},
         // TRANSLATORS: The page: the hint of the button that closes the line above its window.
         {"close", tr("Close")},
     };
@@ -110,6 +110,16 @@ Json LanguageTexts() {
             {"texts", Texts()}};
 }
 
+// The names the page's script finds its controls by.
+Json Names() {
+    namespace n = layout::names;
+    return {{"main", n::MainFrame},    {"wait", n::WaitFrame},
+            {"report", n::Report},     {"readFaults", n::ReadFaults},
+            {"readId", n::ReadId},     {"romFile", n::RomFile},
+            {"openFile", n::OpenFile}, {"flash", n::Flash},
+            {"year", n::Year},         {"model", n::Model}};
+}
+
 Json Layout() {
     Json controls = Json::array();
     AddControls(layout::MainControls, controls);
@@ -118,6 +128,7 @@ Json Layout() {
             {"wait", FrameOf(layout::WaitFrame)},
             {"waitOffset", {layout::WaitOffsetLeft, layout::WaitOffsetTop}},
             {"controls", controls},
+            {"names", Names()},
             {"years", YearItems()},
             {"emptyLabelWidth", layout::EmptyLabelWidth},
             {"texts", Texts()}};

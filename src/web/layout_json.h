@@ -16,8 +16,8 @@ nlohmann::json Texts();
 // language: its code, each control's text and hint in table order, Texts().
 nlohmann::json LanguageTexts();
 
-// The frames, the controls in table order, the tab chains, the year list,
-// the texts.
+// The frames, the controls in table order, the tab chains, the names the
+// page's script finds controls by, the year list, the texts.
 nlohmann::json Layout();
 
 } // namespace srs::web

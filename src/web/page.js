@@ -140,6 +140,10 @@ function setHint(e, text) {
 }
 
 let emptyLabelWidth = 0;
+// The controls' and the windows' names, as the layout gives them.
+let names = {};
+// What finds either window's element.
+let framesSelector = '';
 let reportLines = [];
 // The laid-out controls, in table order: [row, element].
 const laidOut = [];
@@ -147,6 +151,8 @@ const laidOut = [];
 function build(layout) {
     document.title = layout.main.caption;
     texts = layout.texts;
+    names = layout.names;
+    framesSelector = `#${names.main}, #${names.wait}`;
     emptyLabelWidth = layout.emptyLabelWidth;
     const main = frame(layout.main, false), wait = frame(layout.wait, true);
     wait.hidden = true;
@@ -170,7 +176,7 @@ function build(layout) {
         desc.tabChain.forEach((name, i) => {
             $(name).tabIndex = i + 1;
         });
-    const years = $('metai');
+    const years = $(names.year);
     for (const y of layout.years) years.append(make('option', {textContent: y}));
     wire();
 }
@@ -179,11 +185,11 @@ function build(layout) {
 const picked = select => select.selectedIndex - 1;
 
 function wire() {
-    $('mgetid').onclick = () => send({event: 'click', name: 'mgetid'});
-    $('mfaults').onclick = () => send({event: 'click', name: 'mfaults', model: picked($('model'))});
-    $('mflash').onclick = () => send({event: 'click', name: 'mflash', file: $('romfile').value});
-    $('metai').onchange = () => send({event: 'year', index: picked($('metai'))});
-    $('mopen').onclick = () => $('OpenDialog').click();
+    $(names.readId).onclick = () => send({event: 'click', name: names.readId});
+    $(names.readFaults).onclick = () => send({event: 'click', name: names.readFaults, model: picked($(names.model))});
+    $(names.flash).onclick = () => send({event: 'click', name: names.flash, file: $(names.romFile).value});
+    $(names.year).onchange = () => send({event: 'year', index: picked($(names.year))});
+    $(names.openFile).onclick = () => $('OpenDialog').click();
     $('OpenDialog').onchange = () => {
         const file = $('OpenDialog').files[0];
         $('OpenDialog').value = '';
@@ -195,7 +201,7 @@ function wire() {
 
 const draw = {
     caption(m) {
-        document.querySelector('#Form1 > .title .caption').textContent = m.text;
+        document.querySelector(`#${names.main} > .title .caption`).textContent = m.text;
         document.title = tabTitle(m.text);
     },
     text(m) {
@@ -203,13 +209,13 @@ const draw = {
         if (e.tagName === 'INPUT') e.value = m.text;
         else setLabel(e, m.text);
     },
-    clear() {
+    clear(m) {
         reportLines = [];
-        $('langas').value = '';
+        $(m.id).value = '';
     },
     line(m) {
         reportLines.push(m.text);
-        $('langas').value = reportLines.join('\n');
+        $(m.id).value = reportLines.join('\n');
     },
     items(m) {
         // The list is replaced; the text standing in the box stays, picked by no one.
@@ -227,11 +233,11 @@ const draw = {
         reportActions = m.enabled;
     },
     wait(m) {
-        $('Form2').hidden = !m.shown;
+        $(names.wait).hidden = !m.shown;
     },
     hold(m) {
         held = m.hold;
-        $('Form1').ariaBusy = held;
+        $(names.main).ariaBusy = held;
     },
     // The language changed: the controls' own texts and hints, and the
     // page's words. What the program shows in them comes anew by itself.
@@ -337,7 +343,7 @@ function showNotice(text) {
     close.setAttribute('aria-label', texts.close);
     close.onclick = () => notice.remove();
     notice.append(make('span', {className: 'icon'}), make('span', {className: 'text', textContent: text}), close);
-    notice.style.width = `${$('Form1').offsetWidth}px`;
+    notice.style.width = `${$(names.main).offsetWidth}px`;
     $('desktop').before(notice);
 }
 
@@ -622,7 +628,7 @@ function showReportMenu(entries) {
 // The report area's selected text to the clipboard, as the browser's own
 // Copy does it; the clipboard's interface where that is refused.
 function copyReportSelection() {
-    const area = $('langas');
+    const area = $(names.report);
     area.focus();
     const text = area.value.slice(area.selectionStart, area.selectionEnd);
     let copied = false;
@@ -644,11 +650,11 @@ window.addEventListener('keydown', e => {
     keyMenu = false;
     if (e.key !== 'ContextMenu' && !(e.shiftKey && e.key === 'F10')) return;
     if (e.target.closest?.('dialog, .menu')) return;
-    const focused = document.activeElement?.closest?.('#Form1 .control, #Form2 .control');
+    const focused = document.activeElement?.closest?.(`#${names.main} .control, #${names.wait} .control`);
     if (focused?.matches('input, select')) return; // their own menus
     e.preventDefault();
     keyMenu = true;
-    const at = focused ?? $('Form1').querySelector('.client');
+    const at = focused ?? $(names.main).querySelector('.client');
     const r = at.getBoundingClientRect();
     at.dispatchEvent(new MouseEvent('contextmenu', {bubbles: true, cancelable: true,
                                                     clientX: Math.max(0, r.left) + 4,
@@ -668,15 +674,16 @@ document.addEventListener('contextmenu', e => {
         e.preventDefault();
         return;
     }
-    if (!e.target.closest?.('#Form1, #Form2')) return;
+    if (!e.target.closest?.(framesSelector)) return;
     e.preventDefault();
-    if (e.target.id === 'langas') {
+    if (e.target.id === names.report) {
         menuAt = [e.clientX, e.clientY];
         menuByKey = byKey;
         const area = e.target;
         send({event: 'report-menu', selection: area.selectionStart !== area.selectionEnd,
               text: area.value !== ''});
-    } else if (!e.target.closest(byKey ? '#Form2, input, select' : '#Form2, button, input, select, .progress')) {
+    } else if (!e.target.closest(byKey ? `#${names.wait}, input, select`
+                                     : `#${names.wait}, button, input, select, .progress`)) {
         menuAt = [e.clientX, e.clientY];
         menuByKey = byKey;
         send({event: 'menu'});
@@ -699,7 +706,7 @@ for (const type of ['mousedown', 'mouseup', 'click', 'dblclick', 'keydown', 'key
                     'contextmenu', 'wheel', 'input', 'change', 'pointerdown'])
     window.addEventListener(type, e => {
         if (queueForStart(e)) return;
-        if (held && e.target.closest?.('#Form1, #Form2')) {
+        if (held && e.target.closest?.(framesSelector)) {
             e.preventDefault();
             e.stopImmediatePropagation();
         }
@@ -731,7 +738,7 @@ function forWindows(e) {
     const key = e.type.startsWith('key');
     if (key && browsersKey(e)) return false;
     const t = e.target;
-    return Boolean(t.closest?.('#Form1, #Form2')) ||
+    return Boolean(t.closest?.(framesSelector)) ||
            (key && (t === document.body || t === document.documentElement));
 }
 
@@ -810,7 +817,7 @@ function keyDefault(at, {key, shiftKey, ctrlKey, altKey, metaKey}) {
 }
 
 function stepFocus(at, step) {
-    const chain = [...document.querySelectorAll('#Form1 [tabindex], #Form2 [tabindex]')]
+    const chain = [...document.querySelectorAll(`#${names.main} [tabindex], #${names.wait} [tabindex]`)]
                       .filter(e => e.tabIndex > 0 && !e.disabled && e.checkVisibility())
                       .sort((a, b) => a.tabIndex - b.tabIndex);
     if (chain.length === 0) return;

@@ -23,8 +23,10 @@
 #include "base/i18n.h"
 #include "cable/port_choice.h"
 #include "controller/controller.h"
+#include "controller/layout.h"
 #include "report/report.h"
 #include "rs232/ports.h"
+#include "update/inhibit.h"
 #include "web/bridge.h"
 #include "web/layout_json.h"
 #include "web/page_view.h"
@@ -123,11 +125,11 @@ private:
     }
 
     void Click(const std::string& name, const Json& e) {
-        if (name == "mgetid")
+        if (name == layout::names::ReadId)
             controller_.ReadUnitId();
-        else if (name == "mfaults")
+        else if (name == layout::names::ReadFaults)
             controller_.ReadFaults(e.value("model", -1));
-        else if (name == "mflash")
+        else if (name == layout::names::Flash)
             controller_.StartUpdate(e.value("file", ""));
     }
 
@@ -247,6 +249,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void srsdiag_event(const char* text) {
     if (!page) {
         if (event.value("event", "") != "start") return;
         srs::web::Prepare(event);
+        srs::SetWakeLockRequest([](bool held) {
+            srs::web::Post({{"ui", "wake-lock"}, {"held", held}});
+        });
         page = std::make_unique<srs::web::Page>(event);
         page->Start();
         return;

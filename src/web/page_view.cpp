@@ -9,6 +9,8 @@ namespace srs::web {
 
 namespace {
 
+namespace names = layout::names;
+
 const char* IconName(Icon icon) {
     switch (icon) {
     case Icon::Error:
@@ -50,39 +52,41 @@ void PageView::ShowLanguage() {
 }
 
 void PageView::ClearReport() {
-    Post({{"ui", "clear"}, {"id", "langas"}});
+    Post({{"ui", "clear"}, {"id", names::Report}});
 }
 
 void PageView::AppendReportLine(const std::string& line) {
-    Post({{"ui", "line"}, {"id", "langas"}, {"text", line}});
+    Post({{"ui", "line"}, {"id", names::Report}, {"text", line}});
 }
 
 void PageView::SetFaultCount(const std::string& caption) {
-    SetText("errcnt", caption);
+    SetText(names::Count, caption);
 }
 
 void PageView::SetFaultCountHint(const std::string& hint) {
-    Post({{"ui", "hint"}, {"id", "errcnt"}, {"text", hint}});
+    Post({{"ui", "hint"}, {"id", names::Count}, {"text", hint}});
 }
 
 void PageView::SetUnitId(const std::string& text) {
-    SetText("unitid", text);
+    SetText(names::UnitId, text);
 }
 
 void PageView::SetModelItems(const std::vector<std::string>& models) {
-    Post({{"ui", "items"}, {"id", "model"}, {"items", models}});
+    Post({{"ui", "items"}, {"id", names::Model}, {"items", models}});
 }
 
 void PageView::SetFirmwareFileText(const std::string& text) {
-    SetText("romfile", text);
+    SetText(names::RomFile, text);
 }
 
 void PageView::SetCableButtonsEnabled(bool enabled) {
-    Post({{"ui", "enable"}, {"ids", {"mgetid", "mopen", "mflash"}}, {"enabled", enabled}});
+    Post({{"ui", "enable"},
+          {"ids", {names::ReadId, names::OpenFile, names::Flash}},
+          {"enabled", enabled}});
 }
 
 void PageView::SetFlashProgress(int position, int maximum) {
-    SetProgress("flashprogress", position, maximum);
+    SetProgress(names::FlashProgress, position, maximum);
 }
 
 void PageView::SetReportActionsEnabled(bool enabled) {
@@ -94,7 +98,7 @@ void PageView::ShowWait() {
 }
 
 void PageView::SetWaitProgress(int position) {
-    SetProgress("ProgressBar1", position, layout::ProgressMax);
+    SetProgress(names::WaitProgress, position, layout::ProgressMax);
 }
 
 void PageView::HideWait() {

@@ -91,7 +91,7 @@ async function srsdiagOpenPort(index) {
     return '';
 }
 
-// The serial routines' steps, for web/rs232_web.cpp.
+// The serial routines' steps, for rs232/rs232_web.cpp.
 async function srsdiagOpen(index) {
     srsdiagLine.rx = [];
     const reason = await srsdiagOpenPort(index);

@@ -39,16 +39,16 @@ void RegisterFormClass(WNDPROC proc) {
     (void)registered;
 }
 
-const wchar_t* FamilyOf(layout::Face face) {
+std::wstring FamilyOf(layout::Face face) {
     switch (face) {
     case layout::Face::Tahoma:
     case layout::Face::TahomaBold:
-        return L"Tahoma";
+        return Wide(layout::TahomaFamily);
     case layout::Face::Window:
     case layout::Face::WindowBold:
         break;
     }
-    return L"MS Sans Serif";
+    return Wide(layout::WindowFamily);
 }
 
 bool IsBold(layout::Face face) {
@@ -127,7 +127,7 @@ HFONT MakeFont(layout::Face face, UINT dpi) {
     const int em = win32::Scale(layout::FontPixels, dpi);
     const bool bold = IsBold(face);
     struct Candidate {
-        const wchar_t* family;
+        std::wstring family;
         BYTE charset;
     };
     const Candidate candidates[] = {
@@ -139,12 +139,12 @@ HFONT MakeFont(layout::Face face, UINT dpi) {
         {FamilyOf(face), TURKISH_CHARSET},
         // Faces that any size draws and that have those letters.
         {L"Microsoft Sans Serif", DEFAULT_CHARSET},
-        {L"Tahoma", DEFAULT_CHARSET},
+        {Wide(layout::TahomaFamily), DEFAULT_CHARSET},
     };
     HFONT font = nullptr;
     for (const Candidate& c : candidates) {
         if (font != nullptr) DeleteObject(font);
-        font = Font(c.family, em, bold, c.charset);
+        font = Font(c.family.c_str(), em, bold, c.charset);
         if (font == nullptr) continue;
         // "MS Sans Serif" comes in a few bitmap sizes only; asked for another
         // it gives the nearest, which would leave the text small in a scaled

@@ -62,23 +62,23 @@ TForm1::TForm1(srs::ControllerOptions options)
     : Form(srs::layout::MainFrame, srs::layout::MainControls, {MainStyle, 0, FirstControlId}),
       controller_(*this, std::move(options)) {
     Create(nullptr);
-    langas = Control("langas");
-    mfaults = Control("mfaults");
-    GroupBox1 = Control("GroupBox1");
-    GroupBox2 = Control("GroupBox2");
-    unitid = Control("unitid");
-    mgetid = Control("mgetid");
-    romfile = Control("romfile");
-    mopen = Control("mopen");
-    flashprogress = Control("flashprogress");
-    mflash = Control("mflash");
-    GroupBox3 = Control("GroupBox3");
-    Label1 = Control("Label1");
-    Label2 = Control("Label2");
-    metai = Control("metai");
-    model = Control("model");
-    GroupBox4 = Control("GroupBox4");
-    errcnt = Control("errcnt");
+    langas = Control(srs::layout::names::Report);
+    mfaults = Control(srs::layout::names::ReadFaults);
+    GroupBox1 = Control(srs::layout::names::CableBox);
+    GroupBox2 = Control(srs::layout::names::UnitIdBox);
+    unitid = Control(srs::layout::names::UnitId);
+    mgetid = Control(srs::layout::names::ReadId);
+    romfile = Control(srs::layout::names::RomFile);
+    mopen = Control(srs::layout::names::OpenFile);
+    flashprogress = Control(srs::layout::names::FlashProgress);
+    mflash = Control(srs::layout::names::Flash);
+    GroupBox3 = Control(srs::layout::names::VehicleBox);
+    Label1 = Control(srs::layout::names::YearLabel);
+    Label2 = Control(srs::layout::names::ModelLabel);
+    metai = Control(srs::layout::names::Year);
+    model = Control(srs::layout::names::Model);
+    GroupBox4 = Control(srs::layout::names::CountBox);
+    errcnt = Control(srs::layout::names::Count);
 
     SetWindowSubclass(langas, &ReportAreaKeys, 1, 0);
     srs::win32::AttachReportMenu(*this);

@@ -18,8 +18,8 @@ TForm2::TForm2(TForm1& owner)
            {WaitStyle, WaitExStyle, FirstControlId}),
       owner_(owner) {
     Create(owner.Handle());
-    Label1 = Control("Label1");
-    ProgressBar1 = Control("ProgressBar1");
+    Label1 = Control(srs::layout::names::WaitLabel);
+    ProgressBar1 = Control(srs::layout::names::WaitProgress);
     owner_.SetWaitWindow(this);
 }
 

@@ -40,5 +40,58 @@ TEST(Text, CaseOfAsciiLettersOnly) {
     EXPECT_EQ(AsciiLowered("JSON.Pdf"), "json.pdf");
 }
 
+TEST(Text, MaskControlsAndShorten) {
+    const struct {
+        const char* name;
+        std::string in;
+        std::size_t limit;
+        std::string out;
+    } cases[] = {
+        {"plain", "FT232R USB UART", 40, "FT232R USB UART"},
+        {"controls", std::string("a\tb\x1B[2J\x7F\0c", 10), 40, "a?b?[2J??c"},
+        {"UTF-8 kept",
+         "Pr\xC3\xBC"
+         "fger\xC3\xA4t",
+         40,
+         "Pr\xC3\xBC"
+         "fger\xC3\xA4t"},
+        {"exactly the limit", "abcd", 4, "abcd"},
+        {"cut", "abcdef", 4, "abcd..."},
+        // "ü" is two bytes: the cut at 3 would split it.
+        {"cut before a character",
+         "ab\xC3\xBC"
+         "cd",
+         3, "ab..."},
+        {"cut after a character",
+         "ab\xC3\xBC"
+         "cd",
+         4, "ab\xC3\xBC..."},
+        {"a 4-byte character", "\xF0\x9F\x98\x80x", 2, "..."},
+        {"empty", "", 4, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MaskControlsAndShorten(c.in, c.limit), c.out) << c.name;
+}
+
+TEST(Text, EscapeNonAsciiAndShorten) {
+    const struct {
+        const char* name;
+        std::string in;
+        std::size_t limit;
+        std::string out;
+    } cases[] = {
+        {"plain", "de", 40, "de"},
+        {"controls", std::string("a\tb\0\x7F", 5), 40, "a\\x09b\\x00\\x7F"},
+        {"UTF-8 escaped", "\xC3\xBC", 40, "\\xC3\\xBC"},
+        {"exactly the limit", "abcd", 4, "abcd"},
+        // The limit counts the file's bytes, not what they are shown as.
+        {"cut", "abcdef", 4, "abcd..."},
+        {"cut inside a character", "ab\xC3\xBC", 3, "ab\\xC3..."},
+        {"empty", "", 4, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EscapeNonAsciiAndShorten(c.in, c.limit), c.out) << c.name;
+}
+
 } // namespace
 } // namespace srs::text

@@ -20,9 +20,9 @@
 #include "base/i18n.h"
 #include "base/mo_catalogue.h"
 #include "controller/layout.h"
-#include "faults/decoder.h"
 #include "qt/fixture.h"
 #include "settings/settings.h"
+#include "support/fault_counts.h"
 
 Q_DECLARE_METATYPE(const srs::layout::Control*)
 
@@ -301,17 +301,7 @@ void WindowTest::textsFitInEveryLanguage() {
     labelsOf(Form1, srs::layout::MainControls);
     labelsOf(Form2, srs::layout::WaitControls);
     if (QTest::currentTestFailed()) return;
-    // Type 2 is not decoded; type 1 lists a fault per code byte (code 21)
-    // from position 4 to the first byte's value less one.
-    const auto type1 = [](int faults) {
-        srs::FaultBuffer data{};
-        data[0] = static_cast<std::uint8_t>(4 + faults);
-        for (int i = 0; i < faults; ++i)
-            data[static_cast<std::size_t>(3 + i)] = 0x15;
-        return srs::DecodeFaultData(1, data).caption;
-    };
-    for (const std::string& count : {srs::DecodeFaultData(2, srs::FaultBuffer{}).caption, type1(0),
-                                     type1(1), type1(2), type1(5), type1(22), type1(25)}) {
+    for (const std::string& count : srs::test::FaultCountCaptions()) {
         Form1->SetFaultCount(count);
         clear(Form1->errcnt);
         QVERIFY2(Form1->errcnt->geometry().right() < Form1->errcnt->parentWidget()->width(),

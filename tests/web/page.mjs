@@ -32,11 +32,24 @@ export async function openPage(browser, how,
     await page.evaluateOnNewDocument(list => {
         Object.defineProperty(Navigator.prototype, 'languages', {get: () => list, configurable: true});
     }, languages);
-    // What the page hands out: downloads and print jobs.
+    // What the page hands out: downloads, print jobs and the screen's wake
+    // lock, taken and let go.
     await page.evaluateOnNewDocument(() => {
         self.srsdiagDownloads = [];
         self.srsdiagPrinted = [];
         window.print = () => self.srsdiagPrinted.push(document.getElementById('print-area').textContent);
+        self.srsdiagWakeLocks = [];
+        const wakeLock = {
+            async request() {
+                self.srsdiagWakeLocks.push('held');
+                const sentinel = new EventTarget();
+                sentinel.release = async () => {
+                    self.srsdiagWakeLocks.push('released');
+                };
+                return sentinel;
+            },
+        };
+        Object.defineProperty(Navigator.prototype, 'wakeLock', {get: () => wakeLock, configurable: true});
     });
     await page.goto(pathToFileURL(path.resolve(file)).href);
     await page.waitForFunction(ready => document.title !== 'srsdiag' &&

@@ -207,6 +207,7 @@ const roads = [
             return done;
         },
         messages: [{title: 'Info', text: 'Update completed successfully !', detail: '', icon: 'information'}],
+        wakeLock: ['held', 'released'],
     },
     {
         // The second copy of each reply is no answer to the frame after it:
@@ -222,6 +223,7 @@ const roads = [
             return click(page, 'mflash');
         },
         messages: [{title: 'Info', text: 'Update completed successfully !', detail: '', icon: 'information'}],
+        wakeLock: ['held', 'released'],
         frames: ['AA', '17', ...Array(2).fill(['55', ...Array(16).fill('55'), '46']).flat(), 'AA', '17',
                  '55', ...Array(16).fill('55'), '46'],
     },
@@ -280,6 +282,10 @@ describe('the page with a cable', () => {
                 const now = await shown(page);
                 for (const [key, value] of Object.entries(road.shown ?? {})) assert.equal(now[key], value, key);
                 if (road.fits) assert.deepEqual(await identityFits(page), road.fits);
+                // An update keeps the screen awake until it ends; nothing else does.
+                const wakeLock = road.wakeLock ?? [];
+                await page.waitForFunction(n => self.srsdiagWakeLocks.length >= n, {}, wakeLock.length);
+                assert.deepEqual(await page.evaluate(() => self.srsdiagWakeLocks), wakeLock);
                 if (!road.how?.noSerial) assert.equal(await page.$('#notice'), null, 'no line about Web Serial');
 
                 if (road.firmware) assert.deepEqual(fs.readFileSync(out), kept(road.firmware));

@@ -483,7 +483,8 @@ TEST_F(UnderWine, ByteGapsAndTimeOutsMatchLinux) {
 
 // --- The native window -------------------------------------------------------
 
-// window_tests.exe (window_test.cpp) drives the window in process.
+// window_tests.exe (tests/windows/window_*test.cpp) drives the window in
+// process.
 class WindowUnderWine : public UnderWine {
 protected:
     void SetUp() override {
@@ -522,7 +523,7 @@ TEST_F(WindowUnderWine, OnAScreen900PixelsHigh) {
         if (line.rfind("measured: ", 0) == 0) std::printf("%s\n", line.c_str());
 }
 
-// Each road against the cable it needs; the names are window_test.cpp's.
+// Each road against the cable it needs; the names are window_roads_test.cpp's.
 TEST_F(WindowUnderWine, Roads) {
     const struct {
         const char* test;

@@ -5,7 +5,7 @@
 
 #include "base/i18n.h"
 
-namespace srs::web {
+namespace rs232 {
 
 inline constexpr const char* NoWebSerialText =
     // TRANSLATORS: The page, in a browser without Web Serial: a line above its window when it
@@ -13,4 +13,4 @@ inline constexpr const char* NoWebSerialText =
     N_("This browser has no Web Serial: a real cable needs Chrome, Edge or Opera on a desktop "
        "computer. The demo cable works here.");
 
-} // namespace srs::web
+} // namespace rs232

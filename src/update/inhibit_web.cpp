@@ -4,17 +4,24 @@
 // the browser hide the page, would leave the cable without firmware.
 #include "update/inhibit.h"
 
-#include "web/bridge.h"
-
 namespace srs {
 
+namespace {
+WakeLockRequest wakeLock = nullptr;
+} // namespace
+
+void SetWakeLockRequest(WakeLockRequest request) {
+    wakeLock = request;
+}
+
 SleepInhibitor::SleepInhibitor() {
-    web::Post({{"ui", "wake-lock"}, {"held", true}});
-    fd_ = 0; // asked for; the window keeps it as long as the page lets it
+    if (!wakeLock) return;
+    wakeLock(true);
+    held_ = true; // asked for; the window keeps it as long as the page lets it
 }
 
 SleepInhibitor::~SleepInhibitor() {
-    if (fd_ >= 0) web::Post({{"ui", "wake-lock"}, {"held", false}});
+    if (held_ && wakeLock) wakeLock(false);
 }
 
 } // namespace srs

@@ -13,7 +13,7 @@
 #include "base/i18n.h"
 #include "rs232/ports.h"
 #include "rs232/rs232.h"
-#include "web/serial_words.h"
+#include "rs232/web_serial.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ std::string TextOfLength(int size) {
 // name is none the browser could have granted (COM1, before any choice).
 std::string MissingPortReason(const std::string& name, bool webSerial) {
     using srs::tr;
-    if (!webSerial) return tr(srs::web::NoWebSerialText);
+    if (!webSerial) return tr(rs232::NoWebSerialText);
     const std::string usb = "USB serial ";
     if (name.rfind(usb, 0) == 0 && name.size() >= usb.size() + 9) {
         const std::string ids = name.substr(usb.size(), 9);
