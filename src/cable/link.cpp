@@ -93,13 +93,16 @@ Received CableLink::ReceiveFrame() {
 void CableLink::DropEarlyInput() {
     const Bytes early = line_.TakeEarly();
     const auto start = early.begin() + static_cast<std::ptrdiff_t>(UnfinishedFrameStart(early));
-    if (start != early.begin())
-        ui_.Trace("< " + HexBytes(Bytes(early.begin(), start)) + "  [dropped]");
+    if (start != early.begin()) {
+        record_.dropped.emplace_back(early.begin(), start);
+        ui_.Trace("< " + HexBytes(record_.dropped.back()) + "  [dropped]");
+    }
     if (start == early.end()) return;
     line_.PutBack(Bytes(start, early.end()));
     const Received e = ReceiveFrame();
     const bool echo = e.good() && e.frame == echo_;
     if (echo) echo_.clear();
+    (echo ? record_.echoes : record_.dropped).push_back(e.frame);
     ui_.Trace("< " + HexBytes(e.frame) + (echo ? "  [echo]" : "  [dropped]"));
 }
 
@@ -109,9 +112,14 @@ Received CableLink::GetDataFrame() {
     Received r = ReceiveFrame();
     if (r.good() && r.frame == echo_) {
         ui_.Trace("< " + HexBytes(r.frame) + "  [echo]");
+        record_.echoes.push_back(r.frame);
         echo_.clear();
         r = ReceiveFrame();
     }
+    record_.replies.push_back({std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - start_),
+                               r.frame, r.status});
+    if (!r.good() && !r.frame.empty()) record_.unframed.push_back(r.frame);
     ui_.Trace("< " + HexBytes(r.frame) + "  [status " +
               std::to_string(static_cast<unsigned>(r.status)) + "]");
     return r;
@@ -133,7 +141,7 @@ bool CableLink::RestartCommunication() {
         line_.Purge();
         if (WakeUp() != RxStatus::Good) {
             ++failures;
-            ui_.RepaintMain();
+            ui_.RecoveryAttemptFailed();
             if (failures >= 3) return false;
             continue;
         }
@@ -141,7 +149,7 @@ bool CableLink::RestartCommunication() {
         SendDataFrame(CmdStatus, {0x10});
         if (GetDataFrame().good()) return true;
         ++failures;
-        ui_.RepaintMain();
+        ui_.RecoveryAttemptFailed();
         if (failures >= 10) return false;
     }
 }

@@ -3,7 +3,9 @@
 // a cable that stopped answering.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "cable/frame.h"
 #include "cable/line.h"
@@ -50,9 +52,25 @@ private:
     std::uint32_t early_ = 0;
 };
 
+// What the line did during one opening of the port, as the link saw it:
+// the record that support help and a replay read, the same one the trace
+// lines are written from.
+struct LineRecord {
+    struct Reply {
+        std::chrono::milliseconds at{}; // since the link was made
+        Bytes bytes;                    // as received, a frame or not
+        RxStatus status = RxStatus::Good;
+    };
+    std::vector<Reply> replies;  // every reply an exchange was handed, in order
+    std::vector<Bytes> unframed; // replies' bytes that made no good frame
+    std::vector<Bytes> echoes;   // the line's copies of frames sent, dropped
+    std::vector<Bytes> dropped;  // stale bytes, left over from earlier frames
+};
+
 class CableLink {
 public:
-    CableLink(Line& line, UserIO& ui) : line_(line), ui_(ui) {}
+    CableLink(Line& line, UserIO& ui)
+        : line_(line), ui_(ui), start_(std::chrono::steady_clock::now()) {}
 
     // Sends one frame, every byte but the last followed by a 3 ms pause, and
     // looks whether input is waiting just before the last byte goes.
@@ -82,11 +100,13 @@ public:
     // Wakes the cable and asks for its status, with growing pauses between
     // attempts, until both answer or the attempts run out. True when the cable
     // answers again; false when it was given up (LinkLost), or when a stop was
-    // requested before one of its frames.
+    // requested before one of its frames. Each failed attempt is told
+    // through UserIO::RecoveryAttemptFailed.
     bool RestartCommunication();
 
     Line& line() { return line_; }
     UserIO& ui() { return ui_; }
+    const LineRecord& record() const { return record_; }
 
 private:
     Received ReceiveFrame();
@@ -95,6 +115,8 @@ private:
     HeldLine line_;
     UserIO& ui_;
     Bytes echo_; // the frame just sent while its echo may come, until it was dropped
+    std::chrono::steady_clock::time_point start_;
+    LineRecord record_;
 };
 
 } // namespace srs

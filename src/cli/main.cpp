@@ -436,12 +436,11 @@ int Interrupted() {
 
 int CmdId(const Args& a) {
     srs::cli::CliIO io(a.trace, a.port, std::string(srs::exchange::ReadUnitId));
-    rs232::Handle handle = rs232::InvalidHandle;
     srs::cli::CatchStopSignals();
-    srs::ReadUnitId(a.port, handle, io);
-    if (io.failed) return ExitFailed;
-    if (!io.unitId) return io.stopped ? Interrupted() : ExitFailed;
-    std::printf("%s\n", io.unitId->c_str());
+    const srs::IdentityRead r = srs::ReadUnitId(a.port, io);
+    if (r.outcome == srs::Outcome::Stopped) return Interrupted();
+    if (r.outcome != srs::Outcome::Done) return ExitFailed;
+    std::printf("%s\n", r.unitId.c_str());
     return ExitOk;
 }
 
@@ -455,17 +454,15 @@ int CmdFaults(const Args& a) {
                         a.model.c_str(), a.year, a.year));
 
     srs::cli::CliIO io(a.trace, a.port, srs::exchange::ReadFaults(true, a.year, a.model));
-    rs232::Handle handle = rs232::InvalidHandle;
     srs::FaultBuffer data{};
     srs::cli::CatchStopSignals();
-    srs::ReadFaultCodes(a.port, handle, data, io, true, a.model);
-    if (io.failed) return ExitFailed;
-    // A read that got to its end always has a caption.
-    if (io.count.empty() && io.stopped) return Interrupted();
+    const srs::FaultRead r = srs::ReadFaultCodes(a.port, data, io, true, a.model);
+    if (r.outcome == srs::Outcome::Stopped) return Interrupted();
+    if (r.outcome != srs::Outcome::Done && r.outcome != srs::Outcome::NotDecoded) return ExitFailed;
     const std::uint8_t type = srs::ModuleTypeOf(a.model);
     // The result first: a report that cannot be written must not cost the read.
-    const int printed =
-        a.json ? PrintJson(type, data) : PrintText(type, io.report, io.count, data, a.raw);
+    const int printed = a.json ? PrintJson(type, data)
+                               : PrintText(type, r.report.lines, r.report.caption, data, a.raw);
     if (!a.reportFile.empty()) {
         srs::report::ReadContext read;
         read.year = a.year;
@@ -525,15 +522,14 @@ int CmdModels(const Args& a) {
 
 int CmdFlash(const Args& a) {
     srs::cli::CliIO io(a.trace, a.port, srs::exchange::Update(srs::text::FileNamePart(a.file)));
-    rs232::Handle handle = rs232::InvalidHandle;
     srs::UpdateState s;
     s.RomFileName = a.file;
     srs::cli::CatchStopSignals();
-    srs::StartUpdate(a.port, handle, s, io, srs::text::FileNamePart(a.file));
-    if (!io.failed && !io.successes.empty()) return ExitOk;
+    const srs::UpdateRun r = srs::StartUpdate(a.port, s, io, srs::text::FileNamePart(a.file));
+    if (r.outcome == srs::Outcome::Done) return ExitOk;
     // Stopped where it said; the port is closed by now.
     if (srs::cli::StopSignal() != 0) return srs::cli::StopExitStatus(srs::cli::StopSignal());
-    if (io.stopped && srs::cli::HungUp()) return srs::cli::HangUpExitStatus;
+    if (r.outcome == srs::Outcome::Stopped && srs::cli::HungUp()) return srs::cli::HangUpExitStatus;
     return ExitFailed;
 }
 

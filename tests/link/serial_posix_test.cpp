@@ -254,7 +254,7 @@ TEST(PosixLine, UnpluggedCableFailsAtOnce) {
     MainState s;
     s.Port = sim.port();
     const auto t0 = Clock::now();
-    ReadUnitId(s.Port, s.ComHandle, io);
+    ReadUnitId(s.Port, io);
     const double took = MsSince(t0);
     ASSERT_EQ(io.messages.size(), 1u);
     EXPECT_EQ(io.messages[0].text, "No communication. Turn power OFF/ON !");
@@ -323,7 +323,7 @@ TEST(PosixLine, IdentityRead) {
         test::RecordingIO io;
         MainState s;
         s.Port = sim.port();
-        ReadUnitId(s.Port, s.ComHandle, io);
+        ReadUnitId(s.Port, io);
         EXPECT_EQ(io.unitId, c.unitId);
         if (c.message.empty()) {
             EXPECT_TRUE(io.messages.empty());

@@ -145,7 +145,7 @@ TEST(FaultRead, Roads) {
         io.report = {"old line"};
         MainState s;
         s.Port = sim.port();
-        ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, !c.model.empty(), c.model);
+        ReadFaultCodes(s.Port, s.FaultData, io, !c.model.empty(), c.model);
 
         if (c.message.empty()) {
             EXPECT_TRUE(io.messages.empty()) << io.messages[0].text;
@@ -189,7 +189,7 @@ TEST(FaultRead, RepliesFillTheBufferInOrder) {
         MainState s;
         s.Port = sim.port();
         s.FaultData.fill(0xEE);
-        ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, true, "Movano");
+        ReadFaultCodes(s.Port, s.FaultData, io, true, "Movano");
         ASSERT_TRUE(io.messages.empty());
         for (std::size_t i = 0; i < 64; ++i) {
             if (i >= c.filled) {
@@ -219,7 +219,7 @@ TEST(FaultRead, WaitWindowProgress) {
         test::RecordingIO io;
         MainState s;
         s.Port = sim.port();
-        ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, true, "Tigra");
+        ReadFaultCodes(s.Port, s.FaultData, io, true, "Tigra");
         EXPECT_EQ(io.waitPositions, c.positions);
         EXPECT_TRUE(io.messages.empty());
         EXPECT_EQ(io.Events({"wait"}), "wait shown wait hidden");
@@ -262,7 +262,7 @@ TEST(FaultRead, RefusalsBeforeThePort) {
         io.report = {"old"};
         MainState s;
         s.Port = CablePort{"/nonexistent/tty", {}};
-        ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, c.selected, c.model);
+        ReadFaultCodes(s.Port, s.FaultData, io, c.selected, c.model);
         EXPECT_TRUE(io.report.empty());
         EXPECT_EQ(io.count, "");
         EXPECT_FALSE(io.waitShown);

@@ -122,7 +122,7 @@ TEST_P(Load, RefusesOrReachesThePort) {
     }
 
     test::RecordingIO ui({.realTime = false});
-    StartUpdate(s.Port, s.ComHandle, s.Rom, ui, c.romfileText);
+    StartUpdate(s.Port, s.Rom, ui, c.romfileText);
 
     EXPECT_EQ(ui.Events({"p", "=", "off", "on", "msg:"}), c.events);
     ASSERT_EQ(ui.messages.size(), 1u);

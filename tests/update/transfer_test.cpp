@@ -160,7 +160,7 @@ TEST_P(Transfer, Scenario) {
     s.Rom.RomFileName = test::WriteBytes(sim.dir() + "/fw.bin", rom);
 
     test::RecordingIO ui;
-    StartUpdate(s.Port, s.ComHandle, s.Rom, ui, "fw.bin");
+    StartUpdate(s.Port, s.Rom, ui, "fw.bin");
 
     // The purge after the last block asks for no answer, so the cable may
     // log it a moment after the update has returned.
