@@ -88,21 +88,27 @@ Received CableLink::ReceiveFrame() {
     return {p.Status(), p.Text(), read.ComError};
 }
 
+void CableLink::Record(LineRecord::Kind kind, const Bytes& bytes, RxStatus status) {
+    const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start_);
+    record_.entries.push_back({kind, at, bytes, status});
+}
+
 // Read out only here, not as the frame goes: the line stays as it was for a
 // purge that follows the frame, and the cable gets the last byte at once.
 void CableLink::DropEarlyInput() {
     const Bytes early = line_.TakeEarly();
     const auto start = early.begin() + static_cast<std::ptrdiff_t>(UnfinishedFrameStart(early));
     if (start != early.begin()) {
-        record_.dropped.emplace_back(early.begin(), start);
-        ui_.Trace("< " + HexBytes(record_.dropped.back()) + "  [dropped]");
+        Record(LineRecord::Kind::Dropped, Bytes(early.begin(), start));
+        ui_.Trace("< " + HexBytes(Bytes(early.begin(), start)) + "  [dropped]");
     }
     if (start == early.end()) return;
     line_.PutBack(Bytes(start, early.end()));
     const Received e = ReceiveFrame();
     const bool echo = e.good() && e.frame == echo_;
     if (echo) echo_.clear();
-    (echo ? record_.echoes : record_.dropped).push_back(e.frame);
+    Record(echo ? LineRecord::Kind::Echo : LineRecord::Kind::Dropped, e.frame);
     ui_.Trace("< " + HexBytes(e.frame) + (echo ? "  [echo]" : "  [dropped]"));
 }
 
@@ -112,14 +118,11 @@ Received CableLink::GetDataFrame() {
     Received r = ReceiveFrame();
     if (r.good() && r.frame == echo_) {
         ui_.Trace("< " + HexBytes(r.frame) + "  [echo]");
-        record_.echoes.push_back(r.frame);
+        Record(LineRecord::Kind::Echo, r.frame);
         echo_.clear();
         r = ReceiveFrame();
     }
-    record_.replies.push_back({std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - start_),
-                               r.frame, r.status});
-    if (!r.good() && !r.frame.empty()) record_.unframed.push_back(r.frame);
+    Record(r.good() ? LineRecord::Kind::Reply : LineRecord::Kind::Unframed, r.frame, r.status);
     ui_.Trace("< " + HexBytes(r.frame) + "  [status " +
               std::to_string(static_cast<unsigned>(r.status)) + "]");
     return r;

@@ -52,19 +52,23 @@ private:
     std::uint32_t early_ = 0;
 };
 
-// What the line did during one opening of the port, as the link saw it:
-// the record that support help and a replay read, the same one the trace
-// lines are written from.
+// What the line did during one opening of the port, as the link saw it, in
+// order: the record that support help and a replay read, written as the
+// trace's lines are.
 struct LineRecord {
-    struct Reply {
-        std::chrono::milliseconds at{}; // since the link was made
-        Bytes bytes;                    // as received, a frame or not
-        RxStatus status = RxStatus::Good;
+    enum class Kind {
+        Reply,    // a good frame, handed to the exchange
+        Unframed, // what an exchange was handed instead: bytes that made no good frame
+        Echo,     // the line's copy of the frame just sent, dropped
+        Dropped,  // stale bytes from before the frame went out, dropped
     };
-    std::vector<Reply> replies;  // every reply an exchange was handed, in order
-    std::vector<Bytes> unframed; // replies' bytes that made no good frame
-    std::vector<Bytes> echoes;   // the line's copies of frames sent, dropped
-    std::vector<Bytes> dropped;  // stale bytes, left over from earlier frames
+    struct Entry {
+        Kind kind = Kind::Reply;
+        std::chrono::milliseconds at{}; // since the link was made
+        Bytes bytes;
+        RxStatus status = RxStatus::Good; // of a reply
+    };
+    std::vector<Entry> entries;
 };
 
 class CableLink {
@@ -111,6 +115,7 @@ public:
 private:
     Received ReceiveFrame();
     void DropEarlyInput();
+    void Record(LineRecord::Kind kind, const Bytes& bytes, RxStatus status = RxStatus::Good);
 
     HeldLine line_;
     UserIO& ui_;

@@ -296,7 +296,7 @@ TEST(SerialPorts, IdentityReadOfAMissingPortSendsNothing) {
     EXPECT_TRUE(io.trace.empty());
     // No port was had: the outcome says so, and the line did nothing.
     EXPECT_EQ(r.outcome, Outcome::PortRefused);
-    EXPECT_TRUE(r.line.replies.empty());
+    EXPECT_TRUE(r.line.entries.empty());
 }
 
 } // namespace
