@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "controller/state.h"
+#include "faults/messages.h"
 #include "faults/read.h"
 #include "rs232/timing.h"
 #include "support/recording_io.h"
@@ -199,6 +200,7 @@ TEST(FaultRead, Roads) {
             EXPECT_EQ(io.messages[0].text, c.message);
             EXPECT_EQ(io.messages[0].title, "Error");
             EXPECT_EQ(io.messages[0].icon, Icon::Error);
+            EXPECT_EQ(OutcomeOf(msg::FaultReadOutcomes, c.message), c.outcome);
         }
         EXPECT_EQ(io.report, c.report);
         EXPECT_EQ(io.count, c.count);

@@ -15,6 +15,7 @@
 #include "support/rom_file.h"
 #include "support/sim_process.h"
 #include "update/flash.h"
+#include "update/messages.h"
 
 namespace srs {
 namespace {
@@ -187,6 +188,7 @@ TEST_P(Transfer, Scenario) {
     ASSERT_EQ(ui.messages.size(), 1u);
     const bool completed = std::string(c.message) == Completed;
     EXPECT_EQ(ui.messages[0].text, c.message);
+    EXPECT_EQ(OutcomeOf(msg::UpdateOutcomes, c.message), c.outcome);
     EXPECT_EQ(ui.messages[0].title, completed ? "Info" : "Error");
     EXPECT_EQ(ui.messages[0].icon, completed ? Icon::Information : Icon::Error);
     // The box is shown while the buttons are still disabled.
