@@ -30,11 +30,13 @@ struct MessageOutcome {
     Outcome outcome;
 };
 
+// A text the table misses is never taken for Done: it counts as a reply
+// the exchange could not go on with.
 template <std::size_t N>
 constexpr Outcome OutcomeOf(const MessageOutcome (&table)[N], std::string_view text) {
     for (const MessageOutcome& m : table)
         if (text == m.text) return m.outcome;
-    return Outcome::Done;
+    return Outcome::RefusedReply;
 }
 
 // What every procedure that talks to the cable returns.
