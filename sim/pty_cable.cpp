@@ -166,7 +166,8 @@ void VirtualCable::SaveFirmware() {
     std::FILE* out = std::fopen(firmwareOut_.c_str(), "wb");
     if (out == nullptr) return Failed(firmwareOut_, errno);
     errno = 0;
-    const bool written = std::fwrite(f.data(), 1, f.size(), out) == f.size();
+    // An emptied cable writes an empty file: fwrite is not given its null data.
+    const bool written = f.empty() || std::fwrite(f.data(), 1, f.size(), out) == f.size();
     const int error = errno;
     if (std::fclose(out) != 0 || !written) Failed(firmwareOut_, written ? errno : error);
 }
