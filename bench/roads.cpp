@@ -58,6 +58,13 @@ std::string FirmwareFile(const std::string& dir, int blocks) {
     return path;
 }
 
+// A run's outcome as its row shows it: what it got, or the message that
+// told why not.
+std::string Told(Outcome o, const BenchIO& io, const std::string& got) {
+    if (o == Outcome::Done) return got;
+    return "FAILED: " + (io.failure.empty() ? std::string("stopped") : io.failure);
+}
+
 Road UpdateRoad(int blocks, const std::string& dir) {
     const std::string file = FirmwareFile(dir, blocks);
     return {"update, " + std::to_string(blocks) + " blocks",
@@ -68,8 +75,8 @@ Road UpdateRoad(int blocks, const std::string& dir) {
                 MainState s;
                 s.Port = port;
                 s.Rom.RomFileName = file;
-                StartUpdate(s.Port, s.ComHandle, s.Rom, io, text::FileNamePart(file));
-                return std::string("completed");
+                const UpdateRun r = StartUpdate(s.Port, s.Rom, io, text::FileNamePart(file));
+                return Told(r.outcome, io, "completed");
             },
             "update " + file};
 }
@@ -85,8 +92,8 @@ std::vector<Road> Roads(bool longRun, const std::string& dir) {
          [](BenchIO& io, const CablePort& port) {
              MainState s;
              s.Port = port;
-             ReadUnitId(s.Port, s.ComHandle, io);
-             return "id " + io.unitId;
+             const IdentityRead r = ReadUnitId(s.Port, io);
+             return Told(r.outcome, io, "id " + r.unitId);
          },
          "identity"},
         {"fault read, type 1, 30 bytes 10 ms apart",
@@ -96,8 +103,8 @@ std::vector<Road> Roads(bool longRun, const std::string& dir) {
          [](BenchIO& io, const CablePort& port) {
              MainState s;
              s.Port = port;
-             ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, true, "Astra-F");
-             return io.count;
+             const FaultRead r = ReadFaultCodes(s.Port, s.FaultData, io, true, "Astra-F");
+             return Told(r.outcome, io, r.report.caption);
          }},
         UpdateRoad(20, dir),
     };
@@ -118,7 +125,6 @@ Result Measure(const Road& road, const CablePort& port) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count();
         const double cpu = CpuMs() - cpu0, wait = WaitMs() - wait0;
-        if (!io.failure.empty()) outcome = "FAILED: " + io.failure;
         all.push_back({road.name, wall, road.minMs, cpu, wait, outcome});
     }
     std::sort(all.begin(), all.end(),

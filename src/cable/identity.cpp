@@ -21,20 +21,27 @@ std::string DisplayText(const Bytes& bytes) {
     return s;
 }
 
-void UnitIdExchange(CableLink& link) {
-    if (link.ui().StopRequested()) return;
+IdentityRead UnitIdExchange(CableLink& link) {
+    IdentityRead r;
+    r.outcome = Outcome::Stopped;
+    if (link.ui().StopRequested()) return r;
     link.WakeUp(); // its status does not matter: the query is sent anyway
-    if (link.ui().StopRequested()) return;
+    if (link.ui().StopRequested()) return r;
     link.SendDataFrame(CmdUnitId, {0x10});
     const Received reply = link.GetDataFrame();
-    if (!reply.good())
+    if (!reply.good()) {
         link.ui().ShowMessage(tr(msg::IdentityNoReply), tr(msg::Error), Icon::Error);
-    else
-        link.ui().SetUnitId(DisplayText(FrameData(reply.frame)));
+        r.outcome = OutcomeOf(msg::IdentityOutcomes, msg::IdentityNoReply);
+        return r;
+    }
+    r.outcome = Outcome::Done;
+    r.unitId = DisplayText(FrameData(reply.frame));
+    link.ui().SetUnitId(r.unitId);
+    return r;
 }
 
-void ReadUnitId(const CablePort& port, rs232::Handle& ComHandle, UserIO& ui) {
-    WithPort(port, ComHandle, ui, [](CableLink& link) { UnitIdExchange(link); });
+IdentityRead ReadUnitId(const CablePort& port, UserIO& ui) {
+    return WithPort(port, ui, [](CableLink& link) { return UnitIdExchange(link); });
 }
 
 } // namespace srs

@@ -88,18 +88,27 @@ Received CableLink::ReceiveFrame() {
     return {p.Status(), p.Text(), read.ComError};
 }
 
+void CableLink::Record(LineRecord::Kind kind, const Bytes& bytes, RxStatus status) {
+    const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start_);
+    record_.entries.push_back({kind, at, bytes, status});
+}
+
 // Read out only here, not as the frame goes: the line stays as it was for a
 // purge that follows the frame, and the cable gets the last byte at once.
 void CableLink::DropEarlyInput() {
     const Bytes early = line_.TakeEarly();
     const auto start = early.begin() + static_cast<std::ptrdiff_t>(UnfinishedFrameStart(early));
-    if (start != early.begin())
+    if (start != early.begin()) {
+        Record(LineRecord::Kind::Dropped, Bytes(early.begin(), start));
         ui_.Trace("< " + HexBytes(Bytes(early.begin(), start)) + "  [dropped]");
+    }
     if (start == early.end()) return;
     line_.PutBack(Bytes(start, early.end()));
     const Received e = ReceiveFrame();
     const bool echo = e.good() && e.frame == echo_;
     if (echo) echo_.clear();
+    Record(echo ? LineRecord::Kind::Echo : LineRecord::Kind::Dropped, e.frame);
     ui_.Trace("< " + HexBytes(e.frame) + (echo ? "  [echo]" : "  [dropped]"));
 }
 
@@ -109,9 +118,11 @@ Received CableLink::GetDataFrame() {
     Received r = ReceiveFrame();
     if (r.good() && r.frame == echo_) {
         ui_.Trace("< " + HexBytes(r.frame) + "  [echo]");
+        Record(LineRecord::Kind::Echo, r.frame);
         echo_.clear();
         r = ReceiveFrame();
     }
+    Record(r.good() ? LineRecord::Kind::Reply : LineRecord::Kind::Unframed, r.frame, r.status);
     ui_.Trace("< " + HexBytes(r.frame) + "  [status " +
               std::to_string(static_cast<unsigned>(r.status)) + "]");
     return r;
@@ -133,7 +144,7 @@ bool CableLink::RestartCommunication() {
         line_.Purge();
         if (WakeUp() != RxStatus::Good) {
             ++failures;
-            ui_.RepaintMain();
+            ui_.RecoveryAttemptFailed();
             if (failures >= 3) return false;
             continue;
         }
@@ -141,7 +152,7 @@ bool CableLink::RestartCommunication() {
         SendDataFrame(CmdStatus, {0x10});
         if (GetDataFrame().good()) return true;
         ++failures;
-        ui_.RepaintMain();
+        ui_.RecoveryAttemptFailed();
         if (failures >= 10) return false;
     }
 }

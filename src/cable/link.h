@@ -3,7 +3,9 @@
 // a cable that stopped answering.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "cable/frame.h"
 #include "cable/line.h"
@@ -50,9 +52,29 @@ private:
     std::uint32_t early_ = 0;
 };
 
+// What the line did during one opening of the port, as the link saw it, in
+// order: the record that support help and a replay read, written as the
+// trace's lines are.
+struct LineRecord {
+    enum class Kind {
+        Reply,    // a good frame, handed to the exchange
+        Unframed, // what an exchange was handed instead: bytes that made no good frame
+        Echo,     // the line's copy of the frame just sent, dropped
+        Dropped,  // stale bytes from before the frame went out, dropped
+    };
+    struct Entry {
+        Kind kind = Kind::Reply;
+        std::chrono::milliseconds at{}; // since the link was made
+        Bytes bytes;
+        RxStatus status = RxStatus::Good; // of a reply
+    };
+    std::vector<Entry> entries;
+};
+
 class CableLink {
 public:
-    CableLink(Line& line, UserIO& ui) : line_(line), ui_(ui) {}
+    CableLink(Line& line, UserIO& ui)
+        : line_(line), ui_(ui), start_(std::chrono::steady_clock::now()) {}
 
     // Sends one frame, every byte but the last followed by a 3 ms pause, and
     // looks whether input is waiting just before the last byte goes.
@@ -82,19 +104,24 @@ public:
     // Wakes the cable and asks for its status, with growing pauses between
     // attempts, until both answer or the attempts run out. True when the cable
     // answers again; false when it was given up (LinkLost), or when a stop was
-    // requested before one of its frames.
+    // requested before one of its frames. Each failed attempt is told
+    // through UserIO::RecoveryAttemptFailed.
     bool RestartCommunication();
 
     Line& line() { return line_; }
     UserIO& ui() { return ui_; }
+    const LineRecord& record() const { return record_; }
 
 private:
     Received ReceiveFrame();
     void DropEarlyInput();
+    void Record(LineRecord::Kind kind, const Bytes& bytes, RxStatus status = RxStatus::Good);
 
     HeldLine line_;
     UserIO& ui_;
     Bytes echo_; // the frame just sent while its echo may come, until it was dropped
+    std::chrono::steady_clock::time_point start_;
+    LineRecord record_;
 };
 
 } // namespace srs

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "base/i18n.h"
+#include "cable/outcome.h"
 
 namespace srs::msg {
 
@@ -31,5 +32,11 @@ inline constexpr const char* NoCommunication = N_("No communication !");
 // Unit identity.
 // TRANSLATORS: Message box: the cable did not answer the identity query.
 inline constexpr const char* IdentityNoReply = N_("No communication. Turn power OFF/ON !");
+
+// What each message of the identity read stands for.
+inline constexpr MessageOutcome IdentityOutcomes[] = {
+    {CantOpenCom1, Outcome::PortRefused},
+    {IdentityNoReply, Outcome::NoAnswer},
+};
 
 } // namespace srs::msg

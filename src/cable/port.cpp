@@ -69,7 +69,7 @@ std::string ChoosePortHint(FrontEnd where) {
 }
 
 void ShowOpenFailure(UserIO& ui, const rs232::OpenError& error) {
-    ShowOpenFailure(ui, OpenFailureDetail(error, ui.Face()));
+    ShowOpenFailure(ui, OpenFailureDetail(error, ui.Where()));
 }
 
 void ShowOpenFailure(UserIO& ui, const std::string& detail) {

@@ -6,9 +6,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "cable/line.h"
 #include "cable/link.h"
+#include "cable/outcome.h"
 #include "cable/userio.h"
 #include "rs232/rs232.h"
 
@@ -56,34 +58,41 @@ std::string ChoosePortHint(FrontEnd where);
 std::string DeviceAndReason(const std::string& device, const std::string& reason);
 
 // Runs an exchange the way every handler does: the standard set-up, the
-// exchange, then the close of exactly the port this call opened. ComHandle
-// holds the open port's handle while the exchange runs (InvalidHandle for a
-// cable inside the program). When the port cannot be opened it says why and
-// runs nothing.
+// exchange, then the close of exactly the port this call opened. The
+// exchange returns a LinkOutcome or a kind of it; the record of what the
+// line did is added to it here. When the port cannot be opened it says why,
+// runs nothing and returns PortRefused.
 template <typename Exchange>
-void WithPort(const CablePort& port, rs232::Handle& ComHandle, UserIO& ui, Exchange&& exchange) {
+auto WithPort(const CablePort& port, UserIO& ui, Exchange&& exchange)
+    -> decltype(exchange(std::declval<CableLink&>())) {
+    using Result = decltype(exchange(std::declval<CableLink&>()));
+    const auto run = [&](Line& line) {
+        CableLink link(line, ui);
+        Result r = exchange(link);
+        r.line = link.record();
+        return r;
+    };
     if (!port.refusal.empty()) {
-        ComHandle = rs232::InvalidHandle;
-        ShowOpenFailure(ui, port.refusal + "\n" + ChoosePortHint(ui.Face()));
-        return;
+        ShowOpenFailure(ui, port.refusal + "\n" + ChoosePortHint(ui.Where()));
+        Result r{};
+        r.outcome = Outcome::PortRefused;
+        return r;
     }
     if (port.IsInProcess()) {
-        ComHandle = rs232::InvalidHandle;
         const std::unique_ptr<Line> line = port.inProcess();
-        CableLink link(*line, ui);
-        exchange(link);
-        return;
+        return run(*line);
     }
     rs232::OpenResult opened = OpenStandardPort(port.device);
-    ComHandle = opened.port.handle();
     if (!opened) {
         ShowOpenFailure(ui, opened.error);
-        return;
+        Result r{};
+        r.outcome = Outcome::PortRefused;
+        return r;
     }
     ComLine line(opened.port.handle());
-    CableLink link(line, ui);
-    exchange(link);
-    rs232::CloseComPort(opened.port); // ours, whatever ComHandle holds by now
+    Result r = run(line);
+    rs232::CloseComPort(opened.port); // ours, whatever the exchange did
+    return r;
 }
 
 } // namespace srs

@@ -37,7 +37,7 @@ public:
     virtual ~UserIO() = default;
 
     // Which front end this is, for advice that differs between them.
-    virtual FrontEnd Face() const { return FrontEnd::Window; }
+    virtual FrontEnd Where() const { return FrontEnd::Window; }
 
     // A modal box with an OK button; returns once it was confirmed. A '\r' in
     // the text breaks it into two lines. The detail, when not empty, is extra
@@ -65,9 +65,9 @@ public:
 
     // The cable's unit identity, shown in the main window.
     virtual void SetUnitId(const std::string& /*text*/) {}
-    // Paints the whole main window at once, where the window's loop does not
-    // run (between the recovery's attempts).
-    virtual void RepaintMain() {}
+    // An attempt to bring a silent cable back has failed and the next one
+    // follows; nothing else runs meanwhile (a window paints itself here).
+    virtual void RecoveryAttemptFailed() {}
 };
 
 } // namespace srs

@@ -23,7 +23,7 @@ public:
     // (exchange::*) and the port.
     CliIO(bool trace, const CablePort& port, const std::string& what);
 
-    FrontEnd Face() const override { return FrontEnd::Terminal; }
+    FrontEnd Where() const override { return FrontEnd::Terminal; }
 
     void ShowMessage(const std::string& text, const std::string& title, Icon icon,
                      const std::string& detail) override;

@@ -87,17 +87,16 @@ public:
                     model_.c_str(), year_, year_));
 
         srs::cli::CliIO io(a.trace, a.port, srs::exchange::ReadFaults(true, year_, model_));
-        rs232::Handle handle = rs232::InvalidHandle;
         srs::FaultBuffer data{};
         srs::cli::CatchStopSignals();
-        srs::ReadFaultCodes(a.port, handle, data, io, true, model_);
-        if (io.failed) return ExitFailed;
-        // A read that got to its end always has a caption.
-        if (io.count.empty() && io.stopped) return Interrupted();
+        const srs::FaultRead r = srs::ReadFaultCodes(a.port, data, io, true, model_);
+        if (r.outcome == srs::Outcome::Stopped) return Interrupted();
+        if (r.outcome != srs::Outcome::Done && r.outcome != srs::Outcome::NotDecoded)
+            return ExitFailed;
         const std::uint8_t type = srs::ModuleTypeOf(model_);
         // The result first: a report that cannot be written must not cost the read.
-        const int printed =
-            json_ ? PrintJson(type, data) : PrintText(type, io.report, io.count, data, raw_);
+        const int printed = json_ ? PrintJson(type, data)
+                                  : PrintText(type, r.report.lines, r.report.caption, data, raw_);
         if (!reportFile_.empty()) {
             srs::report::ReadContext read;
             read.year = year_;

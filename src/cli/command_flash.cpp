@@ -29,15 +29,15 @@ public:
 
     int Run(const Args& a) override {
         srs::cli::CliIO io(a.trace, a.port, srs::exchange::Update(srs::text::FileNamePart(file_)));
-        rs232::Handle handle = rs232::InvalidHandle;
         srs::UpdateState s;
         s.RomFileName = file_;
         srs::cli::CatchStopSignals();
-        srs::StartUpdate(a.port, handle, s, io, srs::text::FileNamePart(file_));
-        if (!io.failed && !io.successes.empty()) return ExitOk;
+        const srs::UpdateRun r = srs::StartUpdate(a.port, s, io, srs::text::FileNamePart(file_));
+        if (r.outcome == srs::Outcome::Done) return ExitOk;
         // Stopped where it said; the port is closed by now.
         if (srs::cli::StopSignal() != 0) return srs::cli::StopExitStatus(srs::cli::StopSignal());
-        if (io.stopped && srs::cli::HungUp()) return srs::cli::HangUpExitStatus;
+        if (r.outcome == srs::Outcome::Stopped && srs::cli::HungUp())
+            return srs::cli::HangUpExitStatus;
         return ExitFailed;
     }
 

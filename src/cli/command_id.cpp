@@ -20,12 +20,11 @@ public:
 
     int Run(const Args& a) override {
         srs::cli::CliIO io(a.trace, a.port, std::string(srs::exchange::ReadUnitId));
-        rs232::Handle handle = rs232::InvalidHandle;
         srs::cli::CatchStopSignals();
-        srs::ReadUnitId(a.port, handle, io);
-        if (io.failed) return ExitFailed;
-        if (!io.unitId) return io.stopped ? Interrupted() : ExitFailed;
-        std::printf("%s\n", io.unitId->c_str());
+        const srs::IdentityRead r = srs::ReadUnitId(a.port, io);
+        if (r.outcome == srs::Outcome::Stopped) return Interrupted();
+        if (r.outcome != srs::Outcome::Done) return ExitFailed;
+        std::printf("%s\n", r.unitId.c_str());
         return ExitOk;
     }
 };

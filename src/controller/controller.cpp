@@ -144,7 +144,8 @@ void Controller::YearChosen(int yearIndex) {
 bool Controller::ReadUnitId() {
     return Exclusive([this] {
         log_.BeginExchange(exchange::OnPort(exchange::ReadUnitId, state_.Port));
-        srs::ReadUnitId(state_.Port, state_.ComHandle, io_);
+        const IdentityRead r = options_.procedures.readUnitId(state_.Port, io_);
+        if (r.outcome == Outcome::Done) unitId_ = r.unitId;
     });
 }
 
@@ -159,9 +160,13 @@ bool Controller::ReadFaults(int modelIndex) {
         log_.BeginExchange(
             exchange::OnPort(exchange::ReadFaults(chosen, modelsYear_, name), state_.Port));
         const auto when = WallClock::now();
-        ReadFaultCodes(state_.Port, state_.ComHandle, state_.FaultData, io_, chosen, name);
-        // The read sets the count only once it has decoded its data.
-        if (!count_.empty()) lastRead_ = report::ReadContext{modelsYear_, name, when, {}};
+        const FaultRead r =
+            options_.procedures.readFaults(state_.Port, state_.FaultData, io_, chosen, name);
+        if (r.outcome == Outcome::Done || r.outcome == Outcome::NotDecoded) {
+            state_.FaultData = r.bytes;
+            lastRead_ = report::ReadContext{modelsYear_, name, when, {}};
+            undecoded_ = r.outcome == Outcome::NotDecoded;
+        }
         ShowCountHint();
         view_.SetReportActionsEnabled(lastRead_.has_value());
     });
@@ -181,7 +186,7 @@ bool Controller::StartUpdate(const std::string& fileBoxText) {
         log_.BeginExchange(exchange::OnPort(exchange::Update(fileBoxText), state_.Port));
         updating_ = true;
         updateStart_ = Clock::now();
-        srs::StartUpdate(state_.Port, state_.ComHandle, state_.Rom, io_, fileBoxText);
+        options_.procedures.startUpdate(state_.Port, state_.Rom, io_, fileBoxText);
         updating_ = false;
         if (transferShown_) {
             transferShown_ = false;
@@ -244,8 +249,7 @@ void Controller::ShowLanguage() {
 // A read of a module type that is not decoded shows "Not decoded" and no
 // report: the hint tells where its bytes are kept.
 void Controller::ShowCountHint() {
-    const bool undecoded =
-        lastRead_ && !count_.empty() && !IsDecoded(ModuleTypeOf(lastRead_->model));
+    const bool undecoded = lastRead_ && undecoded_;
     const std::string hint =
         undecoded ? Format(
                         // TRANSLATORS: The hint of the fault count "Not decoded". %s is the report
@@ -409,7 +413,6 @@ void Controller::CoreIO::Trace(const std::string& line) {
 }
 
 void Controller::CoreIO::SetUnitId(const std::string& text) {
-    c_.unitId_ = text;
     c_.view_.SetUnitId(text);
 }
 
@@ -426,8 +429,9 @@ void Controller::CoreIO::SetFaultCount(const std::string& caption) {
     c_.view_.SetFaultCount(caption);
 }
 
-void Controller::CoreIO::SetCableButtonsEnabled(bool enabled) {
-    c_.view_.SetCableButtonsEnabled(enabled);
+// Read, Open and Start wait while the update holds the cable.
+void Controller::CoreIO::UpdateHoldsCable(bool holds) {
+    c_.view_.SetCableButtonsEnabled(!holds);
 }
 
 // The transfer sets the bar's range once the cable has allowed the update:
@@ -443,7 +447,12 @@ void Controller::CoreIO::SetFlashPosition(int position) {
     c_.ShowFlash();
 }
 
-void Controller::CoreIO::RepaintMain() {
+// Both come while no window loop runs: the window is painted at once.
+void Controller::CoreIO::RecoveryAttemptFailed() {
+    c_.view_.RepaintMain();
+}
+
+void Controller::CoreIO::UpdateProgressed() {
     c_.view_.RepaintMain();
 }
 

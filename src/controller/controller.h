@@ -14,17 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "cable/identity.h"
 #include "controller/layout.h"
 #include "controller/port_menu.h"
 #include "controller/report_menu.h"
 #include "controller/state.h"
 #include "controller/view.h"
 #include "faults/fault_io.h"
+#include "faults/read.h"
 #include "report/report.h"
 #include "report/report_file.h"
 #include "settings/environment.h"
 #include "settings/port_in_use.h"
 #include "supportlog/supportlog.h"
+#include "update/flash.h"
 #include "update/update_io.h"
 
 namespace srs {
@@ -47,6 +50,16 @@ struct ControllerOptions {
     // it can: the whole reason, in English, shown through tr().
     report::PdfWriter pdf;
     std::string pdfInstead;
+    // The procedures the actions run. The controller decides by what they
+    // return; tests put procedures here that show nothing.
+    struct Procedures {
+        std::function<IdentityRead(const CablePort&, UserIO&)> readUnitId = srs::ReadUnitId;
+        std::function<FaultRead(const CablePort&, FaultBuffer&, FaultReadIO&, bool,
+                                const std::string&)>
+            readFaults = ReadFaultCodes;
+        std::function<UpdateRun(const CablePort&, UpdateState&, UpdateIO&, const std::string&)>
+            startUpdate = srs::StartUpdate;
+    } procedures;
 };
 
 // Asks the user where to save, offering a name; nothing when cancelled.
@@ -94,7 +107,7 @@ public:
     void About(); // refused while another action runs
 
     // The report to keep: the last fault read's, while the report area shows
-    // it decoded.
+    // what it read.
     bool CanSaveReport() const;
     std::optional<report::Report> CurrentReport() const;
     // A name to offer for the report ("srsdiag-1998-Astra-F-...") and the log.
@@ -146,10 +159,11 @@ public:
         void ClearReport() override;
         void AppendReport(const std::string& line) override;
         void SetFaultCount(const std::string& caption) override;
-        void SetCableButtonsEnabled(bool enabled) override;
+        void UpdateHoldsCable(bool holds) override;
         void SetFlashRange(int maximum) override;
         void SetFlashPosition(int position) override;
-        void RepaintMain() override;
+        void RecoveryAttemptFailed() override;
+        void UpdateProgressed() override;
         void ShowWait() override;
         void SetWaitPosition(int position) override;
         void HideWait() override;
@@ -187,7 +201,8 @@ private:
     std::string unitId_;                          // the identity shown, "" while none
     std::string count_;                           // the count shown
     std::string countHint_;                       // and its hint
-    std::optional<report::ReadContext> lastRead_; // of a read that was decoded
+    std::optional<report::ReadContext> lastRead_; // of a read that got its data
+    bool undecoded_ = false;                      // and whose module type is not decoded
 
     // The update's bar as the core set it, and its start for the caption.
     bool updating_ = false;

@@ -183,12 +183,13 @@ FaultReport DecodeFaultData(std::uint8_t moduleType, const FaultBuffer& data) {
     return r;
 }
 
-void DecodeFaults(std::uint8_t moduleType, const FaultBuffer& FaultData, FaultReadIO& ui) {
+FaultReport DecodeFaults(std::uint8_t moduleType, const FaultBuffer& FaultData, FaultReadIO& ui) {
     const FaultReport r = DecodeFaultData(moduleType, FaultData);
     if (r.cleared) ui.ClearReport();
     for (const std::string& line : r.lines)
         ui.AppendReport(line);
     ui.SetFaultCount(r.caption);
+    return r;
 }
 
 } // namespace srs

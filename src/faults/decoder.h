@@ -36,7 +36,7 @@ bool IsDecoded(std::uint8_t moduleType);
 FaultReport DecodeFaultData(std::uint8_t moduleType, const FaultBuffer& data);
 
 // Decodes FaultData and writes the outcome to the report area and the count
-// label. FaultData is left as it is.
-void DecodeFaults(std::uint8_t moduleType, const FaultBuffer& FaultData, FaultReadIO& ui);
+// label, and returns it. FaultData is left as it is.
+FaultReport DecodeFaults(std::uint8_t moduleType, const FaultBuffer& FaultData, FaultReadIO& ui);
 
 } // namespace srs

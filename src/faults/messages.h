@@ -12,4 +12,12 @@ inline constexpr const char* SelectVehicle = N_("Select vehicle type !");
 // TRANSLATORS: Message box: the SRS control module did not answer.
 inline constexpr const char* NoModule = N_("No communication, power OFF/ON !");
 
+// What each message of the fault read stands for.
+inline constexpr MessageOutcome FaultReadOutcomes[] = {
+    {SelectVehicle, Outcome::NoVehicle},
+    {CantOpenCom1, Outcome::PortRefused},
+    {NoModule, Outcome::NoAnswer},
+    {NoCommunication, Outcome::RefusedReply},
+};
+
 } // namespace srs::msg

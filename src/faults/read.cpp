@@ -15,10 +15,28 @@ constexpr int WaitBarMax = 100;
 
 } // namespace
 
-void FaultExchange(CableLink& link, FaultReadIO& ui, FaultBuffer& FaultData, std::uint8_t type) {
+namespace {
+
+FaultRead Said(FaultReadIO& ui, const char* text) {
+    ui.ShowMessage(tr(text), tr(msg::Error), Icon::Error);
+    FaultRead r;
+    r.outcome = OutcomeOf(msg::FaultReadOutcomes, text);
+    return r;
+}
+
+FaultRead StoppedRead() {
+    FaultRead r;
+    r.outcome = Outcome::Stopped;
+    return r;
+}
+
+} // namespace
+
+FaultRead FaultExchange(CableLink& link, FaultReadIO& ui, FaultBuffer& FaultData,
+                        std::uint8_t type) {
     Line& line = link.line();
     // A stop is taken between two frames or polls, without a message.
-    if (ui.StopRequested()) return;
+    if (ui.StopRequested()) return StoppedRead();
 
     if (type <= 3) {
         link.SendDataFrame(CmdOpenTypes1to3, {'O'});
@@ -37,7 +55,7 @@ void FaultExchange(CableLink& link, FaultReadIO& ui, FaultBuffer& FaultData, std
     bool ready = false;
     while (!ready) {
         ui.KeepAlive();
-        if (ui.StopRequested()) return;
+        if (ui.StopRequested()) return StoppedRead();
         const ByteRead read = line.ReadByte(ByteTimeoutMs);
         ++polls;
         ready = read.byte == LoneReady;
@@ -46,59 +64,57 @@ void FaultExchange(CableLink& link, FaultReadIO& ui, FaultBuffer& FaultData, std
             ui.SetWaitPosition(position);
             polls = 0;
         }
-        if (read.ComError) {
-            ui.ShowMessage(tr(msg::NoModule), tr(msg::Error), Icon::Error);
-            return;
-        }
+        if (read.ComError) return Said(ui, msg::NoModule);
         // A cable that keeps talking but never gets through is given up
         // once the bar is full, rather than waited on for ever.
-        if (!ready && position == WaitBarMax && polls == 0) {
-            ui.ShowMessage(tr(msg::NoModule), tr(msg::Error), Icon::Error);
-            return;
-        }
+        if (!ready && position == WaitBarMax && polls == 0) return Said(ui, msg::NoModule);
     }
 
     ui.SetWaitPosition(WaitBarMax);
     const Received ack = link.GetDataFrame();
-    if (ack.ComError || (ack.good() && ReplyCode(ack.frame) != ReplyOk)) {
-        ui.ShowMessage(tr(msg::NoCommunication), tr(msg::Error), Icon::Error);
-        return;
-    }
+    if (ack.ComError || (ack.good() && ReplyCode(ack.frame) != ReplyOk))
+        return Said(ui, msg::NoCommunication);
 
     line.Purge();
     FaultData.fill(0);
     std::size_t at = 0;
     for (int request = 1; request <= 3; ++request) {
-        if (ui.StopRequested()) return;
+        if (ui.StopRequested()) return StoppedRead();
         link.SendDataFrame(CmdFaultData, {'O'});
         ui.Pause(1);
         const Received reply = link.GetDataFrame();
         // Only a whole, good frame is fault data: a damaged one would show
         // faults the module never reported, or silently drop some.
-        if (reply.ComError || !reply.good() || ReplyCode(reply.frame) != CmdFaultData) {
-            ui.ShowMessage(tr(msg::NoCommunication), tr(msg::Error), Icon::Error);
-            return;
-        }
+        if (reply.ComError || !reply.good() || ReplyCode(reply.frame) != CmdFaultData)
+            return Said(ui, msg::NoCommunication);
         for (const auto b : FrameData(reply.frame))
             if (at < FaultData.size()) FaultData[at++] = b;
     }
-    DecodeFaults(type, FaultData, ui);
+    FaultRead r;
+    r.report = DecodeFaults(type, FaultData, ui);
+    r.outcome = IsDecoded(type) ? Outcome::Done : Outcome::NotDecoded;
+    r.bytes = FaultData;
+    return r;
 }
 
-void ReadFaultCodes(const CablePort& port, rs232::Handle& ComHandle, FaultBuffer& FaultData,
-                    FaultReadIO& ui, bool modelSelected, const std::string& modelName) {
+FaultRead ReadFaultCodes(const CablePort& port, FaultBuffer& FaultData, FaultReadIO& ui,
+                         bool modelSelected, const std::string& modelName) {
     // A count beside an emptied report would pass for this read's result.
     ui.ClearReport();
     ui.SetFaultCount("");
-    if (!modelSelected) return;
+    FaultRead none;
+    none.outcome = Outcome::NoVehicle;
+    if (!modelSelected) return none;
     const std::uint8_t type = ModuleTypeOf(modelName);
     if (type == 0) {
         ui.ShowMessage(tr(msg::SelectVehicle), tr(msg::Opel), Icon::Warning);
-        return;
+        none.outcome = OutcomeOf(msg::FaultReadOutcomes, msg::SelectVehicle);
+        return none;
     }
-    WithPort(port, ComHandle, ui, [&](CableLink& link) {
-        FaultExchange(link, ui, FaultData, type);
+    return WithPort(port, ui, [&](CableLink& link) {
+        FaultRead r = FaultExchange(link, ui, FaultData, type);
         ui.HideWait();
+        return r;
     });
 }
 

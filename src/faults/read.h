@@ -5,25 +5,35 @@
 #include <string>
 
 #include "cable/link.h"
+#include "cable/outcome.h"
 #include "cable/port.h"
 #include "faults/decoder.h"
 #include "faults/fault_io.h"
 
 namespace srs {
 
+// What the fault read hands back: Done or NotDecoded with what was read and
+// how it was decoded, or why there is none. NoVehicle without a message
+// when no model was chosen at all.
+struct FaultRead : LinkOutcome {
+    FaultBuffer bytes{}; // the fault bytes read, when Done or NotDecoded
+    FaultReport report;  // their decoding: the lines and the count shown
+};
+
 // The Read fault codes button. modelSelected tells whether an item of the
 // model list is selected; modelName is that item's text. It empties the
-// report and the count at its start; only a decoded read sets them again.
-// FaultData keeps the bytes of the last read that reached its data phase.
-void ReadFaultCodes(const CablePort& port, rs232::Handle& ComHandle, FaultBuffer& FaultData,
-                    FaultReadIO& ui, bool modelSelected, const std::string& modelName);
+// report and the count at its start; only a read that got its data sets
+// them again. FaultData keeps the bytes of the last read that reached its
+// data phase.
+FaultRead ReadFaultCodes(const CablePort& port, FaultBuffer& FaultData, FaultReadIO& ui,
+                         bool modelSelected, const std::string& modelName);
 
 // From the opening command for a module type (1..6) to the decoded report,
 // on a port that is open and set up. Shows its own messages; leaves the wait
 // window to the caller to hide. A stop requested before a frame or a poll
-// ends it without a report or a message.
+// ends it (Stopped) without a report or a message.
 // ui is the link's.
-void FaultExchange(CableLink& link, FaultReadIO& ui, FaultBuffer& FaultData,
-                   std::uint8_t moduleType);
+FaultRead FaultExchange(CableLink& link, FaultReadIO& ui, FaultBuffer& FaultData,
+                        std::uint8_t moduleType);
 
 } // namespace srs

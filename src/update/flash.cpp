@@ -6,22 +6,26 @@
 
 namespace srs {
 
-void StartUpdate(const CablePort& port, rs232::Handle& ComHandle, UpdateState& s, UpdateIO& ui,
-                 const std::string& romfileText) {
+UpdateRun StartUpdate(const CablePort& port, UpdateState& s, UpdateIO& ui,
+                      const std::string& romfileText) {
+    UpdateRun r;
     ui.SetFlashPosition(0);
     // Only the box's text says whether a file was chosen; the path is what is read.
     if (romfileText.empty()) {
         ui.ShowMessage(tr(msg::OpenFileFirst), tr(msg::Error), Icon::Error);
-        ui.SetCableButtonsEnabled(true);
-        return;
+        ui.UpdateHoldsCable(false);
+        r.outcome = OutcomeOf(msg::UpdateOutcomes, msg::OpenFileFirst);
+        return r;
     }
-    ui.SetCableButtonsEnabled(false);
+    ui.UpdateHoldsCable(true);
     if (const auto refusal = LoadRomFile(s.RomFileName, s.RomImage)) {
         ui.ShowMessage(refusal->text, tr(msg::Error), Icon::Error, refusal->detail);
+        r.outcome = Outcome::FileRefused;
     } else {
-        WithPort(port, ComHandle, ui, [&](CableLink& link) { StartFlashing(link, ui, s); });
+        r = WithPort(port, ui, [&](CableLink& link) { return StartFlashing(link, ui, s); });
     }
-    ui.SetCableButtonsEnabled(true);
+    ui.UpdateHoldsCable(false);
+    return r;
 }
 
 } // namespace srs

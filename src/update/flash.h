@@ -12,7 +12,7 @@ namespace srs {
 // The Start button: load and test the file named by s.RomFileName, open the port
 // and send the firmware. romfileText is the text of the file name box, which
 // only decides whether a file was chosen at all.
-void StartUpdate(const CablePort& port, rs232::Handle& ComHandle, UpdateState& s, UpdateIO& ui,
-                 const std::string& romfileText);
+UpdateRun StartUpdate(const CablePort& port, UpdateState& s, UpdateIO& ui,
+                      const std::string& romfileText);
 
 } // namespace srs

@@ -36,4 +36,15 @@ inline constexpr const char* UpdateCompleted = N_("Update completed successfully
 // desktop session); where it stopped follows.
 inline constexpr const char* UpdateInterrupted = N_("Update interrupted !");
 
+// What each message of the update stands for.
+inline constexpr MessageOutcome UpdateOutcomes[] = {
+    {OpenFileFirst, Outcome::FileRefused},    {FileTooBig, Outcome::FileRefused},
+    {UnknownFormat, Outcome::FileRefused},    {FileTooShort, Outcome::FileRefused},
+    {CantReadFile, Outcome::FileRefused},     {CantOpenCom1, Outcome::PortRefused},
+    {NoCommunication, Outcome::RefusedReply}, {FlashingDisabled, Outcome::FlashingDisabled},
+    {CommunicationLost, Outcome::NoAnswer},   {CableSilent, Outcome::NoAnswer},
+    {BlockCrcError, Outcome::BlockCrcError},  {UpdateCompleted, Outcome::Done},
+    {UpdateInterrupted, Outcome::Stopped},
+};
+
 } // namespace srs::msg

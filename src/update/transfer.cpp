@@ -78,13 +78,15 @@ BlockOutcome SendBlock(CableLink& link, UpdateIO& ui, const Bytes& image, std::s
     return {FailedFrame::None, ReplyCode(commit->frame)};
 }
 
-struct Outcome {
+struct Ending {
     const char* text; // a message's English text, shown through tr()
     bool completed;
     std::string detail = {};
+    int block = 0;           // where it stopped, once a block frame went out
+    bool incomplete = false; // the cable's firmware is now incomplete
 };
 
-Outcome Stop(const char* text) {
+Ending Stop(const char* text) {
     return {text, false};
 }
 
@@ -114,12 +116,12 @@ std::string IncompleteDetail(int block, int count, const std::string& file) {
                          file.c_str()));
 }
 
-Outcome Transfer(CableLink& link, UpdateIO& ui, UpdateState& s) {
+Ending Transfer(CableLink& link, UpdateIO& ui, UpdateState& s) {
     const Bytes& image = s.RomImage;
     const auto interrupted = [] {
-        return Outcome{msg::UpdateInterrupted, false,
-                       // TRANSLATORS: Detail of "Update interrupted !" when it stopped in time.
-                       tr("No block was sent: the cable's firmware is as it was.")};
+        return Ending{msg::UpdateInterrupted, false,
+                      // TRANSLATORS: Detail of "Update interrupted !" when it stopped in time.
+                      tr("No block was sent: the cable's firmware is as it was.")};
     };
     s.BlockOffset = RomFirstBlock;
     ui.Pause(StartPauseMs);
@@ -137,15 +139,16 @@ Outcome Transfer(CableLink& link, UpdateIO& ui, UpdateState& s) {
 
     ui.SetFlashRange(count); // a file of no block: the views show it done at the end
     ui.SetFlashPosition(0);
-    ui.RepaintMain();
+    ui.UpdateProgressed();
 
     bool sent = false; // a block frame went out: the cable's firmware is being replaced
     // Every way to stop from here says where, once a block frame went out.
-    const auto stop = [&](const char* text) -> Outcome {
+    const auto stop = [&](const char* text) -> Ending {
         const bool asked = ui.StopRequested(); // whatever else went wrong meanwhile
         if (!sent) return asked ? interrupted() : Stop(text);
+        const int block = count - s.BlocksLeft + 1;
         return {asked ? msg::UpdateInterrupted : text, false,
-                IncompleteDetail(count - s.BlocksLeft + 1, count, s.RomFileName)};
+                IncompleteDetail(block, count, s.RomFileName), block, true};
     };
     std::uint16_t rejectionMark = count;
     std::uint16_t rejections = 0;
@@ -164,7 +167,7 @@ Outcome Transfer(CableLink& link, UpdateIO& ui, UpdateState& s) {
             --s.BlocksLeft;
             s.BlockOffset = static_cast<std::uint16_t>(s.BlockOffset + RomBlockSize);
             ui.SetFlashPosition(++position);
-            ui.RepaintMain();
+            ui.UpdateProgressed();
             link.line().Purge();
             resends = 0;
             continue;
@@ -185,14 +188,16 @@ Outcome Transfer(CableLink& link, UpdateIO& ui, UpdateState& s) {
 
 } // namespace
 
-void StartFlashing(CableLink& link, UpdateIO& ui, UpdateState& s) {
+UpdateRun StartFlashing(CableLink& link, UpdateIO& ui, UpdateState& s) {
+    UpdateRun r;
     // Whatever came in, never read past the image's end.
     if (const auto refusal = CheckRomImage(s.RomImage)) {
         ui.ShowMessage(refusal->text, tr(msg::Error), Icon::Error, refusal->detail);
-        return;
+        r.outcome = Outcome::FileRefused;
+        return r;
     }
-    ui.SetCableButtonsEnabled(false);
-    const Outcome o = [&] {
+    ui.UpdateHoldsCable(true);
+    const Ending o = [&] {
         // A computer that sleeps halfway leaves the cable without firmware.
         // Released before the outcome box, which may wait for a long time.
         const SleepInhibitor awake;
@@ -202,7 +207,11 @@ void StartFlashing(CableLink& link, UpdateIO& ui, UpdateState& s) {
         ui.ShowMessage(tr(o.text), tr(msg::Info), Icon::Information);
     else
         ui.ShowMessage(tr(o.text), tr(msg::Error), Icon::Error, o.detail);
-    ui.SetCableButtonsEnabled(true);
+    ui.UpdateHoldsCable(false);
+    r.outcome = OutcomeOf(msg::UpdateOutcomes, o.text);
+    r.block = o.block;
+    r.incomplete = o.incomplete;
+    return r;
 }
 
 } // namespace srs

@@ -7,6 +7,7 @@
 
 #include "cable/frame.h"
 #include "cable/link.h"
+#include "cable/outcome.h"
 #include "update/update_io.h"
 
 namespace srs {
@@ -21,6 +22,12 @@ struct UpdateState {
     std::uint8_t BlocksLeft = 0;
 };
 
+// What the update hands back: Done, or why and where it stopped.
+struct UpdateRun : LinkOutcome {
+    int block = 0;           // the block it stopped at, once a block frame went out
+    bool incomplete = false; // the cable's firmware is now incomplete
+};
+
 // Wakes the cable, asks whether it takes an update, and sends every block of
 // s.RomImage: an opening frame, 16 data frames and a commit. A failed frame
 // restarts communication and sends the whole block again; a block the cable
@@ -30,6 +37,6 @@ struct UpdateState {
 // "Update interrupted !". Every stop after the first block frame went out
 // gives as detail the block where it stopped and the way back.
 // ui is the link's.
-void StartFlashing(CableLink& link, UpdateIO& ui, UpdateState& s);
+UpdateRun StartFlashing(CableLink& link, UpdateIO& ui, UpdateState& s);
 
 } // namespace srs

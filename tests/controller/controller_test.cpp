@@ -31,6 +31,28 @@ int ModelIndex(const RecordingView& v, const std::string& model) {
     return it == v.models.end() ? -1 : static_cast<int>(it - v.models.begin());
 }
 
+// Runs the real procedures and keeps what each returned.
+void RecordOutcomes(ControllerOptions& options, std::vector<Outcome>& outcomes) {
+    options.procedures.readUnitId = [&outcomes](const CablePort& port, UserIO& ui) {
+        IdentityRead r = ReadUnitId(port, ui);
+        outcomes.push_back(r.outcome);
+        return r;
+    };
+    options.procedures.readFaults = [&outcomes](const CablePort& port, FaultBuffer& data,
+                                                FaultReadIO& ui, bool chosen,
+                                                const std::string& model) {
+        FaultRead r = ReadFaultCodes(port, data, ui, chosen, model);
+        outcomes.push_back(r.outcome);
+        return r;
+    };
+    options.procedures.startUpdate = [&outcomes](const CablePort& port, UpdateState& s,
+                                                 UpdateIO& ui, const std::string& text) {
+        UpdateRun r = StartUpdate(port, s, ui, text);
+        outcomes.push_back(r.outcome);
+        return r;
+    };
+}
+
 // Each road a user takes through the main window, clicked once.
 TEST_F(ControllerTest, Roads) {
     const std::string missing = "/nonexistent/ttyUSB9";
@@ -41,7 +63,8 @@ TEST_F(ControllerTest, Roads) {
         std::vector<std::string> messages;
         std::string unitId, count, firstLine; // "(unset)": the view was not told
         bool saveEnabled;
-        std::string events; // of the kinds below, in order
+        std::string events;            // of the kinds below, in order
+        std::vector<Outcome> outcomes; // the procedures returned, in order
     } roads[] = {
         {"identity",
          {"id OPEL-SRS 1.0"},
@@ -51,7 +74,8 @@ TEST_F(ControllerTest, Roads) {
          "(unset)",
          "",
          false,
-         "hold id:OPEL-SRS 1.0 release"},
+         "hold id:OPEL-SRS 1.0 release",
+         {Outcome::Done}},
         {"a fault read of type 1",
          {"strict 5", "vehicle 1", "stream 20 10", "data 1 05 00 00 15 00"},
          [](Controller& c, RecordingView& v, SimProcess*) {
@@ -64,7 +88,8 @@ TEST_F(ControllerTest, Roads) {
          "",
          true,
          "models:12 hold save:off clear count: wait shown clear count:1 error wait hidden save:on "
-         "release"},
+         "release",
+         {Outcome::Done}},
         {"a fault read of type 5",
          {"strict 5", "vehicle 5", "data-k 1 0A 86 70 00 90 00 00 A0 50 00"},
          [](Controller& c, RecordingView& v, SimProcess*) {
@@ -77,7 +102,8 @@ TEST_F(ControllerTest, Roads) {
          "B0670   SRS warning lamp - circuit malfunction Fuse",
          true,
          "models:10 hold save:off clear count: wait shown clear count:3 errors wait hidden save:on "
-         "release"},
+         "release",
+         {Outcome::Done}},
         {"a fault read of type 4",
          {"strict 5", "vehicle 4", "data-k 1 0C 90 15 00 90 88 00"},
          [](Controller& c, RecordingView& v, SimProcess*) {
@@ -90,7 +116,8 @@ TEST_F(ControllerTest, Roads) {
          "B0015   Passenger airbag - high resistance",
          true,
          "models:10 hold save:off clear count: wait shown clear count:2 errors wait hidden save:on "
-         "release"},
+         "release",
+         {Outcome::Done}},
         {"a fault read that is not decoded",
          {"vehicle 3", "data 1 09 00 00 15"},
          [](Controller& c, RecordingView& v, SimProcess*) {
@@ -105,7 +132,8 @@ TEST_F(ControllerTest, Roads) {
          // The hint tells where the bytes that were read are kept.
          "models:12 hold save:off clear count: wait shown count:Not decoded wait hidden "
          "hint:This module type is not decoded; Save report... keeps the fault bytes that were "
-         "read. save:on release"},
+         "read. save:on release",
+         {Outcome::NotDecoded}},
         {"a port that will not open",
          {},
          [](Controller& c, RecordingView&, SimProcess*) { c.ReadUnitId(); },
@@ -114,7 +142,8 @@ TEST_F(ControllerTest, Roads) {
          "(unset)",
          "(none)",
          false,
-         "hold msg:Can`t open COM1 port ! release"},
+         "hold msg:Can`t open COM1 port ! release",
+         {Outcome::PortRefused}},
         {"a field cleared after a failed read",
          {"strict 5", "vehicle 1", "stream 20 10", "data 1 05 00 00 15 00"},
          [](Controller& c, RecordingView& v, SimProcess* sim) {
@@ -133,7 +162,8 @@ TEST_F(ControllerTest, Roads) {
          false,
          "models:12 hold save:off clear count: wait shown clear count:1 error wait hidden save:on "
          "release hold save:off clear count: wait shown msg:No communication, power OFF/ON ! "
-         "wait hidden save:off release"},
+         "wait hidden save:off release",
+         {Outcome::Done, Outcome::NoAnswer}},
     };
     for (const auto& r : roads) {
         SCOPED_TRACE(r.name);
@@ -141,8 +171,11 @@ TEST_F(ControllerTest, Roads) {
         if (!r.scenario.empty())
             sim = std::make_unique<SimProcess>(SimProcess::ScenarioArgs(r.scenario));
         view = RecordingView();
+        std::vector<Outcome> outcomes;
+        RecordOutcomes(options, outcomes);
         Controller& c = Start(sim ? sim->port() : CablePort{missing, {}});
         r.act(c, view, sim.get());
+        EXPECT_EQ(outcomes, r.outcomes);
 
         std::vector<std::string> texts;
         for (const auto& m : view.messages)
@@ -175,6 +208,69 @@ TEST_F(ControllerTest, Roads) {
         if (sim) {
             EXPECT_TRUE(rs232::OpenComDevice(sim->link()));
         }
+    }
+}
+
+// The controller goes by what the procedures return, not by what they
+// showed: these show nothing at all, and the report, its entries and the
+// hint still follow the outcome.
+TEST_F(ControllerTest, ActsOnTheOutcomeAlone) {
+    FaultBuffer read{};
+    read[0] = 0x09;
+    struct Case {
+        const char* name;
+        Outcome identity, faults;
+        bool saveEnabled;
+        std::string unitId; // of the report; "(none)": no report
+        std::string events;
+    } cases[] = {
+        {"a decoded read", Outcome::Done, Outcome::Done, true, "STUB 1",
+         "hold release models:12 hold save:off save:on release"},
+        {"a read that is not decoded", Outcome::Done, Outcome::NotDecoded, true, "STUB 1",
+         "hold release models:12 hold save:off hint:This module type is not decoded; Save "
+         "report... keeps the fault bytes that were read. save:on release"},
+        {"no identity, then a read", Outcome::NoAnswer, Outcome::Done, true, "",
+         "hold release models:12 hold save:off save:on release"},
+        {"a read that got no answer", Outcome::Done, Outcome::NoAnswer, false, "(none)",
+         "hold release models:12 hold save:off save:off release"},
+        {"a stopped read", Outcome::Done, Outcome::Stopped, false, "(none)",
+         "hold release models:12 hold save:off save:off release"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        view = RecordingView();
+        options.procedures.readUnitId = [&k](const CablePort&, UserIO&) {
+            IdentityRead r;
+            r.outcome = k.identity;
+            r.unitId = "STUB 1";
+            return r;
+        };
+        options.procedures.readFaults = [&](const CablePort&, FaultBuffer&, FaultReadIO&, bool,
+                                            const std::string&) {
+            FaultRead r;
+            r.outcome = k.faults;
+            r.bytes = read;
+            return r;
+        };
+        Controller& c = Start(CablePort{"/nonexistent/ttyUSB9", {}});
+        c.ReadUnitId();
+        c.YearChosen(5); // 1998
+        c.ReadFaults(ModelIndex(view, "Astra-F"));
+
+        EXPECT_EQ(view.Events({"hold", "release", "msg:", "id:", "models:", "save:", "clear",
+                               "count:", "wait shown", "wait hidden", "hint:"}),
+                  k.events);
+        EXPECT_EQ(view.unitId, "(unset)");
+        EXPECT_EQ(view.saveEnabled, k.saveEnabled);
+        EXPECT_EQ(c.CanSaveReport(), k.saveEnabled);
+        const auto report = c.CurrentReport();
+        if (k.unitId == "(none)") {
+            EXPECT_FALSE(report);
+            continue;
+        }
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->faultData, read);
+        EXPECT_EQ(report->unitId.value_or(""), k.unitId);
     }
 }
 

@@ -113,6 +113,42 @@ TEST(FrameReceive, PreambleWaitsLongerThanTheRest) {
     EXPECT_EQ(line.timeouts, expected);
 }
 
+// The link's record, written as the trace's lines of what came in.
+std::vector<std::string> RecordAsTrace(const LineRecord& record) {
+    std::vector<std::string> lines;
+    for (const LineRecord::Entry& e : record.entries) {
+        std::string mark;
+        switch (e.kind) {
+        case LineRecord::Kind::Reply:
+        case LineRecord::Kind::Unframed:
+            mark = "  [status " + std::to_string(static_cast<unsigned>(e.status)) + "]";
+            break;
+        case LineRecord::Kind::Echo:
+            mark = "  [echo]";
+            break;
+        case LineRecord::Kind::Dropped:
+            mark = "  [dropped]";
+            break;
+        }
+        lines.push_back("< " + HexBytes(e.bytes) + mark);
+    }
+    return lines;
+}
+
+// The trace's lines of what came in.
+std::vector<std::string> Incoming(const std::vector<std::string>& trace) {
+    std::vector<std::string> lines;
+    for (const std::string& l : trace)
+        if (l.rfind("< ", 0) == 0) lines.push_back(l);
+    return lines;
+}
+
+std::size_t CountOf(const LineRecord& record, LineRecord::Kind kind) {
+    return static_cast<std::size_t>(
+        std::count_if(record.entries.begin(), record.entries.end(),
+                      [kind](const LineRecord::Entry& e) { return e.kind == kind; }));
+}
+
 // A line that echoes hands back the frame just sent ahead of the reply: the
 // echo is dropped and the reply gets its own 300 ms to begin. Only a whole,
 // exact copy is an echo, only one per frame sent, and only when input was
@@ -132,21 +168,29 @@ TEST(FrameReceive, EchoOfTheFrameJustSent) {
         InputWaiting waiting; // what the line says as the last byte has gone
         Bytes stream;
         RxStatus status;
-        Bytes frame;       // the frame received, as far as it is known
-        std::size_t reads; // 11 for the echo, 12 for the answer
+        Bytes frame;        // the frame received, as far as it is known
+        std::size_t reads;  // 11 for the echo, 12 for the answer
+        std::size_t echoes; // in the link's record
     } cases[] = {
-        {"echo, then the answer", cannotTell, cat(sent, answer), RxStatus::Good, answer, 11 + 12},
-        {"echo only", cannotTell, sent, RxStatus::LinkOrLength, {0}, 11 + 1},
+        {"echo, then the answer", cannotTell, cat(sent, answer), RxStatus::Good, answer, 11 + 12,
+         1},
+        {"echo only", cannotTell, sent, RxStatus::LinkOrLength, {0}, 11 + 1, 1},
         {"the frame sent twice: the second is the answer", cannotTell, cat(sent, sent),
-         RxStatus::Good, sent, 2 * 11},
+         RxStatus::Good, sent, 2 * 11, 1},
         {"part of an echo is noise", cannotTell, cat(head, answer), RxStatus::Preamble,
-         cat(head, {0x2F}), 6},
-        {"no echo", cannotTell, answer, RxStatus::Good, answer, 12},
+         cat(head, {0x2F}), 6, 0},
+        {"no echo", cannotTell, answer, RxStatus::Good, answer, 12, 0},
         {"echo seen coming, then a reply equal to it", echoing, cat(sent, sent), RxStatus::Good,
-         sent, 2 * 11},
-        {"echo seen coming, and only the echo", echoing, sent, RxStatus::LinkOrLength, {0}, 11 + 1},
+         sent, 2 * 11, 1},
+        {"echo seen coming, and only the echo",
+         echoing,
+         sent,
+         RxStatus::LinkOrLength,
+         {0},
+         11 + 1,
+         1},
         {"nothing came while sending: the copy is the reply", none, cat(sent, answer),
-         RxStatus::Good, sent, 11},
+         RxStatus::Good, sent, 11, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,6 +207,14 @@ TEST(FrameReceive, EchoOfTheFrameJustSent) {
         if (r.good() && c.reads > 12) {
             EXPECT_EQ(line.timeouts[11], 300u);
         }
+        // The record ends with what the exchange was handed, after the echo it dropped.
+        const LineRecord& record = link.record();
+        EXPECT_EQ(CountOf(record, LineRecord::Kind::Echo), c.echoes);
+        ASSERT_FALSE(record.entries.empty());
+        EXPECT_EQ(record.entries.back().kind,
+                  r.good() ? LineRecord::Kind::Reply : LineRecord::Kind::Unframed);
+        EXPECT_EQ(HexBytes(record.entries.back().bytes), HexBytes(c.frame));
+        EXPECT_EQ(RecordAsTrace(record), Incoming(io.trace));
     }
 }
 
@@ -249,6 +301,8 @@ TEST(FrameReceive, NothingFromBeforeTheLastByteIsTheAnswer) {
         ASSERT_EQ(io.trace.size(), c.marks.size() + 2);
         EXPECT_EQ(std::vector<std::string>(io.trace.begin() + 1, io.trace.end() - 1), c.marks);
         EXPECT_EQ(io.trace.back(), "< " + HexBytes(c.frame) + "  [status 0]");
+        // The record holds what the trace told, in the same order.
+        EXPECT_EQ(RecordAsTrace(link.record()), Incoming(io.trace));
     }
 }
 

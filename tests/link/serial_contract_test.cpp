@@ -197,7 +197,7 @@ TEST_F(SerialLine, TwoReadsInARowShowTheSameText) {
         test::RecordingIO io;
         MainState s;
         s.Port = port_;
-        ReadUnitId(s.Port, s.ComHandle, io);
+        ReadUnitId(s.Port, io);
         EXPECT_TRUE(io.messages.empty()) << i;
         EXPECT_EQ(io.unitId, CableId) << i;
     }
@@ -281,7 +281,7 @@ TEST(SerialPorts, IdentityReadOfAMissingPortSendsNothing) {
     test::RecordingIO io;
     MainState s;
     s.Port = CablePort{MissingName, {}};
-    ReadUnitId(s.Port, s.ComHandle, io);
+    const IdentityRead r = ReadUnitId(s.Port, io);
     ASSERT_EQ(io.messages.size(), 1u);
     EXPECT_EQ(io.messages[0].text, "Can`t open COM1 port !");
     EXPECT_EQ(io.messages[0].title, "Error");
@@ -294,7 +294,9 @@ TEST(SerialPorts, IdentityReadOfAMissingPortSendsNothing) {
     EXPECT_EQ(d.find("SRSDIAG_COM1"), std::string::npos) << "no variable to set: " << d;
     EXPECT_EQ(io.unitId, "(unchanged)");
     EXPECT_TRUE(io.trace.empty());
-    EXPECT_EQ(s.ComHandle, rs232::InvalidHandle);
+    // No port was had: the outcome says so, and the line did nothing.
+    EXPECT_EQ(r.outcome, Outcome::PortRefused);
+    EXPECT_TRUE(r.line.entries.empty());
 }
 
 } // namespace

@@ -254,8 +254,9 @@ TEST(PosixLine, UnpluggedCableFailsAtOnce) {
     MainState s;
     s.Port = sim.port();
     const auto t0 = Clock::now();
-    ReadUnitId(s.Port, s.ComHandle, io);
+    const Outcome outcome = ReadUnitId(s.Port, io).outcome;
     const double took = MsSince(t0);
+    EXPECT_EQ(outcome, Outcome::NoAnswer);
     ASSERT_EQ(io.messages.size(), 1u);
     EXPECT_EQ(io.messages[0].text, "No communication. Turn power OFF/ON !");
     // Waiting out the identity reply's time-out would take at least this.
@@ -323,11 +324,16 @@ TEST(PosixLine, IdentityRead) {
         test::RecordingIO io;
         MainState s;
         s.Port = sim.port();
-        ReadUnitId(s.Port, s.ComHandle, io);
+        const IdentityRead r = ReadUnitId(s.Port, io);
         EXPECT_EQ(io.unitId, c.unitId);
+        // What was shown is what is handed back.
         if (c.message.empty()) {
+            EXPECT_EQ(r.outcome, Outcome::Done);
+            EXPECT_EQ(r.unitId, c.unitId);
             EXPECT_TRUE(io.messages.empty());
         } else {
+            EXPECT_EQ(r.outcome, Outcome::NoAnswer);
+            EXPECT_EQ(r.unitId, "");
             ASSERT_EQ(io.messages.size(), 1u);
             EXPECT_EQ(io.messages[0].text, c.message);
             EXPECT_EQ(io.messages[0].title, "Error");

@@ -514,9 +514,7 @@ TEST_F(SettingsFile, AMalformedSavedPortIsRefusedByName) {
         EXPECT_NE(in.warnings[0].find(c.shown), std::string::npos) << in.warnings[0];
 
         test::RecordingIO io;
-        rs232::Handle ComHandle = 7;
-        ReadUnitId(in.port, ComHandle, io);
-        EXPECT_EQ(ComHandle, rs232::InvalidHandle);
+        EXPECT_EQ(ReadUnitId(in.port, io).outcome, Outcome::PortRefused);
         ASSERT_EQ(io.messages.size(), 1u);
         EXPECT_EQ(io.messages[0].text, "Can`t open COM1 port !");
         const std::string& detail = io.messages[0].detail;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "controller/state.h"
+#include "faults/messages.h"
 #include "faults/read.h"
 #include "rs232/timing.h"
 #include "support/recording_io.h"
@@ -26,6 +27,7 @@ struct ReadCase {
     std::string message;               // "" when the read succeeds
     std::vector<std::string> report;   // after the read
     std::string count;                 // after the read
+    Outcome outcome;                   // the read returned
 };
 
 std::string FirstFrame(const std::string& log) {
@@ -63,17 +65,17 @@ TEST(FaultRead, Roads) {
         "B0088   Side airbag, passenger side - short circuit to positive", ""};
 
     const ReadCase cases[] = {
-        {"type 1", type1Data, "Astra-F", o, "", type1Report, "3 errors"},
-        {"type 4", type4Data, "Agila", k, "", type4Report, "2 errors"},
+        {"type 1", type1Data, "Astra-F", o, "", type1Report, "3 errors", Outcome::Done},
+        {"type 4", type4Data, "Agila", k, "", type4Report, "2 errors", Outcome::Done},
         // A second copy of each reply is no answer to the frame after it.
         {"type 1 answered twice", with(type1Data, "twice"), "Astra-F", o, "", type1Report,
-         "3 errors"},
-        {"type 4 answered twice", with(type4Data, "twice"), "Agila", k, "", type4Report,
-         "2 errors"},
+         "3 errors", Outcome::Done},
+        {"type 4 answered twice", with(type4Data, "twice"), "Agila", k, "", type4Report, "2 errors",
+         Outcome::Done},
         {"type 4 answered twice, a byte gap apart", with(type4Data, "twice gap"), "Agila", k, "",
-         type4Report, "2 errors"},
+         type4Report, "2 errors", Outcome::Done},
         {"type 4 answered twice, the copy late", with(type4Data, "twice late"), "Agila", k, "",
-         type4Report, "2 errors"},
+         type4Report, "2 errors", Outcome::Done},
         {"type 5",
          {"vehicle 5", "stream 0", "data 1 0A 86 70 00 90 00 00 A0 50 00"},
          "Corsa-C",
@@ -82,61 +84,97 @@ TEST(FaultRead, Roads) {
          {"B0670   SRS warning lamp - circuit malfunction Fuse", "",
           "B1000   SRS control module/crash data stored", "",
           "B2050   Passenger seat pressure sensor - communication error Fuse", ""},
-         "3 errors"},
+         "3 errors",
+         Outcome::Done},
         {"type 2 is not decoded",
          {"vehicle 2", "data 1 09 00 00 15"},
          "Monterey",
          o,
          "",
          {},
-         "Not decoded"},
-        {"no faults stored", {"vehicle 1"}, "Vectra-B", o, "", {}, "No errors"},
-        {"a data reply equal to its request", code79Data, "Astra-F", o, "", code79Report,
-         "1 error"},
+         "Not decoded",
+         Outcome::NotDecoded},
+        {"no faults stored", {"vehicle 1"}, "Vectra-B", o, "", {}, "No errors", Outcome::Done},
+        {"a data reply equal to its request", code79Data, "Astra-F", o, "", code79Report, "1 error",
+         Outcome::Done},
         {"the same reply behind the line's echo", with(code79Data, "echo"), "Astra-F", o, "",
-         code79Report, "1 error"},
-        {"no model selected", type1Data, "", "", "", {}, cleared},
-        {"silence after the opening", {"stream silent"}, "Astra-F", o, lost, {}, cleared},
-        {"opening for the wrong module type", {"vehicle 4"}, "Astra-G", o, lost, {}, cleared},
-        {"acknowledgement refused", {"ack 15"}, "Astra-F", o, refused, {}, cleared},
-        {"acknowledgement missing", {"inject reply 1 silent"}, "Astra-F", o, refused, {}, cleared},
+         code79Report, "1 error", Outcome::Done},
+        {"no model selected", type1Data, "", "", "", {}, cleared, Outcome::NoVehicle},
+        {"silence after the opening",
+         {"stream silent"},
+         "Astra-F",
+         o,
+         lost,
+         {},
+         cleared,
+         Outcome::NoAnswer},
+        {"opening for the wrong module type",
+         {"vehicle 4"},
+         "Astra-G",
+         o,
+         lost,
+         {},
+         cleared,
+         Outcome::NoAnswer},
+        {"acknowledgement refused",
+         {"ack 15"},
+         "Astra-F",
+         o,
+         refused,
+         {},
+         cleared,
+         Outcome::RefusedReply},
+        {"acknowledgement missing",
+         {"inject reply 1 silent"},
+         "Astra-F",
+         o,
+         refused,
+         {},
+         cleared,
+         Outcome::RefusedReply},
         {"acknowledgement with a bad checksum still passes",
-         with(type1Data, "inject reply 1 badsum"), "Astra-F", o, "", type1Report, "3 errors"},
+         with(type1Data, "inject reply 1 badsum"), "Astra-F", o, "", type1Report, "3 errors",
+         Outcome::Done},
         {"data reply with a bad checksum",
          with(type1Data, "inject reply 2 badsum"),
          "Astra-F",
          o,
          refused,
          {},
-         cleared},
+         cleared,
+         Outcome::RefusedReply},
         {"data reply cut short",
          with(type1Data, "inject reply 4 cut"),
          "Astra-F",
          o,
          refused,
          {},
-         cleared},
+         cleared,
+         Outcome::RefusedReply},
         {"data reply with a wrong code",
          with(type1Data, "data-code 46"),
          "Astra-F",
          o,
          refused,
          {},
-         cleared},
+         cleared,
+         Outcome::RefusedReply},
         {"data reply stalls",
          with(type1Data, "inject reply 3 stall"),
          "Astra-F",
          o,
          refused,
          {},
-         cleared},
+         cleared,
+         Outcome::RefusedReply},
         {"cable unplugged",
          with(type1Data, "inject reply 2 unplug"),
          "Astra-F",
          o,
          refused,
          {},
-         cleared},
+         cleared,
+         Outcome::RefusedReply},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +183,15 @@ TEST(FaultRead, Roads) {
         io.report = {"old line"};
         MainState s;
         s.Port = sim.port();
-        ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, !c.model.empty(), c.model);
+        const FaultRead r = ReadFaultCodes(s.Port, s.FaultData, io, !c.model.empty(), c.model);
+        EXPECT_EQ(r.outcome, c.outcome);
+        // What was read is handed back as it was shown.
+        if (c.outcome == Outcome::Done || c.outcome == Outcome::NotDecoded) {
+            EXPECT_EQ(r.report.lines, c.report);
+            EXPECT_EQ(r.report.caption, c.count);
+            EXPECT_EQ(r.bytes, s.FaultData);
+            EXPECT_FALSE(r.line.entries.empty());
+        }
 
         if (c.message.empty()) {
             EXPECT_TRUE(io.messages.empty()) << io.messages[0].text;
@@ -154,6 +200,7 @@ TEST(FaultRead, Roads) {
             EXPECT_EQ(io.messages[0].text, c.message);
             EXPECT_EQ(io.messages[0].title, "Error");
             EXPECT_EQ(io.messages[0].icon, Icon::Error);
+            EXPECT_EQ(OutcomeOf(msg::FaultReadOutcomes, c.message), c.outcome);
         }
         EXPECT_EQ(io.report, c.report);
         EXPECT_EQ(io.count, c.count);
@@ -189,7 +236,7 @@ TEST(FaultRead, RepliesFillTheBufferInOrder) {
         MainState s;
         s.Port = sim.port();
         s.FaultData.fill(0xEE);
-        ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, true, "Movano");
+        ReadFaultCodes(s.Port, s.FaultData, io, true, "Movano");
         ASSERT_TRUE(io.messages.empty());
         for (std::size_t i = 0; i < 64; ++i) {
             if (i >= c.filled) {
@@ -219,7 +266,7 @@ TEST(FaultRead, WaitWindowProgress) {
         test::RecordingIO io;
         MainState s;
         s.Port = sim.port();
-        ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, true, "Tigra");
+        ReadFaultCodes(s.Port, s.FaultData, io, true, "Tigra");
         EXPECT_EQ(io.waitPositions, c.positions);
         EXPECT_TRUE(io.messages.empty());
         EXPECT_EQ(io.Events({"wait"}), "wait shown wait hidden");
@@ -235,7 +282,7 @@ TEST(FaultReadWait, GivesUpWhenTheBarIsFull) {
     test::RecordingIO io({.realTime = false});
     CableLink link(line, io);
     FaultBuffer FaultData{};
-    FaultExchange(link, io, FaultData, 1);
+    EXPECT_EQ(FaultExchange(link, io, FaultData, 1).outcome, Outcome::NoAnswer);
 
     std::vector<int> full;
     for (int i = 0; i <= 100; ++i)
@@ -251,18 +298,19 @@ TEST(FaultRead, RefusalsBeforeThePort) {
         bool selected;
         std::string model;
         std::string message, title;
+        Outcome outcome;
     };
     const Case cases[] = {
-        {false, "Astra-F", "", ""},
-        {true, "Astra", "Select vehicle type !", "Opel"},
-        {true, "Astra-F", "Can`t open COM1 port !", "Error"},
+        {false, "Astra-F", "", "", Outcome::NoVehicle},
+        {true, "Astra", "Select vehicle type !", "Opel", Outcome::NoVehicle},
+        {true, "Astra-F", "Can`t open COM1 port !", "Error", Outcome::PortRefused},
     };
     for (const auto& c : cases) {
         test::RecordingIO io;
         io.report = {"old"};
         MainState s;
         s.Port = CablePort{"/nonexistent/tty", {}};
-        ReadFaultCodes(s.Port, s.ComHandle, s.FaultData, io, c.selected, c.model);
+        EXPECT_EQ(ReadFaultCodes(s.Port, s.FaultData, io, c.selected, c.model).outcome, c.outcome);
         EXPECT_TRUE(io.report.empty());
         EXPECT_EQ(io.count, "");
         EXPECT_FALSE(io.waitShown);

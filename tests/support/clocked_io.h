@@ -33,11 +33,12 @@ public:
     void ClearReport() override { inner_.ClearReport(); }
     void AppendReport(const std::string& line) override { inner_.AppendReport(line); }
     void SetFaultCount(const std::string& caption) override { inner_.SetFaultCount(caption); }
-    void SetCableButtonsEnabled(bool enabled) override { inner_.SetCableButtonsEnabled(enabled); }
+    void UpdateHoldsCable(bool holds) override { inner_.UpdateHoldsCable(holds); }
     void SetFlashRange(int maximum) override { inner_.SetFlashRange(maximum); }
     void SetFlashPosition(int position) override { inner_.SetFlashPosition(position); }
     void BlockFramesBegin() override { inner_.BlockFramesBegin(); }
-    void RepaintMain() override { inner_.RepaintMain(); }
+    void RecoveryAttemptFailed() override { inner_.RecoveryAttemptFailed(); }
+    void UpdateProgressed() override { inner_.UpdateProgressed(); }
     void ShowWait() override { inner_.ShowWait(); }
     void SetWaitPosition(int position) override { inner_.SetWaitPosition(position); }
     void HideWait() override { inner_.HideWait(); }

@@ -80,9 +80,10 @@ public:
         count = caption;
         events.push_back("count:" + caption);
     }
-    void SetCableButtonsEnabled(bool enabled) override {
-        buttonsEnabled = enabled;
-        events.push_back(enabled ? "on" : "off");
+    // "off" while the update holds the cable, "on" once it let it go.
+    void UpdateHoldsCable(bool holds) override {
+        buttonsEnabled = !holds;
+        events.push_back(holds ? "off" : "on");
     }
     void SetFlashRange(int maximum) override {
         flashMax = maximum;
@@ -92,7 +93,10 @@ public:
         flashPosition = position;
         events.push_back("p" + std::to_string(position));
     }
-    void RepaintMain() override {
+    // "R": a point where a window paints at once, the one and the other.
+    void RecoveryAttemptFailed() override { Repaint(); }
+    void UpdateProgressed() override { Repaint(); }
+    void Repaint() {
         events.push_back("R");
         if (options_.timeline != nullptr) options_.timeline->push_back("R");
     }

@@ -30,6 +30,7 @@ struct LoadCase {
     Bytes content;
     const char* romfileText;
     const char* events; // progress, buttons and messages, in order
+    Outcome outcome;
     Image image;
     const char* detailHas = "";
 };
@@ -45,37 +46,37 @@ constexpr std::size_t TwoBlocks = RomFirstBlock + 2 * RomBlockSize;
 // clang-format off
 const LoadCase LoadCases[] = {
     {"NoFileText", Source::File, FileOf(300, 0xCD, 1), "",
-     "p0 msg:Open file first ! on", Image::Kept},
+     "p0 msg:Open file first ! on", Outcome::FileRefused, Image::Kept},
     {"Empty", Source::File, {}, "fw.bin",
-     "p0 off msg:Unknown file format ! on", Image::IsFile},
+     "p0 off msg:Unknown file format ! on", Outcome::FileRefused, Image::IsFile},
     {"MarkCC", Source::File, FileOf(TwoBlocks, 0xCC, 2), "fw.bin",
-     "p0 off msg:Unknown file format ! on", Image::IsFile},
+     "p0 off msg:Unknown file format ! on", Outcome::FileRefused, Image::IsFile},
     {"MarkCE", Source::File, FileOf(TwoBlocks, 0xCE, 2), "fw.bin",
-     "p0 off msg:Unknown file format ! on", Image::IsFile},
+     "p0 off msg:Unknown file format ! on", Outcome::FileRefused, Image::IsFile},
     {"LargestAllowed", Source::File, FileOf(65535, 0xCD, 253), "fw.bin",
-     ReachedPort, Image::IsFile},
+     ReachedPort, Outcome::PortRefused, Image::IsFile},
     {"OneByteTooBig", Source::File, FileOf(65536, 0xCD, 0), "fw.bin",
-     "p0 off msg:File is to Big ! on", Image::Kept},
+     "p0 off msg:File is to Big ! on", Outcome::FileRefused, Image::Kept},
     {"ShorterThanHeader", Source::File, FileOf(15, 0xCD, 0), "fw.bin",
-     "p0 off msg:File is too short ! on", Image::IsFile, "holds 15 bytes"},
+     "p0 off msg:File is too short ! on", Outcome::FileRefused, Image::IsFile, "holds 15 bytes"},
     {"ShorterThanBlocks", Source::File, FileOf(TwoBlocks - 1, 0xCD, 2), "fw.bin",
-     "p0 off msg:File is too short ! on", Image::IsFile, "2 blocks need 532"},
+     "p0 off msg:File is too short ! on", Outcome::FileRefused, Image::IsFile, "2 blocks need 532"},
     {"HoldsItsBlocksExactly", Source::File, FileOf(TwoBlocks, 0xCD, 2), "fw.bin",
-     ReachedPort, Image::IsFile},
+     ReachedPort, Outcome::PortRefused, Image::IsFile},
     {"MissingFile", Source::Missing, {}, "fw.bin",
-     "p0 off msg:Can`t read file !\rNo such file or directory on", Image::Kept, "/missing.bin"},
+     "p0 off msg:Can`t read file !\rNo such file or directory on", Outcome::FileRefused, Image::Kept, "/missing.bin"},
     // Only a regular file is read: a FIFO would be waited on, a device read without end.
     {"Folder", Source::Folder, {}, "fw.bin",
-     "p0 off msg:Can`t read file !\rIt is a folder, not a file. on", Image::Kept, "File: "},
+     "p0 off msg:Can`t read file !\rIt is a folder, not a file. on", Outcome::FileRefused, Image::Kept, "File: "},
 #ifndef _WIN32
     {"Fifo", Source::Fifo, {}, "fw.bin",
-     "p0 off msg:Can`t read file !\rIt is a pipe (FIFO), not a file. on", Image::Kept,
+     "p0 off msg:Can`t read file !\rIt is a pipe (FIFO), not a file. on", Outcome::FileRefused, Image::Kept,
      "/fw.fifo"},
 #endif
     {"Device", Source::Device, {}, "fw.bin",
-     "p0 off msg:Can`t read file !\rIt is a device, not a file. on", Image::Kept, DevicePath},
+     "p0 off msg:Can`t read file !\rIt is a device, not a file. on", Outcome::FileRefused, Image::Kept, DevicePath},
     {"TextButNoPath", Source::NoPath, {}, "fw.bin",
-     "p0 off msg:Can`t read file !\rNo such file or directory on", Image::Kept,
+     "p0 off msg:Can`t read file !\rNo such file or directory on", Outcome::FileRefused, Image::Kept,
      "No file was chosen"},
 };
 // clang-format on
@@ -122,7 +123,7 @@ TEST_P(Load, RefusesOrReachesThePort) {
     }
 
     test::RecordingIO ui({.realTime = false});
-    StartUpdate(s.Port, s.ComHandle, s.Rom, ui, c.romfileText);
+    EXPECT_EQ(StartUpdate(s.Port, s.Rom, ui, c.romfileText).outcome, c.outcome);
 
     EXPECT_EQ(ui.Events({"p", "=", "off", "on", "msg:"}), c.events);
     ASSERT_EQ(ui.messages.size(), 1u);

@@ -101,6 +101,7 @@ struct StopCase {
     StoppingIO::Condition when;
     std::string frames;  // what the cable got, in Letters
     std::string message; // the one message, or "" for none
+    Outcome outcome;
     std::string detail;
     std::size_t accepted = 0; // blocks the cable holds
 };
@@ -110,26 +111,26 @@ const std::string NoBlock = "No block was sent: the cable's firmware is as it wa
 // clang-format off
 const StopCase StopCases[] = {
     {"UpdateBeforeAnything", Road::Update, {}, [](const auto&) { return true; },
-     "", "Update interrupted !", NoBlock},
+     "", "Update interrupted !", Outcome::Stopped, NoBlock},
     {"UpdateAfterTheWakeUp", Road::Update, {}, After("AA", 1),
-     "W", "Update interrupted !", NoBlock},
+     "W", "Update interrupted !", Outcome::Stopped, NoBlock},
     {"UpdateAfterBlock1", Road::Update, {}, After("46", 1),
-     "WS" + Block(), "Update interrupted !", WayBack(2), 1},
+     "WS" + Block(), "Update interrupted !", Outcome::Stopped, WayBack(2), 1},
     {"UpdateInTheMiddleOfBlock3", Road::Update, {}, After("55", 17 * 2 + 9),
-     "WS" + Block() + Block() + std::string(9, 'B'), "Update interrupted !", WayBack(3), 2},
+     "WS" + Block() + Block() + std::string(9, 'B'), "Update interrupted !", Outcome::Stopped, WayBack(3), 2},
     // A restart's frames and pauses are no place to wait: the stop is taken
     // before its next frame, and the stop, not the lost link, is told.
     {"UpdateWhileARestartPauses", Road::Update, {"inject block 2 data 4 silent"},
      After("55", 17 + 1 + 4), "WS" + Block() + std::string(5, 'B'), "Update interrupted !",
-     WayBack(2), 1},
+     Outcome::Stopped, WayBack(2), 1},
     {"UpdateWithinARestart", Road::Update, {"inject block 2 data 4 silent"}, After("AA", 2),
-     "WS" + Block() + std::string(5, 'B') + "W", "Update interrupted !", WayBack(2), 1},
+     "WS" + Block() + std::string(5, 'B') + "W", "Update interrupted !", Outcome::Stopped, WayBack(2), 1},
     {"UpdateAfterTheLastCommit", Road::Update, {}, After("46", 3),
-     "WS" + Block() + Block() + Block(), "Update completed successfully !", "", 3},
-    {"IdentityBeforeTheQuery", Road::Identity, {}, After("AA", 1), "W", "", ""},
+     "WS" + Block() + Block() + Block(), "Update completed successfully !", Outcome::Done, "", 3},
+    {"IdentityBeforeTheQuery", Road::Identity, {}, After("AA", 1), "W", "", Outcome::Stopped, ""},
     {"FaultsWhileTheModuleWaits", Road::Faults, {"vehicle 1", "stream 50 10"}, After("4F", 1),
-     "O", "", ""},
-    {"FaultsBetweenDataRequests", Road::Faults, {"vehicle 1"}, After("45", 2), "OEE", "", ""},
+     "O", "", Outcome::Stopped, ""},
+    {"FaultsBetweenDataRequests", Road::Faults, {"vehicle 1"}, After("45", 2), "OEE", "", Outcome::Stopped, ""},
 };
 // clang-format on
 
@@ -153,16 +154,22 @@ TEST_P(Stop, EndsBetweenFrames) {
     FaultBuffer data{};
     UpdateState s;
     switch (c.road) {
-    case Road::Update:
+    case Road::Update: {
         s.RomFileName = File;
         s.RomImage = Rom;
-        StartFlashing(link, clocked, s);
+        const UpdateRun r = StartFlashing(link, clocked, s);
+        EXPECT_EQ(r.outcome, c.outcome);
+        // Past the first block frame it tells where it stopped: the block after those kept.
+        const bool incomplete = c.outcome == Outcome::Stopped && c.detail != NoBlock;
+        EXPECT_EQ(r.incomplete, incomplete);
+        EXPECT_EQ(r.block, incomplete ? static_cast<int>(c.accepted) + 1 : 0);
         break;
+    }
     case Road::Identity:
-        UnitIdExchange(link);
+        EXPECT_EQ(UnitIdExchange(link).outcome, c.outcome);
         break;
     case Road::Faults:
-        FaultExchange(link, clocked, data, 1);
+        EXPECT_EQ(FaultExchange(link, clocked, data, 1).outcome, c.outcome);
         break;
     }
 

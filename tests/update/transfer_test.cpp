@@ -15,6 +15,7 @@
 #include "support/rom_file.h"
 #include "support/sim_process.h"
 #include "update/flash.h"
+#include "update/messages.h"
 
 namespace srs {
 namespace {
@@ -94,6 +95,8 @@ struct TransferCase {
     std::vector<std::string> cable; // scenario lines for the virtual cable
     std::string frames;             // in Expand's shorthand
     const char* message;
+    Outcome outcome;
+    int stoppedAt; // the block an incomplete firmware stopped at; 0: none
     const char* progress;
     std::string pauses = {}; // when given: every pause but the byte pacing
     std::string logHas = {}; // when given: a line the cable's log must hold
@@ -102,45 +105,45 @@ struct TransferCase {
 // clang-format off
 const TransferCase TransferCases[] = {
     {"NoBlocks", 0, {},
-     "WS", Completed, "p0 =0 p0 R p1", "20 1 10"},
+     "WS", Completed, Outcome::Done, 0, "p0 =0 p0 R p1", "20 1 10"},
     {"FlashingDisabled", 2, {"status 15"},
-     "WS", "Flashing disabled !", "p0", "20 1 10"},
+     "WS", "Flashing disabled !", Outcome::FlashingDisabled, 0, "p0", "20 1 10"},
     {"NoWakeUpReply", 2, {"inject reply 1 silent"},
-     "W", "No communication !", "p0", "20 1 10"},
+     "W", "No communication !", Outcome::RefusedReply, 0, "p0", "20 1 10"},
     {"NoStatusReply", 2, {"inject reply 2 silent"},
-     "WS", "No communication !", "p0", "20 1 10"},
+     "WS", "No communication !", Outcome::RefusedReply, 0, "p0", "20 1 10"},
     {"TrailByteFirst", 1, {},
-     "WS B+", Completed, "p0 =1 p0 R p1 R p1",
+     "WS B+", Completed, Outcome::Done, 0, "p0 =1 p0 R p1 R p1",
      "20 1 10" + Repeat(" 10", 18), "rx 55 2F 5A 47 D1 E4 7E 03 55 0B 02 01 "},
     {"RestartAtData9OfBlock5", 5, {"inject block 5 data 9 silent"},
-     "WS B+B+B+B+ OD9 WS B+", Completed, "p0 =5 p0 R p1 R p2 R p3 R p4 R p5 R p5"},
+     "WS B+B+B+B+ OD9 WS B+", Completed, Outcome::Done, 0, "p0 =5 p0 R p1 R p2 R p3 R p4 R p5 R p5"},
     {"Block1RejectedThreeTimes", 2, {"commit 1 15 15 15"},
-     "WS B- WS B- WS B-", CrcError, "p0 =2 p0 R"},
+     "WS B- WS B- WS B-", CrcError, Outcome::BlockCrcError, 1, "p0 =2 p0 R"},
     {"Block2RejectedFourTimes", 2, {"commit 2 15 15 15 15"},
-     "WS B+ B- WS B- WS B- WS B-", CrcError, "p0 =2 p0 R p1 R"},
+     "WS B+ B- WS B- WS B- WS B-", CrcError, Outcome::BlockCrcError, 2, "p0 =2 p0 R p1 R"},
     {"Blocks3And4RejectedOnceAndTwice", 4, {"commit 3 15", "commit 4 15 15"},
-     "WS B+ B+ B- WS B+ B- WS B- WS B+", Completed, "p0 =4 p0 R p1 R p2 R p3 R p4 R p4"},
+     "WS B+ B+ B- WS B+ B- WS B- WS B+", Completed, Outcome::Done, 0, "p0 =4 p0 R p1 R p2 R p3 R p4 R p4"},
     // Replies: 1-2 start, 3-20 block 1, 21-38 block 2 (rejected), 39-40
     // restart, 41 opening again, 45 its fourth data frame.
     {"RejectionsCountAcrossARestart", 2, {"commit 2 15 15 15", "inject reply 45 silent"},
-     "WS B+ B- WS OD4 WS B- WS B- WS B+", Completed, "p0 =2 p0 R p1 R p2 R p2"},
+     "WS B+ B- WS OD4 WS B- WS B- WS B+", Completed, Outcome::Done, 0, "p0 =2 p0 R p1 R p2 R p2"},
     {"LinkLostInLastBlock", 2, {"inject block 2 data 5 unplug"},
-     "WS B+ OD5 X", "Communication lost !", "p0 =2 p0 R p1 R R R R"},
+     "WS B+ OD5 X", "Communication lost !", Outcome::NoAnswer, 2, "p0 =2 p0 R p1 R R R R"},
     // Reply 21 answers the restart's wake-up after block 1's rejection.
     {"LinkLostAfterRejection", 1, {"commit 1 15", "inject reply 21 unplug"},
-     "WS B- W X", "Cable is silent\rTurn power OFF/ON", "p0 =1 p0 R R R R"},
+     "WS B- W X", "Cable is silent\rTurn power OFF/ON", Outcome::NoAnswer, 1, "p0 =1 p0 R R R R"},
     // A second copy of each reply is no answer to the frame after it: the
     // refused commit is seen, and block 2 is sent again.
     {"AnsweredTwice", 3, {"commit 2 15", "twice"},
-     "WS B+ B- WS B+ B+", Completed, "p0 =3 p0 R p1 R p2 R p3 R p3"},
+     "WS B+ B- WS B+ B+", Completed, Outcome::Done, 0, "p0 =3 p0 R p1 R p2 R p3 R p3"},
     {"AnsweredTwiceAByteGapApart", 3, {"commit 2 15", "twice gap"},
-     "WS B+ B- WS B+ B+", Completed, "p0 =3 p0 R p1 R p2 R p3 R p3"},
+     "WS B+ B- WS B+ B+", Completed, Outcome::Done, 0, "p0 =3 p0 R p1 R p2 R p3 R p3"},
     {"AnsweredTwiceTheCopyLate", 3, {"commit 2 15", "twice late"},
-     "WS B+ B- WS B+ B+", Completed, "p0 =3 p0 R p1 R p2 R p3 R p3"},
+     "WS B+ B- WS B+ B+", Completed, Outcome::Done, 0, "p0 =3 p0 R p1 R p2 R p3 R p3"},
     {"AnsweredTwiceAndRefused", 1, {"commit 1 15 15 15", "twice"},
-     "WS B- WS B- WS B-", CrcError, "p0 =1 p0 R"},
+     "WS B- WS B- WS B-", CrcError, Outcome::BlockCrcError, 1, "p0 =1 p0 R"},
     {"ResendsOfOneBlockAreBounded", 1, std::vector<std::string>(11, "inject block 1 open badsum"),
-     "WS" + Repeat("OWS", 10) + "O", "No communication !", "p0 =1 p0 R"},
+     "WS" + Repeat("OWS", 10) + "O", "No communication !", Outcome::RefusedReply, 1, "p0 =1 p0 R"},
 };
 // clang-format on
 
@@ -160,7 +163,11 @@ TEST_P(Transfer, Scenario) {
     s.Rom.RomFileName = test::WriteBytes(sim.dir() + "/fw.bin", rom);
 
     test::RecordingIO ui;
-    StartUpdate(s.Port, s.ComHandle, s.Rom, ui, "fw.bin");
+    const UpdateRun r = StartUpdate(s.Port, s.Rom, ui, "fw.bin");
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.block, c.stoppedAt);
+    EXPECT_EQ(r.incomplete, c.stoppedAt > 0);
+    EXPECT_FALSE(r.line.entries.empty());
 
     // The purge after the last block asks for no answer, so the cable may
     // log it a moment after the update has returned.
@@ -181,6 +188,7 @@ TEST_P(Transfer, Scenario) {
     ASSERT_EQ(ui.messages.size(), 1u);
     const bool completed = std::string(c.message) == Completed;
     EXPECT_EQ(ui.messages[0].text, c.message);
+    EXPECT_EQ(OutcomeOf(msg::UpdateOutcomes, c.message), c.outcome);
     EXPECT_EQ(ui.messages[0].title, completed ? "Info" : "Error");
     EXPECT_EQ(ui.messages[0].icon, completed ? Icon::Information : Icon::Error);
     // The box is shown while the buttons are still disabled.

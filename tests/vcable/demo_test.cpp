@@ -29,7 +29,6 @@ protected:
     CablePort port;
     std::vector<std::shared_ptr<const CableModel>> cables; // one per run
     test::RecordingIO io;
-    rs232::Handle ComHandle = 42;
 };
 
 TEST_F(Demo, IsAPortInsideTheProgram) {
@@ -39,15 +38,16 @@ TEST_F(Demo, IsAPortInsideTheProgram) {
 }
 
 TEST_F(Demo, ReadsTheIdentity) {
-    ReadUnitId(port, ComHandle, io);
+    const IdentityRead r = ReadUnitId(port, io);
     EXPECT_TRUE(io.messages.empty());
     EXPECT_EQ(io.unitId, "DEMO 1.0");
-    EXPECT_EQ(ComHandle, rs232::InvalidHandle); // no port was opened
+    EXPECT_EQ(r.outcome, Outcome::Done);
+    EXPECT_EQ(r.unitId, "DEMO 1.0");
 }
 
 TEST_F(Demo, ReadsStoredFaults) {
     FaultBuffer FaultData{};
-    ReadFaultCodes(port, ComHandle, FaultData, io, true, "Astra-F");
+    ReadFaultCodes(port, FaultData, io, true, "Astra-F");
     EXPECT_TRUE(io.messages.empty());
     const std::vector<std::string> report{
         "",
@@ -76,8 +76,8 @@ TEST_F(Demo, UpdatesTheFirmware) {
     UpdateState s;
     s.RomFileName = test::WriteBytes((dir / "fw.bin").string(), rom);
 
-    ReadUnitId(port, ComHandle, io);
-    StartUpdate(port, ComHandle, s, io, "fw.bin");
+    ReadUnitId(port, io);
+    StartUpdate(port, s, io, "fw.bin");
     std::filesystem::remove_all(dir);
 
     ASSERT_EQ(io.messages.size(), 1u);

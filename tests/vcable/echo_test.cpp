@@ -160,23 +160,22 @@ TEST(Echo, IsNoAnswer) {
         const CablePort port{"echo", [&]() -> std::unique_ptr<Line> {
                                  return std::make_unique<ModelLine>(model, clock);
                              }};
-        rs232::Handle ComHandle = rs232::InvalidHandle;
         std::string shown;
         switch (c.road) {
         case Road::Identity:
-            ReadUnitId(port, ComHandle, clocked);
+            ReadUnitId(port, clocked);
             shown = io.unitId;
             break;
         case Road::FaultRead: {
             FaultBuffer FaultData{};
-            ReadFaultCodes(port, ComHandle, FaultData, clocked, true, "Astra-F");
+            ReadFaultCodes(port, FaultData, clocked, true, "Astra-F");
             shown = io.count;
             break;
         }
         case Road::Update: {
             UpdateState s;
             s.RomFileName = test::WriteBytes(dir.path() + "/fw.bin", rom);
-            StartUpdate(port, ComHandle, s, clocked, "fw.bin");
+            StartUpdate(port, s, clocked, "fw.bin");
             const bool completed = c.message == "Update completed successfully !";
             EXPECT_EQ(model.Firmware(), completed ? test::AcceptedOf(rom, 1) : Bytes{});
             break;

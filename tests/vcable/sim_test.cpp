@@ -25,9 +25,8 @@ using std::chrono::milliseconds;
 TEST(Sim, StrictAnswersLateButInTime) {
     test::SimProcess sim({"--strict", "60", "--id", "STRICT"});
     test::RecordingIO io;
-    rs232::Handle ComHandle = rs232::InvalidHandle;
     const auto start = Clock::now();
-    ReadUnitId(sim.port(), ComHandle, io);
+    ReadUnitId(sim.port(), io);
     const auto took = Clock::now() - start;
     EXPECT_TRUE(io.messages.empty());
     EXPECT_EQ(io.unitId, "STRICT");
@@ -39,8 +38,7 @@ TEST(Sim, StrictAnswersLateButInTime) {
 TEST(Sim, PlaysTheDemoCar) {
     test::SimProcess sim({"--demo"});
     test::RecordingIO io;
-    rs232::Handle ComHandle = rs232::InvalidHandle;
-    ReadUnitId(sim.port(), ComHandle, io);
+    ReadUnitId(sim.port(), io);
     EXPECT_EQ(io.unitId, "DEMO 1.0");
 }
 
