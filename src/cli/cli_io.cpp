@@ -82,12 +82,10 @@ void CliIO::ShowMessage(const std::string& text, const std::string& title, Icon 
         progressShown_ = false;
     }
     if (icon == Icon::Information) {
-        successes.push_back(text);
         std::printf("%s\n", TerminalText(text).c_str());
         std::fflush(stdout);
         return;
     }
-    failed = true;
     (void)title;
     std::fprintf(stderr, "%s\n", TerminalText(text).c_str());
     if (!detail.empty()) std::fprintf(stderr, "%s\n", detail.c_str());
@@ -114,8 +112,8 @@ void CliIO::Pause(unsigned ms) {
 }
 
 bool CliIO::StopRequested() {
-    if (stopped) return true;
-    if (StopSignal() != 0) return stopped = true;
+    if (stopped_) return true;
+    if (StopSignal() != 0) return stopped_ = true;
     const bool hungUp = HungUp();
     // A terminal that hung up has closed its outputs too: one note says it.
     const bool closed = !hungUp && (notedClosed_ || OutputClosed());
@@ -124,7 +122,7 @@ bool CliIO::StopRequested() {
     // would leave the cable's firmware incomplete.
     const bool stop = !replacing_ || (hungUp && HangUpEndsTheProgram);
     NoteUnattended(hungUp, closed, stop);
-    return stopped = stop;
+    return stopped_ = stop;
 }
 
 void CliIO::NoteUnattended(bool hungUp, bool closed, bool stop) {

@@ -5,9 +5,7 @@
 #pragma once
 
 #include <chrono>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "cable/port.h"
 #include "faults/fault_io.h"
@@ -37,21 +35,8 @@ public:
     bool StopRequested() override;
     void BlockFramesBegin() override { replacing_ = true; }
 
-    void SetUnitId(const std::string& text) override { unitId = text; }
-    void ClearReport() override { report.clear(); }
-    void AppendReport(const std::string& line) override { report.push_back(line); }
-    void SetFaultCount(const std::string& caption) override { count = caption; }
     void SetFlashRange(int maximum) override;
     void SetFlashPosition(int position) override;
-
-    // What the procedures left behind.
-    bool failed = false;
-    std::optional<std::string> unitId; // none: no identity came
-    bool stopped = false;              // StopRequested() said so
-
-    std::vector<std::string> report;
-    std::string count;
-    std::vector<std::string> successes;
 
 private:
     void DrawProgress(bool final);
@@ -66,6 +51,7 @@ private:
     int flashMax_ = 0, flashPos_ = 0;
     int blocksLogged_ = 0;
     bool replacing_ = false; // the first block frame is going out
+    bool stopped_ = false;   // StopRequested() said so
     bool notedHangUp_ = false, notedClosed_ = false;
     std::chrono::steady_clock::time_point flashStart_{};
 };
