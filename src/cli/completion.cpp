@@ -110,6 +110,22 @@ std::string FindCommand(const std::vector<Named>& all, const std::string& words,
     return s;
 }
 
+// Each option that takes a value, by the case pattern that finds it in bash
+// and zsh alike: "*/--name" for the program's own, "'command'/--name" else.
+template <typename F>
+void ForEachValued(const CompletedCommand& program, const std::vector<Named>& all, F&& values) {
+    for (const auto& o : program.options)
+        if (o.takesValue)
+            for (const auto& name : o.names)
+                values("*/" + name, o.values);
+    for (const auto& n : all)
+        if (n.command != &program)
+            for (const auto& o : n.command->options)
+                if (o.takesValue)
+                    for (const auto& name : o.names)
+                        values(Sh(n.path) + "/" + name, o.values);
+}
+
 } // namespace
 
 std::string BashCompletion(const CompletedCommand& program) {
@@ -123,16 +139,7 @@ std::string BashCompletion(const CompletedCommand& program) {
         s += "    " + pattern + ") words=" + Sh(Joined(c.words, " ")) +
              (c.files ? " files=1" : "") + " ;;\n";
     };
-    for (const auto& o : program.options)
-        if (o.takesValue)
-            for (const auto& name : o.names)
-                values("*/" + name, o.values);
-    for (const auto& n : all)
-        if (n.command != &program)
-            for (const auto& o : n.command->options)
-                if (o.takesValue)
-                    for (const auto& name : o.names)
-                        values(Sh(n.path) + "/" + name, o.values);
+    ForEachValued(program, all, values);
     s += "    *)\n        case $command in\n";
     for (const auto& n : all) {
         std::vector<std::string> words;
@@ -170,16 +177,7 @@ std::string ZshCompletion(const CompletedCommand& program) {
         s += "    (" + pattern + ") values=(" + Joined(c.words, " ") + ")" +
              (c.files ? " files=1" : "") + " ;;\n";
     };
-    for (const auto& o : program.options)
-        if (o.takesValue)
-            for (const auto& name : o.names)
-                values("*/" + name, o.values);
-    for (const auto& n : all)
-        if (n.command != &program)
-            for (const auto& o : n.command->options)
-                if (o.takesValue)
-                    for (const auto& name : o.names)
-                        values(Sh(n.path) + "/" + name, o.values);
+    ForEachValued(program, all, values);
     s += "    (*)\n        case $command in\n";
     for (const auto& n : all) {
         std::vector<std::string> entries;

@@ -619,26 +619,6 @@ TEST_F(ReportToKeep, PrintedPagesHoldTheLines) {
     }
 }
 
-// A click of the left button as the mouse hands it over, at a point of the
-// screen.
-void LeftClickAt(POINT p) {
-    const auto scale = [](LONG v, int metric) {
-        return static_cast<LONG>((v * 65535 + GetSystemMetrics(metric) / 2) /
-                                 (GetSystemMetrics(metric) - 1));
-    };
-    INPUT in[3] = {};
-    for (auto& i : in) {
-        i.type = INPUT_MOUSE;
-        i.mi.dx = scale(p.x, SM_CXSCREEN);
-        i.mi.dy = scale(p.y, SM_CYSCREEN);
-        i.mi.dwFlags = MOUSEEVENTF_ABSOLUTE;
-    }
-    in[0].mi.dwFlags |= MOUSEEVENTF_MOVE;
-    in[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
-    in[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
-    SendInput(3, in, sizeof(INPUT));
-}
-
 // Whether this thread is inside a menu's modal loop.
 bool InMenuLoop() {
     GUITHREADINFO info{};

@@ -400,8 +400,9 @@ inline void RestartWindows(srs::ControllerOptions options) {
     Form1->setMessageSink([](const srs::Message& m) { messages.push_back(m); });
 }
 
-// A right click at a point of the screen, as the mouse makes it.
-inline void RightClickAt(POINT p) {
+// A click of a mouse button at a point of the screen, as the mouse hands it
+// over: down and up are the button's MOUSEEVENTF_ flags.
+inline void ClickAt(POINT p, DWORD down, DWORD up) {
     const auto scale = [](LONG v, int metric) {
         return static_cast<LONG>((v * 65535 + GetSystemMetrics(metric) / 2) /
                                  (GetSystemMetrics(metric) - 1));
@@ -414,9 +415,16 @@ inline void RightClickAt(POINT p) {
         i.mi.dwFlags = MOUSEEVENTF_ABSOLUTE;
     }
     in[0].mi.dwFlags |= MOUSEEVENTF_MOVE;
-    in[1].mi.dwFlags |= MOUSEEVENTF_RIGHTDOWN;
-    in[2].mi.dwFlags |= MOUSEEVENTF_RIGHTUP;
+    in[1].mi.dwFlags |= down;
+    in[2].mi.dwFlags |= up;
     SendInput(3, in, sizeof(INPUT));
+}
+
+inline void RightClickAt(POINT p) {
+    ClickAt(p, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+}
+inline void LeftClickAt(POINT p) {
+    ClickAt(p, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
 }
 
 // A point inside a group box on none of the controls it holds.
