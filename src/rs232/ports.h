@@ -21,6 +21,7 @@ struct AdapterInfo {
     UsbIds ids;                   // as read; IdentifyUsbChip drops absurd ones
     UsbChip chip;                 // from ids
     std::string serial;           // the adapter's serial number
+    std::string product;          // the adapter's own product string: "FT232R USB UART"
     std::string driver;           // Linux: "ftdi_sio", "ch341"...; Windows: "FTDIBUS", "usbser"...
     std::optional<int> latencyMs; // the FTDI latency timer, where the system tells it
 };
