@@ -79,6 +79,17 @@ std::string WithPortName(std::string_view text, std::string_view name);
 // "FTDIBUS") and its hardware ids ("USB\VID_0403&PID_6001", ...).
 bool IsUsbHardware(std::string_view enumerator, const std::vector<std::string>& hardwareIds);
 
+// The USB ids in a Windows device's hardware or compatible ids:
+// "USB\VID_0403&PID_6001&REV_0600", "FTDIBUS\COMPORT&VID_0403&PID_6001",
+// "USB\Class_02&SubClass_02". Ids and release from the first id that names
+// both ids; what no id gives, or gives absurdly, stays unknown.
+UsbIds UsbIdsOfHardwareIds(const std::vector<std::string>& ids);
+
+// The serial number in a USB device's instance id,
+// "USB\VID_0403&PID_6001\A50285BI"; "" when Windows made the last part up
+// ("6&2a3b4c5d&0&1"), or for any other kind of id.
+std::string SerialOfInstanceId(std::string_view instanceId);
+
 // Name order a user expects: runs of digits compare as numbers, so ttyUSB2
 // comes before ttyUSB10 and COM9 before COM10.
 bool NaturalLess(std::string_view a, std::string_view b);
