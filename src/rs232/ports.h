@@ -42,6 +42,17 @@ struct SerialPortInfo {
 // value saved for a port stays p.value.
 std::string AdapterLabel(const SerialPortInfo& p);
 
+// AdapterLabel of the listed port that value names (SamePort), when its
+// chip is known; "" otherwise, so that callers keep their own name for it.
+std::string AdapterLabelFor(std::string_view value, const std::vector<SerialPortInfo>& ports);
+
+// Everything known of a port's adapter on one line, for the support log (in
+// English, like the rest of it): "FTDI FT232R, ttyUSB0: USB 0403:6001,
+// release 0600, serial A50285BI, driver ftdi_sio, latency timer 16 ms",
+// each field that is not known said to be unknown. "" for a port that is no
+// USB adapter.
+std::string AdapterFacts(const SerialPortInfo& p);
+
 // The port's adapter from its USB ids: ids kept, chip identified.
 AdapterInfo AdapterOf(const UsbIds& ids);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 
 #include "base/text.h"
@@ -211,6 +212,29 @@ AdapterInfo AdapterOf(const UsbIds& ids) {
 std::string AdapterLabel(const SerialPortInfo& p) {
     if (!p.adapter.chip.name.empty() && !p.name.empty()) return p.adapter.chip.name + ", " + p.name;
     return p.friendly.empty() ? p.value : p.friendly;
+}
+
+std::string AdapterLabelFor(std::string_view value, const std::vector<SerialPortInfo>& ports) {
+    for (const SerialPortInfo& p : ports)
+        if (!p.adapter.chip.name.empty() && SamePort(p.value, value)) return AdapterLabel(p);
+    return {};
+}
+
+std::string AdapterFacts(const SerialPortInfo& p) {
+    if (!p.usb) return {};
+    const AdapterInfo& a = p.adapter;
+    auto hex = [](std::optional<std::uint16_t> v) {
+        char text[8] = "";
+        if (v) std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(*v));
+        return std::string(text);
+    };
+    std::string s = AdapterLabel(p) + ": USB ";
+    s += a.ids.vid && a.ids.pid ? hex(a.ids.vid) + ":" + hex(a.ids.pid) : "ids unknown";
+    s += ", release " + (a.ids.bcdDevice ? hex(a.ids.bcdDevice) : "unknown");
+    s += ", serial " + (a.serial.empty() ? "unknown" : a.serial);
+    s += ", driver " + (a.driver.empty() ? "unknown" : a.driver);
+    s += ", latency timer " + (a.latencyMs ? std::to_string(*a.latencyMs) + " ms" : "unknown");
+    return s;
 }
 
 bool NaturalLess(std::string_view a, std::string_view b) {
