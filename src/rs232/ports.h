@@ -18,7 +18,7 @@ namespace rs232 {
 // What is known of the USB adapter behind a port; each field may be
 // unknown (nothing, "", Unknown), and for a port of the machine all are.
 struct AdapterInfo {
-    UsbIds ids;                   // as read; IdentifyUsbChip drops absurd ones
+    UsbIds ids;                   // as read, absurd values left out
     UsbChip chip;                 // from ids
     std::string serial;           // the adapter's serial number
     std::string product;          // the adapter's own product string: "FT232R USB UART"
@@ -53,7 +53,8 @@ std::string AdapterLabelFor(std::string_view value, const std::vector<SerialPort
 // USB adapter.
 std::string AdapterFacts(const SerialPortInfo& p);
 
-// The port's adapter from its USB ids: ids kept, chip identified.
+// The port's adapter from its USB ids: the usable ids kept (UsableVendorId,
+// UsableProductId, a release of 0000 or ffff dropped), the chip identified.
 AdapterInfo AdapterOf(const UsbIds& ids);
 
 // Every serial port present, sorted by name (COM2 before COM10). On Linux:

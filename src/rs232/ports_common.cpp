@@ -204,8 +204,12 @@ std::string SerialOfInstanceId(std::string_view id) {
 
 AdapterInfo AdapterOf(const UsbIds& ids) {
     AdapterInfo a;
+    // Kept as the table reads them: an absurd value is no value.
     a.ids = ids;
-    a.chip = IdentifyUsbChip(ids);
+    a.ids.vid = UsableVendorId(ids.vid);
+    a.ids.pid = UsableProductId(a.ids.vid, ids.pid);
+    if (ids.bcdDevice == 0 || ids.bcdDevice == 0xffff) a.ids.bcdDevice.reset();
+    a.chip = IdentifyUsbChip(a.ids);
     return a;
 }
 

@@ -254,8 +254,12 @@ TEST(UsbChips, AdapterLabel) {
     p.adapter = AdapterOf(Ids(0x0403, 0x6001, 0x0600));
     EXPECT_EQ(AdapterLabel(p), "FTDI FT232R, ttyUSB0");
     EXPECT_EQ(p.value, "/dev/ttyUSB0");
-    p.adapter = AdapterOf(Ids(0xffff, 0xffff));
+    p.adapter = AdapterOf(Ids(0xffff, 0xffff, 0xffff));
     EXPECT_EQ(AdapterLabel(p), "USB serial port (ttyUSB0)");
+    EXPECT_FALSE(p.adapter.ids.vid || p.adapter.ids.pid || p.adapter.ids.bcdDevice);
+    p.adapter = AdapterOf(Ids(0x1a86, 0x0000, 0x0000));
+    EXPECT_FALSE(p.adapter.ids.pid || p.adapter.ids.bcdDevice);
+    EXPECT_EQ(AdapterOf(Ids(0x0403, 0x0000)).ids.pid, O16(0));
     p.friendly.clear();
     EXPECT_EQ(AdapterLabel(p), "/dev/ttyUSB0");
 }
