@@ -95,8 +95,9 @@ void CliIO::ShowMessage(const std::string& text, const std::string& title, Icon 
 CliIO::CliIO(bool trace, const CablePort& port, const std::string& what) : trace_(trace) {
     if (!trace_) return;
     // The adapter behind the port, for the header: listed only for a device.
-    const std::vector<rs232::SerialPortInfo> ports =
-        port.IsInProcess() ? std::vector<rs232::SerialPortInfo>{} : rs232::ListSerialPorts();
+    const std::vector<rs232::SerialPortInfo> ports = port.IsInProcess()
+                                                         ? std::vector<rs232::SerialPortInfo>{}
+                                                         : rs232::DescribePort(port.device);
     std::fputs(logline::Header(MakeLogHeader("none", port, ports)).c_str(), stderr);
     std::fputs(logline::Exchange(WallClock::now(), exchange::OnPort(what, port)).c_str(), stderr);
 }

@@ -104,7 +104,8 @@ public:
             read.model = model_;
             read.when = srs::WallClock::now();
             if (!a.port.IsInProcess())
-                read.adapter = rs232::AdapterLabelFor(a.port.device, rs232::ListSerialPorts());
+                read.adapter =
+                    rs232::AdapterLabelFor(a.port.device, rs232::DescribePort(a.port.device));
             const std::string why =
                 srs::report::WriteReport(srs::report::Build(data, a.port, read), reportFile_, Pdf);
             if (!why.empty()) {

@@ -99,9 +99,10 @@ void Controller::SetPortInUse(srs::PortInUse use) {
 }
 
 LogHeader Controller::SupportLogHeader() const {
-    LogHeader h = MakeLogHeader(options_.toolkit, state_.Port,
-                                state_.Port.IsInProcess() ? std::vector<rs232::SerialPortInfo>{}
-                                                          : options_.listPorts());
+    LogHeader h =
+        MakeLogHeader(options_.toolkit, state_.Port,
+                      state_.Port.IsInProcess() ? std::vector<rs232::SerialPortInfo>{}
+                                                : rs232::DescribePort(state_.Port.device));
     if (!options_.system.empty()) h.system = options_.system;
     return h;
 }
@@ -280,7 +281,8 @@ std::optional<report::Report> Controller::CurrentReport() const {
     report::ReadContext read = *lastRead_;
     if (!unitId_.empty()) read.unitId = unitId_;
     if (!state_.Port.IsInProcess())
-        read.adapter = rs232::AdapterLabelFor(state_.Port.device, options_.listPorts());
+        read.adapter =
+            rs232::AdapterLabelFor(state_.Port.device, rs232::DescribePort(state_.Port.device));
     return report::Build(state_.FaultData, state_.Port, read);
 }
 

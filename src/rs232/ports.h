@@ -66,6 +66,14 @@ AdapterInfo AdapterOf(const UsbIds& ids);
 std::vector<SerialPortInfo> ListSerialPorts(const std::string& devRoot = "/dev",
                                             const std::string& sysRoot = "/sys");
 
+// The one port that value names, found without opening any port, as the
+// header of a report or a log wants it: listing every port would open each
+// ttyS* to ask for its UART, raising DTR on lines that are not ours. Empty
+// when no present port is that one.
+std::vector<SerialPortInfo> DescribePort(std::string_view value,
+                                         const std::string& devRoot = "/dev",
+                                         const std::string& sysRoot = "/sys");
+
 // The value COM1 has on this system when nothing names another device:
 // /dev/ttyS0 on Linux, COM1 on Windows.
 std::string Com1Value();

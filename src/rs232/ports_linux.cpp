@@ -136,8 +136,12 @@ AdapterInfo SysfsAdapter(const std::string& ttyName, const std::string& sysRoot)
     return a;
 }
 
-std::vector<SerialPortInfo> ListSerialPorts(const std::string& devRoot,
-                                            const std::string& sysRoot) {
+namespace {
+
+// Every port, or (probeUarts false) every port without asking which ttyS*
+// have a UART: those are then all kept.
+std::vector<SerialPortInfo> Ports(const std::string& devRoot, const std::string& sysRoot,
+                                  bool probeUarts) {
     std::vector<SerialPortInfo> ports;
     std::set<std::string> seen;
 
@@ -163,7 +167,7 @@ std::vector<SerialPortInfo> ListSerialPorts(const std::string& devRoot,
         if (!usb && !uart) continue;
         std::error_code ec;
         if (seen.count(fs::weakly_canonical(path, ec).string()) != 0) continue;
-        if (uart && !HasUart(path)) continue;
+        if (uart && probeUarts && !HasUart(path)) continue;
         SerialPortInfo p;
         p.value = p.device = path.string();
         p.name = name;
@@ -202,6 +206,21 @@ std::vector<SerialPortInfo> ListSerialPorts(const std::string& devRoot,
         return NaturalLess(a.name, b.name);
     });
     return ports;
+}
+
+} // namespace
+
+std::vector<SerialPortInfo> ListSerialPorts(const std::string& devRoot,
+                                            const std::string& sysRoot) {
+    return Ports(devRoot, sysRoot, true);
+}
+
+std::vector<SerialPortInfo> DescribePort(std::string_view value, const std::string& devRoot,
+                                         const std::string& sysRoot) {
+    std::vector<SerialPortInfo> one;
+    for (SerialPortInfo& p : Ports(devRoot, sysRoot, false))
+        if (SamePort(p.value, value)) one.push_back(std::move(p));
+    return one;
 }
 
 } // namespace rs232

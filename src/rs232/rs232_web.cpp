@@ -99,6 +99,14 @@ std::vector<SerialPortInfo> ListSerialPorts(const std::string&, const std::strin
     return ports;
 }
 
+// Listing here opens no port, so the one named is taken from the list.
+std::vector<SerialPortInfo> DescribePort(std::string_view value, const std::string&,
+                                         const std::string&) {
+    std::vector<SerialPortInfo> ports = ListSerialPorts();
+    std::erase_if(ports, [&](const SerialPortInfo& p) { return !SamePort(p.value, value); });
+    return ports;
+}
+
 OpenResult OpenComDevice(const std::string& name) {
     OpenResult r;
     r.error.device = r.error.path = name;

@@ -293,6 +293,20 @@ TEST(PortListing, AdaptersFromAMadeUpSysfs) {
         EXPECT_TRUE(a.driver.empty()) << name;
     }
     EXPECT_EQ(SysfsAdapter("ttyUSB1", sys.string()).chip.name, "FTDI FT232R");
+
+    // One port described, with its adapter; a ttyS* is taken as it is, not
+    // opened to ask for a UART (the listing drops this one).
+    Touch(dev / "ttyS4");
+    const std::vector<SerialPortInfo> listed = ListSerialPorts(dev.string(), sys.string());
+    EXPECT_TRUE(std::none_of(listed.begin(), listed.end(),
+                             [](const SerialPortInfo& p) { return p.name == "ttyS4"; }));
+    const auto one = DescribePort((dev / "ttyUSB1").string(), dev.string(), sys.string());
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(AdapterLabel(one[0]), "FTDI FT232R, ttyUSB1");
+    const auto uart = DescribePort((dev / "ttyS4").string(), dev.string(), sys.string());
+    ASSERT_EQ(uart.size(), 1u);
+    EXPECT_FALSE(uart[0].usb);
+    EXPECT_TRUE(DescribePort((dev / "ttyUSB9").string(), dev.string(), sys.string()).empty());
 }
 #endif
 
