@@ -1,12 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The USB serial adapter between the cable and the line: when its latency
-// timer lets bytes through.
+// timer lets bytes through, and the core's roads through a 16 ms adapter
+// with echo, at every phase of its timer, on a clock that jumps.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "cable/identity.h"
+#include "faults/read.h"
+#include "support/clocked_io.h"
+#include "support/recording_io.h"
+#include "support/rom_file.h"
+#include "support/temp_dir.h"
+#include "update/flash.h"
 #include "vcable/adapter.h"
+#include "vcable/clock.h"
+#include "vcable/model_line.h"
+#include "vcable/scenario_of.h"
 
 namespace srs::vcable {
 namespace {
@@ -109,6 +121,70 @@ TEST(Adapter, ReadsItsLatency) {
     EXPECT_EQ(l.count(), 1);
     for (const char* bad : {"", "2", "016", "16ms", "-1"})
         EXPECT_FALSE(ParseLatency(bad, l)) << bad;
+}
+
+enum class Road { Identity, FaultRead, Update };
+
+// Through a 16 ms adapter with echo the echo comes late: the purge after the
+// wake-up leaves the end of its echo in the adapter, and that end comes
+// ahead of the reply. Every road still ends as it would on a direct line,
+// whatever the phase of the adapter's timer when the program starts.
+TEST(Adapter, EchoThroughTheTimerIsNoAnswer) {
+    const test::TempDir dir;
+    const Bytes rom = test::RomOf(1);
+    const struct {
+        const char* name;
+        Road road;
+        std::vector<std::string> scenario;
+        std::string shown;
+    } cases[] = {
+        {"identity", Road::Identity, {"id ECHO ID"}, "ECHO ID"},
+        // Codes 12 and 32 from a type 1 module.
+        {"fault read", Road::FaultRead, {"vehicle 1", "data 1 06 00 00 0C 20"}, "2 errors"},
+        {"fault read, a data reply equal to its request",
+         Road::FaultRead,
+         {"vehicle 1", "data 1 06 00 00", "data 2 4F"},
+         "1 error"},
+        {"update", Road::Update, {}, ""},
+    };
+    for (const auto& c : cases) {
+        for (int phase = 0; phase < 16; phase += 3) {
+            SCOPED_TRACE(std::string(c.name) + ", timer phase " + std::to_string(phase) + " ms");
+            CableModel model(ScenarioOf(c.scenario));
+            VirtualClock clock(Time{milliseconds(1000)});
+            Adapter adapter({milliseconds(16), true}, Time{milliseconds(1000 - phase)});
+            test::RecordingIO io({.realTime = false});
+            test::ClockedIO clocked(io, clock);
+            const CablePort port{"adapter", [&]() -> std::unique_ptr<Line> {
+                                     return std::make_unique<ModelLine>(model, clock, &adapter);
+                                 }};
+            std::string shown;
+            switch (c.road) {
+            case Road::Identity:
+                ReadUnitId(port, clocked);
+                shown = io.unitId;
+                break;
+            case Road::FaultRead: {
+                FaultBuffer FaultData{};
+                ReadFaultCodes(port, FaultData, clocked, true, "Astra-F");
+                shown = io.count;
+                break;
+            }
+            case Road::Update: {
+                UpdateState s;
+                s.RomFileName = test::WriteBytes(dir.path() + "/fw.bin", rom);
+                StartUpdate(port, s, clocked, "fw.bin");
+                ASSERT_EQ(io.messages.size(), 1u);
+                EXPECT_EQ(io.messages[0].text, "Update completed successfully !");
+                EXPECT_EQ(model.Firmware(), test::AcceptedOf(rom, 1));
+                io.messages.clear();
+                break;
+            }
+            }
+            EXPECT_TRUE(io.messages.empty()) << io.messages[0].text;
+            EXPECT_EQ(shown, c.shown);
+        }
+    }
 }
 
 } // namespace
