@@ -120,9 +120,10 @@ void CableLink::DropEarlyInput() {
 bool CableLink::DropEchoTail(Received& failed) {
     if (echo_.empty() || !line_.PurgedSinceMark()) return true;
     Bytes got;
-    std::vector<std::size_t> starts; // where in echo_ what came could begin
+    // Where in echo_ what came could begin; never where a reply could.
+    std::vector<std::size_t> starts;
     for (std::size_t s = 1; s < echo_.size(); ++s)
-        starts.push_back(s);
+        if (echo_[s] != FrameHeader[0]) starts.push_back(s);
     for (;;) {
         const ByteRead r = line_.ReadByte(got.empty() ? PreambleTimeoutMs : ByteTimeoutMs);
         if (r.ComError) {

@@ -106,9 +106,9 @@ public:
     // timer runs out, a purge after the frame (the wake-up's) empties only
     // the computer's buffers: the end of the echo, still in the adapter,
     // comes after it. On such a line, bytes that come first after the purge
-    // and are the frame's last bytes, not the whole frame, are that end of
-    // the echo, and are dropped as well. No reply begins so: a reply begins
-    // with the preamble.
+    // and are the frame's last bytes, not the whole frame nor from a byte
+    // that could begin a reply, are that end of the echo, and are dropped as
+    // well.
     Received GetDataFrame();
 
     // Wake-up exchange: 0xAA 0x10, 1 ms, purge, 10 ms, one reply. Returns the
