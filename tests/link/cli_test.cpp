@@ -644,14 +644,15 @@ struct AdapterRow {
     const Adapters* adapter;
 };
 
-// The update on a direct line has its own tests; here it would add half a
-// minute of a machine's time and nothing else.
+// An update of 20 blocks takes half a minute whatever the line. On a
+// direct line it has its own tests; behind the adapter with echo every
+// reply comes through the same timer as behind the one without, along with
+// the echo: that one row stands for both.
 std::vector<AdapterRow> AdapterRows() {
     std::vector<AdapterRow> rows;
     for (const auto& road : AdapterRoads)
         for (const auto& a : AdapterKinds)
-            if (road.args.front() != "flash" || a.latency != std::string("off"))
-                rows.push_back({&road, &a});
+            if (road.args.front() != "flash" || a.echo) rows.push_back({&road, &a});
     return rows;
 }
 
