@@ -317,6 +317,7 @@ function startProgram() {
             } else {
                 playBack();
             }
+            offerNewVersion();
         }
     };
     // A Worker that failed ends what it did, so that the page never hangs.
@@ -898,6 +899,35 @@ function browserAndSystem(userAgent, hints) {
     return {browser: line(browser) || 'unknown', system: line(system) || 'unknown'};
 }
 
+// --- the hosted page
+
+// Served by a web host, the page is an app that starts offline: its service
+// worker (service_worker.js) keeps this version's files. A newer version
+// installs beside it and waits until the page is idle, between two
+// exchanges with the cable, so that nothing changes under an update.
+// Opened from disk the page has no manifest and no service worker.
+let hosting = null;
+function hostedApp() {
+    if (!document.querySelector('link[rel=manifest]') || !navigator.serviceWorker ||
+        !/^https?:$/.test(location.protocol))
+        return;
+    // Offline the registration's check for a newer version fails; the one
+    // kept is in charge all the same.
+    navigator.serviceWorker.register('sw.js').catch(e => console.warn(`srsdiag: ${e.message}`));
+    navigator.serviceWorker.ready.then(registration => {
+        hosting = registration;
+        registration.addEventListener('updatefound', () => {
+            registration.installing?.addEventListener('statechange', offerNewVersion);
+        });
+        offerNewVersion();
+    });
+}
+const pageIdle = () => !starting && !held && progress.done >= progress.sent && pending.length === 0 &&
+                       !document.querySelector('dialog[open]');
+function offerNewVersion() {
+    if (hosting?.waiting && pageIdle()) hosting.waiting.postMessage('take-over');
+}
+
 function kept() {
     try {
         return localStorage.getItem(settingsKey);
@@ -908,6 +938,7 @@ function kept() {
 
 build(JSON.parse($('srsdiag-layout').textContent));
 showFavicon();
+hostedApp();
 noticeWithoutWebSerial();
 draw.hold({hold: true});
 document.addEventListener('DOMContentLoaded', startProgram);

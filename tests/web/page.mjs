@@ -16,9 +16,10 @@ export const pagePath = process.env.SRSDIAG_PAGE;
 // waits until its window is drawn and its program has started (only drawn
 // when started is false). storage: the settings text a visit before left in
 // the browser's storage; languages: the browser's, most wanted first
-// (English unless given, whatever the machine's).
+// (English unless given, whatever the machine's); url: the page's address
+// on a web host instead of a file.
 export async function openPage(browser, how,
-                               {file = pagePath, storage, languages = ['en-US'], started = true} = {}) {
+                               {file = pagePath, url, storage, languages = ['en-US'], started = true} = {}) {
     const page = await browser.newPage();
     const errors = [], requests = [];
     page.on('pageerror', e => errors.push(e.message));
@@ -51,7 +52,7 @@ export async function openPage(browser, how,
         };
         Object.defineProperty(Navigator.prototype, 'wakeLock', {get: () => wakeLock, configurable: true});
     });
-    await page.goto(pathToFileURL(path.resolve(file)).href);
+    await page.goto(url ?? pathToFileURL(path.resolve(file)).href);
     await page.waitForFunction(ready => document.title !== 'srsdiag' &&
                                         (!ready || document.documentElement.dataset.state === 'ready'),
                                {}, started);
