@@ -258,6 +258,7 @@ const draw = {
             else if (c.kind === 'GroupBox') e.querySelector('.caption').textContent = text;
             else if (c.kind === 'Label') setLabel(e, text);
         });
+        fitScreen(); // the lines' new words take another height
     },
     message: showMessage,
     save: askSaveName,
@@ -715,10 +716,11 @@ document.addEventListener('keydown', e => {
 
 // On a touch screen the window keeps its layout and is scaled to fit the
 // browser's window, with the lines that stand above it on a desktop below
-// it, or beside it where a turned phone has room there. The report's text is never shown smaller than 12 CSS
-// pixels (the size below which text counts as too small to read on a
-// phone), so it is made larger in the window's own pixels as the window
-// is scaled down. The browser's pinch zoom stays as it is.
+// it, or beside it where a turned phone has room there. The report's text
+// is never shown smaller than 12 CSS pixels (the size below which text
+// counts as too small to read on a phone), so it is made larger in the
+// window's own pixels as the window is scaled down. The browser's pinch
+// zoom stays as it is.
 const touchScreen = matchMedia('(pointer: coarse)');
 const legible = 12;
 function fitScreen() {
@@ -780,7 +782,8 @@ window.addEventListener('pointerdown', e => {
     pressedLong = false;
     hideHint();
     if (e.pointerType === 'mouse' || !e.isPrimary) return;
-    touchPress = {id: e.pointerId, x: e.clientX, y: e.clientY, target: e.target, timer: setTimeout(longPress, longPressMs)};
+    touchPress = {id: e.pointerId, x: e.clientX, y: e.clientY, target: e.target,
+                  timer: setTimeout(longPress, longPressMs)};
 }, {capture: true});
 window.addEventListener('pointermove', e => {
     if (touchPress?.id === e.pointerId && Math.hypot(e.clientX - touchPress.x, e.clientY - touchPress.y) > pressSlop)

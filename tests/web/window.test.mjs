@@ -1010,8 +1010,9 @@ describe('the page\'s windows', () => {
             await page.click('#mgetid');
             await page.waitForSelector('dialog[open]');
             assert.equal(await outcome(page), 'installed');
-            assert.equal(await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).waiting?.state),
-                         'installed', 'still waiting during the exchange');
+            const waiting = () => page.evaluate(async () =>
+                (await navigator.serviceWorker.getRegistration()).waiting?.state);
+            assert.equal(await waiting(), 'installed', 'still waiting during the exchange');
             assert.equal((await cachesOf(page)).length, 2);
             assert.deepEqual((await idle(page)).messages.map(m => m.text), ['Can`t open COM1 port !']);
             await page.waitForFunction(async () => (await caches.keys()).length === 1, {polling: 100});
