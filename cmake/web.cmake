@@ -2,7 +2,8 @@
 # The browser page from a native build: the same sources configured again
 # with Debian's emscripten in a build folder of their own (web/ inside this
 # one), since one CMake build has one compiler. The target srsdiag-web
-# leaves web/src/web/srsdiag.html; the tests drive it in Chromium.
+# leaves web/src/web/srsdiag.html and the folder for a web host,
+# web/src/web/hosted; the tests drive them in Chromium.
 #
 # On by default in the plain native build of the tests where emscripten is
 # installed (tools/setup --for check installs it). ./run builds no tests
@@ -24,6 +25,7 @@ endif()
 include(ExternalProject)
 set(SRSDIAG_WEB_DIR ${PROJECT_BINARY_DIR}/web)
 set(SRSDIAG_WEB_PAGE ${SRSDIAG_WEB_DIR}/src/web/srsdiag.html)
+set(SRSDIAG_WEB_HOSTED ${SRSDIAG_WEB_DIR}/src/web/hosted)
 # Debian's emscripten finds its JavaScript modules (acorn) only there.
 set(_web_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 ExternalProject_Add(srsdiag-web
@@ -31,8 +33,8 @@ ExternalProject_Add(srsdiag-web
     BINARY_DIR ${SRSDIAG_WEB_DIR}
     CONFIGURE_COMMAND ${_web_env} ${SRSDIAG_EMCMAKE} ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR>
                       -G Ninja -DCMAKE_BUILD_TYPE=Release -DSRSDIAG_WERROR=${SRSDIAG_WERROR}
-    BUILD_COMMAND ${_web_env} ${CMAKE_COMMAND} --build <BINARY_DIR> --target srsdiag-page
+    BUILD_COMMAND ${_web_env} ${CMAKE_COMMAND} --build <BINARY_DIR> --target srsdiag-page srsdiag-hosted
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
-    BUILD_BYPRODUCTS ${SRSDIAG_WEB_PAGE}
+    BUILD_BYPRODUCTS ${SRSDIAG_WEB_PAGE} ${SRSDIAG_WEB_HOSTED}/index.html
     USES_TERMINAL_BUILD ON)

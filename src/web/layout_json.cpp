@@ -91,6 +91,15 @@ Json Texts() {
         {"noWebSerialNotice", tr(rs232::NoWebSerialText)},
         // TRANSLATORS: The page: the hint of the button that closes the line above its window.
         {"close", tr("Close")},
+        // TRANSLATORS: The page on a phone, in a line above its window: what stops an update
+        // there, and what to do then. "No communication !" is the program's own message.
+        {"phoneNotice",
+         tr("On a phone, keep this page in front and the screen on while an update runs: a "
+            "call, the power button or another app stops the page, and the update then ends "
+            "with \"No communication !\". Then switch the cable off and on and run the update "
+            "again with the same file.")},
+        // TRANSLATORS: The page on a phone held upright, in a line above its window.
+        {"turnNotice", tr("Turn the phone on its side: the window gets more room.")},
     };
 }
 

@@ -244,9 +244,8 @@ const draw = {
     language(m) {
         document.documentElement.lang = m.language;
         texts = m.texts;
-        const notice = $('notice');
-        if (notice) {
-            notice.querySelector('.text').textContent = texts.noWebSerialNotice;
+        for (const notice of document.querySelectorAll('.notice')) {
+            notice.querySelector('.text').textContent = texts[notice.dataset.text];
             notice.querySelector('.close').title = texts.close;
             notice.querySelector('.close').setAttribute('aria-label', texts.close);
         }
@@ -259,6 +258,7 @@ const draw = {
             else if (c.kind === 'GroupBox') e.querySelector('.caption').textContent = text;
             else if (c.kind === 'Label') setLabel(e, text);
         });
+        fitScreen(); // the lines' new words take another height
     },
     message: showMessage,
     save: askSaveName,
@@ -317,6 +317,7 @@ function startProgram() {
             } else {
                 playBack();
             }
+            offerNewVersion();
         }
     };
     // A Worker that failed ends what it did, so that the page never hangs.
@@ -336,21 +337,33 @@ function startProgram() {
 
 // A line in the window's face above it, which the user may close: what the
 // page has to say once, at its start, that is no answer to anything done.
-function showNotice(text) {
-    const notice = make('div', {id: 'notice', role: 'status'});
+// key: its text among the page's words.
+function showNotice(id, key) {
+    const notice = make('div', {id, className: 'notice', role: 'status'});
+    notice.dataset.text = key;
     const close = make('button', {type: 'button', className: 'close', textContent: '\u2715',
                                   title: texts.close});
     close.setAttribute('aria-label', texts.close);
-    close.onclick = () => notice.remove();
-    notice.append(make('span', {className: 'icon'}), make('span', {className: 'text', textContent: text}), close);
-    notice.style.width = `${$(names.main).offsetWidth}px`;
-    $('desktop').before(notice);
+    close.onclick = () => {
+        notice.remove();
+        fitScreen();
+    };
+    notice.append(make('span', {className: 'icon'}), make('span', {className: 'text', textContent: texts[key]}),
+                  close);
+    $('notices').append(notice);
 }
 
 // A browser without Web Serial reaches no real cable: the page says so,
-// and where the demo cable is, before the user tries.
-function noticeWithoutWebSerial() {
-    if (!('serial' in navigator)) showNotice(texts.noWebSerialNotice);
+// and where the demo cable is, before the user tries. On a touch screen
+// the page says what a phone must not do during an update, and, while it
+// is upright, that turning it gives the window more room (page.html hides
+// that line otherwise).
+function notices() {
+    if (!('serial' in navigator)) showNotice('notice', 'noWebSerialNotice');
+    if (touchScreen.matches) {
+        showNotice('phone-notice', 'phoneNotice');
+        showNotice('turn-notice', 'turnNotice');
+    }
 }
 
 // --- dialogs
@@ -699,6 +712,119 @@ document.addEventListener('keydown', e => {
     }
 });
 
+// --- touch screens
+
+// On a touch screen the window keeps its layout and is scaled to fit the
+// browser's window, with the lines that stand above it on a desktop below
+// it, or beside it where a turned phone has room there. The report's text
+// is never shown smaller than 12 CSS pixels (the size below which text
+// counts as too small to read on a phone), so it is made larger in the
+// window's own pixels as the window is scaled down. The browser's pinch
+// zoom stays as it is.
+const touchScreen = matchMedia('(pointer: coarse)');
+const legible = 12;
+function fitScreen() {
+    const root = document.documentElement, desktop = $('desktop'), screen = $('screen'), lines = $('notices');
+    const report = $(names.report);
+    const on = touchScreen.matches;
+    root.classList.toggle('touch', on);
+    desktop.style.zoom = '';
+    screen.classList.remove('side');
+    report.style.fontSize = report.style.lineHeight = '';
+    const frame = $(names.main).offsetWidth;
+    lines.style.width = on ? '' : `${frame}px`;
+    if (!on) return;
+    const gap = 4;
+    const room = {width: root.clientWidth - 2 * gap, height: root.clientHeight - 2 * gap};
+    const size = {width: desktop.offsetWidth, height: desktop.offsetHeight};
+    let scale = Math.min(room.width / size.width, room.height / size.height);
+    const beside = room.width - scale * size.width - gap;
+    if ([...lines.children].some(n => n.checkVisibility())) {
+        if (beside >= 160) {
+            screen.classList.add('side');
+            lines.style.width = `${beside}px`;
+        } else {
+            lines.style.width = `${room.width}px`;
+            scale = Math.min(scale, (room.height - lines.offsetHeight - gap) / size.height);
+        }
+    }
+    desktop.style.zoom = Math.min(scale, 2);
+    // As the browser keeps it, which rounds it.
+    const font = Math.max(11, Math.ceil((legible / Number(desktop.style.zoom)) * 100) / 100);
+    report.style.fontSize = `${font}px`;
+    report.style.lineHeight = `${Math.round((font * 13) / 11)}px`;
+}
+window.addEventListener('resize', () => fitScreen());
+touchScreen.addEventListener('change', () => fitScreen());
+
+// A long press by touch or pen stands for the right click, as the same
+// event, so that the page's menus answer it as they answer the mouse; it
+// also shows the hint that a pointer resting there would. The click that
+// ends it, and the browser's own long-press menu, are swallowed: a long
+// press on a button never presses it.
+const longPressMs = 500, pressSlop = 10;
+let touchPress = null; // {id, x, y, target, timer}: a press that may become long
+let pressedLong = false; // the gesture under way was a long press
+function endPress() {
+    clearTimeout(touchPress?.timer);
+    touchPress = null;
+}
+function longPress() {
+    const {target, x, y} = touchPress;
+    endPress();
+    pressedLong = true;
+    showHint(target);
+    target.dispatchEvent(new MouseEvent('contextmenu', {bubbles: true, cancelable: true, composed: true,
+                                                        view: window, clientX: x, clientY: y}));
+}
+window.addEventListener('pointerdown', e => {
+    endPress();
+    pressedLong = false;
+    hideHint();
+    if (e.pointerType === 'mouse' || !e.isPrimary) return;
+    touchPress = {id: e.pointerId, x: e.clientX, y: e.clientY, target: e.target,
+                  timer: setTimeout(longPress, longPressMs)};
+}, {capture: true});
+window.addEventListener('pointermove', e => {
+    if (touchPress?.id === e.pointerId && Math.hypot(e.clientX - touchPress.x, e.clientY - touchPress.y) > pressSlop)
+        endPress();
+}, {capture: true});
+for (const type of ['pointerup', 'pointercancel'])
+    window.addEventListener(type, e => {
+        if (touchPress?.id === e.pointerId) endPress();
+    }, {capture: true});
+window.addEventListener('click', e => {
+    if (!pressedLong || !e.isTrusted) return;
+    pressedLong = false;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+}, {capture: true});
+window.addEventListener('contextmenu', e => {
+    if (!e.isTrusted || !(touchPress || pressedLong)) return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    if (touchPress) longPress();
+}, {capture: true});
+window.addEventListener('keydown', hideHint, {capture: true});
+
+// A control's hint in a box below it (above where there is no room), as
+// hovering shows it: the nearest hint of the control or what holds it.
+function showHint(target) {
+    hideHint();
+    const owner = target.closest?.('[title]');
+    if (!owner?.title || !owner.closest(framesSelector)) return;
+    const hint = make('div', {id: 'hint', role: 'tooltip', textContent: owner.title});
+    document.body.append(hint);
+    const r = owner.getBoundingClientRect(), h = hint.getBoundingClientRect();
+    const width = document.documentElement.clientWidth, height = document.documentElement.clientHeight;
+    const top = r.bottom + 4 + h.height <= height ? r.bottom + 4 : Math.max(0, r.top - 4 - h.height);
+    hint.style.left = `${Math.max(0, Math.min(r.left, width - h.width))}px`;
+    hint.style.top = `${top}px`;
+}
+function hideHint() {
+    $('hint')?.remove();
+}
+
 // While the program works, input aimed at its windows is dropped, and the
 // page refuses to be closed or reloaded: the cable may be half way through
 // an update.
@@ -898,6 +1024,35 @@ function browserAndSystem(userAgent, hints) {
     return {browser: line(browser) || 'unknown', system: line(system) || 'unknown'};
 }
 
+// --- the hosted page
+
+// Served by a web host, the page is an app that starts offline: its service
+// worker (service_worker.js) keeps this version's files. A newer version
+// installs beside it and waits until the page is idle, between two
+// exchanges with the cable, so that nothing changes under an update.
+// Opened from disk the page has no manifest and no service worker.
+let hosting = null;
+function hostedApp() {
+    if (!document.querySelector('link[rel=manifest]') || !navigator.serviceWorker ||
+        !/^https?:$/.test(location.protocol))
+        return;
+    // Offline the registration's check for a newer version fails; the one
+    // kept is in charge all the same.
+    navigator.serviceWorker.register('sw.js').catch(e => console.warn(`srsdiag: ${e.message}`));
+    navigator.serviceWorker.ready.then(registration => {
+        hosting = registration;
+        registration.addEventListener('updatefound', () => {
+            registration.installing?.addEventListener('statechange', offerNewVersion);
+        });
+        offerNewVersion();
+    });
+}
+const pageIdle = () => !starting && !held && progress.done >= progress.sent && pending.length === 0 &&
+                       !document.querySelector('dialog[open]');
+function offerNewVersion() {
+    if (hosting?.waiting && pageIdle()) hosting.waiting.postMessage('take-over');
+}
+
 function kept() {
     try {
         return localStorage.getItem(settingsKey);
@@ -908,6 +1063,8 @@ function kept() {
 
 build(JSON.parse($('srsdiag-layout').textContent));
 showFavicon();
-noticeWithoutWebSerial();
+hostedApp();
+notices();
+fitScreen();
 draw.hold({hold: true});
 document.addEventListener('DOMContentLoaded', startProgram);

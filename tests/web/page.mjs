@@ -16,10 +16,12 @@ export const pagePath = process.env.SRSDIAG_PAGE;
 // waits until its window is drawn and its program has started (only drawn
 // when started is false). storage: the settings text a visit before left in
 // the browser's storage; languages: the browser's, most wanted first
-// (English unless given, whatever the machine's).
+// (English unless given, whatever the machine's); url: the page's address
+// on a web host instead of a file; device: puppeteer's emulation of one.
 export async function openPage(browser, how,
-                               {file = pagePath, storage, languages = ['en-US'], started = true} = {}) {
+                               {file = pagePath, url, device, storage, languages = ['en-US'], started = true} = {}) {
     const page = await browser.newPage();
+    if (device) await page.emulate(device);
     const errors = [], requests = [];
     page.on('pageerror', e => errors.push(e.message));
     page.on('request', r => requests.push(r.url()));
@@ -51,7 +53,7 @@ export async function openPage(browser, how,
         };
         Object.defineProperty(Navigator.prototype, 'wakeLock', {get: () => wakeLock, configurable: true});
     });
-    await page.goto(pathToFileURL(path.resolve(file)).href);
+    await page.goto(url ?? pathToFileURL(path.resolve(file)).href);
     await page.waitForFunction(ready => document.title !== 'srsdiag' &&
                                         (!ready || document.documentElement.dataset.state === 'ready'),
                                {}, started);
@@ -189,4 +191,40 @@ export function shown(page) {
         report: document.getElementById('langas').value,
         file: document.getElementById('romfile').value,
     }));
+}
+
+// A phone of 360 x 740 CSS pixels, upright or turned, with a touch screen:
+// the page opened on it. The user agent is Chrome's on Android.
+export const phone = {
+    upright: {width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
+    turned: {width: 740, height: 360, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true},
+    userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 5) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+               'Chrome/131.0.0.0 Mobile Safari/537.36',
+};
+export function openPhone(browser, how, options) {
+    return openPage(browser, how, {...options, device: {viewport: phone.upright, userAgent: phone.userAgent}});
+}
+// Turns the phone, and waits until the page has drawn itself anew.
+export async function turn(page, viewport) {
+    await page.setViewport(viewport);
+    await page.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+// The middle of an element (or the point at fractions fx, fy of its box).
+export function pointOf(page, selector, fx = 0.5, fy = 0.5) {
+    return page.$eval(selector, (e, x, y) => {
+        const r = e.getBoundingClientRect();
+        return [r.left + r.width * x, r.top + r.height * y];
+    }, fx, fy);
+}
+// A finger held on a point until what it opens is there (a selector), then
+// lifted.
+export async function longPress(page, [x, y], opens) {
+    await page.touchscreen.touchStart(x, y);
+    await page.waitForSelector(opens);
+    await page.touchscreen.touchEnd();
+}
+// A tap on an element's middle.
+export async function tap(page, selector) {
+    await page.touchscreen.tap(...await pointOf(page, selector));
 }

@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
-import {launch} from './browser.mjs';
+import {launch, setMinimised} from './browser.mjs';
 import {click, idle, menu, openPage, pick, shown, simBinary} from './page.mjs';
 import {startBridge} from './sim_bridge.mjs';
 
@@ -35,6 +35,15 @@ async function identityFits(page) {
 // The port's modem lines: the stand-in's open raises both, as a browser's may.
 const inactive = {dataTerminalReady: false, requestToSend: false};
 const raised = {dataTerminalReady: true, requestToSend: true};
+
+// Waits until a test of what the sim or the bridge saw holds, looking
+// again every 10 ms.
+async function waitFor(holds, timeout = 30000) {
+    for (const end = Date.now() + timeout; !holds();) {
+        if (Date.now() > end) throw new Error(`waited ${timeout} ms in vain for ${holds}`);
+        await new Promise(r => setTimeout(r, 10));
+    }
+}
 
 async function usePort(page) {
     await menu(page, background, ['Cable port', 'USB serial port...']);
@@ -247,6 +256,41 @@ const roads = [
                  '55', ...Array(16).fill('55'), '46'],
     },
     {
+        // A phone that turns its screen off or takes a call hides the page
+        // and may freeze it, its Worker with it: the cable then gives up on
+        // the frame it was taking, and the update ends as one that lost
+        // the line. The page's text before Start says so.
+        name: 'update of 3 blocks, the page frozen during a frame',
+        sim: [],
+        firmware: firmware(3),
+        cut: true,
+        async act(page, {file, bridge}) {
+            await usePort(page);
+            const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#mopen')]);
+            await chooser.accept([file]);
+            await idle(page);
+            await page.click('#mflash');
+            await page.waitForFunction(() => Number(document.getElementById('flashprogress').ariaValueNow) >= 1);
+            const sent = bridge.bytes.filter(b => b.dir === 'tx').length;
+            await waitFor(() => bridge.bytes.filter(b => b.dir === 'tx').length >= sent + 3);
+            await setMinimised(page, true);
+            const cdp = await page.createCDPSession();
+            await cdp.send('Page.setWebLifecycleState', {state: 'frozen'});
+            // Frozen for a second, as a short call would: ten times the gap
+            // that ends a frame at the cable. Not a wait for the page: the
+            // scenario's own length.
+            await new Promise(r => setTimeout(r, 1000));
+            await cdp.send('Page.setWebLifecycleState', {state: 'active'});
+            await setMinimised(page, false);
+            return idle(page);
+        },
+        messages: [error('No communication !',
+                         "The update stopped at block 2 of 3. The cable's firmware is now incomplete.\n" +
+                         'The way back: switch the cable off and on, then run the update again with the same ' +
+                         'file: fw.bin')],
+        wakeLock: ['held', 'released'],
+    },
+    {
         name: 'demo cable in a browser without Web Serial',
         how: {noSerial: true},
         async act(page) {
@@ -296,7 +340,7 @@ describe('the page with a cable', () => {
             const bridge = simArgs ? await startBridge(simBinary, simArgs) : null;
             try {
                 const page = await openPage(browser, {chooser: 'port', ...road.how, ws: bridge?.url});
-                const {messages} = await road.act(page, {file});
+                const {messages} = await road.act(page, {file, bridge});
                 assert.deepEqual(messages, road.messages ?? []);
                 const now = await shown(page);
                 for (const [key, value] of Object.entries(road.shown ?? {})) assert.equal(now[key], value, key);
@@ -307,7 +351,7 @@ describe('the page with a cable', () => {
                 assert.deepEqual(await page.evaluate(() => self.srsdiagWakeLocks), wakeLock);
                 if (!road.how?.noSerial) assert.equal(await page.$('#notice'), null, 'no line about Web Serial');
 
-                if (road.firmware) assert.deepEqual(fs.readFileSync(out), kept(road.firmware));
+                if (road.firmware && !road.cut) assert.deepEqual(fs.readFileSync(out), kept(road.firmware));
                 if (bridge) {
                     const sent = bridge.bytes.filter(b => b.dir === 'tx').length;
                     if (road.frames?.length === 0) assert.equal(sent, 0, 'nothing goes to the cable');
@@ -335,7 +379,8 @@ describe('the page with a cable', () => {
                         // one the bridge's own hops stall now and then on a loaded
                         // machine, and the page's pace is judged by its writes.
                         const log = bridge.simLog();
-                        assert.doesNotMatch(log, /rx-bad|rx-partial|violation|unknown command/);
+                        assert.doesNotMatch(log, road.cut ? /violation|unknown command/
+                                                          : /rx-bad|rx-partial|violation|unknown command/);
                         const frames = [...log.matchAll(/^rx (\w\w) .* gaps(.*)$/gm)];
                         if (road.frames) assert.deepEqual(frames.map(f => f[1]), road.frames);
                         if (road.paced)

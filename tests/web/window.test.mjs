@@ -2,15 +2,19 @@
 // The browser page's windows over the demo cable, in Debian's headless
 // Chromium: every control where the layout puts it at 100 % and 200 %, the
 // tab order and the hints, the port choice kept for the next visit, the
-// firmware file's refusals, the report and the support log handed out, and
-// the page held while an update runs.
+// firmware file's refusals, the report and the support log handed out, the
+// page held while an update runs; the page on an emulated phone, and the
+// folder for a web host served on localhost.
 import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
 import {launch, setMinimised} from './browser.mjs';
-import {boxOf, click, idle, menu, menuEntries, openPage, pick, press, shown} from './page.mjs';
+import {boxOf, click, idle, longPress, menu, menuEntries, openPage, openPhone, pagePath, phone, pick, pointOf, press,
+        shown, tap, turn} from './page.mjs';
 
 const background = [450, 20];
 const reportArea = [100, 200];
@@ -84,6 +88,40 @@ const zooms = [
     // half the CSS pixels in the window.
     {name: '200 %', viewport: {width: 640, height: 400, deviceScaleFactor: 2}},
 ];
+
+const hosted = process.env.SRSDIAG_HOSTED;
+const source = file => new URL(`../../${file}`, import.meta.url).pathname;
+
+// A folder's files, read at once: what the host serves until it is given
+// another folder, or single files of one.
+const readFolder = dir => Object.fromEntries(fs.readdirSync(dir).map(f => [f, fs.readFileSync(path.join(dir, f))]));
+const types = {html: 'text/html', js: 'text/javascript', webmanifest: 'application/manifest+json',
+               png: 'image/png', svg: 'image/svg+xml'};
+
+// A static host with the folder under /srsdiag/, as GitHub Pages puts a
+// project's site under its name.
+function serve(files) {
+    const host = {files, requests: 0};
+    host.server = http.createServer((req, res) => {
+        ++host.requests;
+        const url = new URL(req.url, 'http://localhost');
+        const name = url.pathname === '/srsdiag/' ? 'index.html' : url.pathname.replace(/^\/srsdiag\//, '');
+        const body = url.pathname.startsWith('/srsdiag/') ? host.files[name] : undefined;
+        if (!body) {
+            res.writeHead(404).end();
+            return;
+        }
+        res.writeHead(200, {'Content-Type': types[name.split('.').pop()], 'Cache-Control': 'max-age=600'});
+        res.end(body);
+    });
+    return new Promise(resolve => host.server.listen(0, '127.0.0.1', () => {
+        host.url = `http://127.0.0.1:${host.server.address().port}/srsdiag/`;
+        resolve(host);
+    }));
+}
+
+// The service worker's caches, as the page sees them.
+const cachesOf = page => page.evaluate(() => caches.keys());
 
 describe('the page\'s windows', () => {
     let browser, dir;
@@ -748,5 +786,245 @@ describe('the page\'s windows', () => {
             assert.deepEqual(got, a.want, a.name);
         }
         await page.close();
+    });
+    // A phone with a touch screen: the window scaled to fit, upright and
+    // turned, the report's text still legible; a long press for the menus
+    // and the hints, taps for the rest.
+    describe('on a phone', () => {
+        // Where the window and the lines stand, and the report's text as the
+        // screen shows it, in CSS pixels.
+        const look = page => page.evaluate(() => {
+            const box = e => {
+                const r = e.getBoundingClientRect();
+                return {left: r.left, top: r.top, right: r.right, bottom: r.bottom};
+            };
+            const report = document.getElementById('langas');
+            const scale = Number(document.getElementById('desktop').style.zoom);
+            return {
+                screen: {left: 0, top: 0, right: document.documentElement.clientWidth,
+                         bottom: document.documentElement.clientHeight},
+                window: box(document.getElementById('Form1')),
+                lines: [...document.querySelectorAll('.notice')].filter(n => n.checkVisibility())
+                           .map(n => ({id: n.id, ...box(n)})),
+                scale,
+                pinched: visualViewport.scale,
+                reportText: parseFloat(getComputedStyle(report).fontSize) * scale,
+                reportLine: report.getBoundingClientRect().width / report.offsetWidth *
+                            parseFloat(getComputedStyle(report).lineHeight),
+            };
+        });
+        const inside = (a, b) => a.left >= b.left - 0.5 && a.top >= b.top - 0.5 && a.right <= b.right + 0.5 &&
+                                 a.bottom <= b.bottom + 0.5;
+        const apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+
+        it('fits the screen upright and turned, keeps its layout, and pinch zooms', async () => {
+            const page = await openPhone(browser, {noSerial: true});
+            const seen = {};
+            for (const [name, viewport] of [['upright', phone.upright], ['turned', phone.turned]]) {
+                await turn(page, viewport);
+                const got = await look(page);
+                seen[name] = got;
+                assert.ok(inside(got.window, got.screen), `${name}: ${JSON.stringify(got.window)}`);
+                for (const line of got.lines) {
+                    assert.ok(inside(line, got.screen), `${name}: ${line.id}`);
+                    assert.ok(apart(line, got.window), `${name}: ${line.id} over the window`);
+                }
+                assert.equal(got.pinched, 1, 'the browser did not zoom out');
+                assert.ok(got.reportText >= 12 && got.reportLine >= 14, `${name}: ${got.reportText} px`);
+                // Every control where the layout puts it, at the window's scale.
+                for (const [id, [left, top, width, height]] of Object.entries(boxes)) {
+                    const b = await boxOf(page, id);
+                    const at = [b.left, b.top, b.height].map(v => Math.round(v / got.scale));
+                    assert.deepEqual(at, [left, top, height], `${name}: ${id}`);
+                    if (width !== null && id !== 'unitid' && id !== 'errcnt')
+                        assert.equal(Math.round(b.width / got.scale), width, `${name}: ${id}`);
+                }
+            }
+            // Upright, the page says that turning the phone gives more room;
+            // turned, the window is larger.
+            assert.deepEqual(seen.upright.lines.map(l => l.id), ['notice', 'phone-notice', 'turn-notice']);
+            assert.deepEqual(seen.turned.lines.map(l => l.id), ['notice', 'phone-notice']);
+            assert.ok(seen.turned.scale > seen.upright.scale);
+            assert.match(await page.$eval('#turn-notice .text', e => e.textContent), /^Turn the phone on its side/);
+            assert.match(await page.$eval('#phone-notice .text', e => e.textContent),
+                         /keep this page in front and the screen on while an update runs.*"No communication !"/);
+            // The lines close, and the window takes their room.
+            for (const id of ['notice', 'phone-notice']) await tap(page, `#${id} .close`);
+            await turn(page, phone.turned);
+            const alone = await look(page);
+            assert.deepEqual(alone.lines, []);
+            assert.ok(alone.scale >= seen.turned.scale);
+            // Nothing keeps the user from zooming in with two fingers.
+            assert.doesNotMatch(await page.$eval('meta[name=viewport]', m => m.content),
+                                /user-scalable|maximum-scale/);
+            const cdp = await page.createCDPSession();
+            const fingers = d => [{x: 370 - d, y: 180, id: 1}, {x: 370 + d, y: 180, id: 2}];
+            await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: fingers(20)});
+            for (let d = 30; d <= 120; d += 10)
+                await cdp.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: fingers(d)});
+            await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+            await page.waitForFunction(() => visualViewport.scale > 1.5);
+            assert.equal(await page.$('.menu'), null, 'two fingers are no long press');
+            assert.deepEqual(page.errors, []);
+            await page.close();
+        });
+
+        it('reads the demo by touch, with its menus and hints by a long press', async () => {
+            const page = await openPhone(browser, {noSerial: true});
+            // The window's menu, from its background and from a group box.
+            for (const at of [await pointOf(page, '#Form1 > .client', 0.75, 0.06),
+                              await pointOf(page, '#GroupBox3', 0.5, 0.95)]) {
+                await longPress(page, at, '.menu');
+                assert.deepEqual((await menuEntries(page)).map(e => e.label),
+                                 ['Cable port', 'Language', 'About srsdiag']);
+                assert.deepEqual(await fitsWindow(page), []);
+                await tap(page, '#Form1 .title');
+                assert.equal(await page.$('.menu'), null);
+            }
+            await longPress(page, await pointOf(page, '#GroupBox4', 0.9), '.menu');
+            await tap(page, '#menu-port');
+            await page.waitForSelector('.menu .menu');
+            const [demo] = await page.$$('xpath/.//div[@role="menuitem"][text()="Demo cable (no hardware)"]');
+            await page.touchscreen.tap(...await demo.evaluate(e => {
+                const r = e.getBoundingClientRect();
+                return [r.left + r.width / 2, r.top + r.height / 2];
+            }));
+            await idle(page);
+            assert.equal((await shown(page)).caption, 'Opel - demo cable');
+
+            // A long press on a button shows its hint and does not press it;
+            // on the frame around the identity, its hint and the menu.
+            const sent = await page.evaluate(() => self.srsdiagPage.sent);
+            await longPress(page, await pointOf(page, '#mgetid'), '#hint');
+            assert.equal(await page.$eval('#hint', e => e.textContent), 'Read Unit ID code');
+            assert.deepEqual(await fitsWindow(page), []);
+            await idle(page);
+            assert.equal(await page.evaluate(() => self.srsdiagPage.sent), sent, 'no click');
+            assert.equal(await page.$('.menu'), null);
+            assert.equal((await shown(page)).unitid, '');
+            await longPress(page, await pointOf(page, '#GroupBox2', 0.05), '.menu');
+            assert.equal(await page.$eval('#hint', e => e.textContent), 'Unit ID code');
+            await tap(page, '#Form1 .title');
+            assert.equal(await page.$('#hint'), null, 'the next touch hides the hint');
+
+            // Taps: the identity, then the faults of a car.
+            await tap(page, '#mgetid');
+            await idle(page);
+            assert.equal((await shown(page)).unitid, 'DEMO 1.0');
+            await pick(page, 'metai', '1998');
+            await pick(page, 'model', 'Astra-F');
+            await tap(page, '#mfaults');
+            assert.deepEqual((await idle(page)).messages, []);
+            assert.equal((await shown(page)).count, '5 errors');
+
+            // The report's menu, and the save dialog and a message box
+            // inside the screen, upright and turned.
+            for (const viewport of [phone.upright, phone.turned]) {
+                await turn(page, viewport);
+                const name = viewport === phone.turned ? 'turned' : 'upright';
+                await longPress(page, await pointOf(page, '#langas'), '.menu');
+                assert.deepEqual((await menuEntries(page)).map(e => [e.label, e.enabled]),
+                                 [['Copy', false], ['Save report...', true], ['Print...', true],
+                                  ['Save support log...', true]]);
+                assert.deepEqual(await fitsWindow(page), [], name);
+                await tap(page, '.menu [role=menuitem]:nth-of-type(2)');
+                assert.ok((await idle(page)).save);
+                assert.deepEqual(await fitsWindow(page), [], name);
+                await tap(page, 'dialog[open] .buttons button:last-child');
+                assert.deepEqual((await idle(page)).messages, []);
+                await longPress(page, await pointOf(page, '#GroupBox3', 0.5, 0.95), '.menu');
+                await tap(page, '#menu-about');
+                await page.waitForSelector('dialog[open]');
+                assert.deepEqual(await fitsWindow(page), [], name);
+                assert.deepEqual((await idle(page)).messages.map(m => m.title), ['About srsdiag']);
+            }
+            assert.deepEqual(page.errors, []);
+            await page.close();
+        });
+    });
+
+    // The folder for a web host, served on localhost as a static host serves
+    // it: the browser finds nothing that keeps it from installing the page as
+    // an app, the page starts again offline, and a newer version on the host
+    // takes over only between exchanges, never from files that mix versions.
+    describe('on a web host', () => {
+        let host, dir, newer;
+        before(async () => {
+            host = await serve(readFolder(hosted));
+            // The next version: another build of the page, made into a folder as
+            // the build makes it.
+            dir = fs.mkdtempSync(path.join(os.tmpdir(), 'srsdiag-web-hosted-'));
+            fs.writeFileSync(path.join(dir, 'srsdiag.html'), `${fs.readFileSync(pagePath, 'utf8')}\n<!-- next -->\n`);
+            execFileSync('cmake', [`-DPAGE=${dir}/srsdiag.html`, `-DWORKER=${source('src/web/service_worker.js')}`,
+                                   `-DICONS=${source('res/icons')}`, '-DVERSION=99.0.0', `-DOUT=${dir}/next`,
+                                   '-P', source('cmake/web_hosted.cmake')]);
+            newer = readFolder(path.join(dir, 'next'));
+        });
+        after(async () => {
+            host?.server.close();
+            fs.rmSync(dir, {recursive: true, force: true});
+        });
+
+        it('installs as an app, starts offline, and takes a new version only when idle', async () => {
+            const page = await openPage(browser, {noSerial: true}, {url: host.url});
+            await page.waitForFunction(() => navigator.serviceWorker.controller?.state === 'activated');
+            const kept = await cachesOf(page);
+            assert.equal(kept.length, 1);
+            assert.match(kept[0], /^srsdiag-\d+\.\d+\.\d+-[0-9a-f]{12}$/);
+            const cdp = await page.createCDPSession();
+            const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
+            assert.deepEqual(installabilityErrors, []);
+            const manifest = await cdp.send('Page.getAppManifest');
+            assert.deepEqual(manifest.errors, []);
+
+            // Offline, from the home screen's address: the page and its program
+            // start from the kept copy, and the demo cable reads.
+            await page.setOfflineMode(true);
+            const asked = host.requests;
+            await page.goto(host.url);
+            await page.waitForFunction(() => document.documentElement.dataset.state === 'ready');
+            await page.click('#mgetid');
+            assert.deepEqual((await idle(page)).messages.map(m => m.text), ['Can`t open COM1 port !']);
+            assert.equal(host.requests, asked, 'nothing asked of the host');
+            assert.deepEqual(page.errors, []);
+            await page.setOfflineMode(false);
+
+            // A host that hands out the new service worker with the old page
+            // (a cache between, a half-done upload) installs nothing.
+            host.files = {...host.files, 'sw.js': newer['sw.js']};
+            const outcome = page => page.evaluate(async () => {
+                const registration = await navigator.serviceWorker.getRegistration();
+                await registration.update().catch(() => {});
+                const worker = registration.installing ?? registration.waiting;
+                if (!worker) return 'none';
+                while (worker.state === 'installing')
+                    await new Promise(r => worker.addEventListener('statechange', r, {once: true}));
+                return worker.state;
+            });
+            assert.equal(await outcome(page), 'redundant');
+            assert.deepEqual(await cachesOf(page), kept);
+
+            // The whole new version, found while a read waits on its message
+            // box: it waits too, and takes over once the box is confirmed.
+            host.files = newer;
+            await page.click('#mgetid');
+            await page.waitForSelector('dialog[open]');
+            assert.equal(await outcome(page), 'installed');
+            const waiting = () => page.evaluate(async () =>
+                (await navigator.serviceWorker.getRegistration()).waiting?.state);
+            assert.equal(await waiting(), 'installed', 'still waiting during the exchange');
+            assert.equal((await cachesOf(page)).length, 2);
+            assert.deepEqual((await idle(page)).messages.map(m => m.text), ['Can`t open COM1 port !']);
+            await page.waitForFunction(async () => (await caches.keys()).length === 1, {polling: 100});
+            const taken = await cachesOf(page);
+            assert.match(taken[0], /^srsdiag-99\.0\.0-[0-9a-f]{12}$/);
+            // The page goes on as it was; the next start is the new version.
+            await page.goto(host.url);
+            await page.waitForFunction(() => document.documentElement.dataset.state === 'ready');
+            assert.match(await page.content(), /<!-- next -->/);
+            assert.equal((await shown(page)).caption, 'Opel');
+            assert.deepEqual(page.errors, []);
+            await page.close();
+        });
     });
 });
