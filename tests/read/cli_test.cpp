@@ -340,7 +340,9 @@ TEST(CliReads, StopBetweenFramesOnASignal) {
                       " before the read was done\n";
         EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), told.size())), told) << r.err;
         // Each frame that was begun went out whole.
-        const std::string log = sim.log();
+        const std::string log = sim.logWhen([&](const std::string& l) {
+            return test::FramesTheCableGot(l) >= test::FramesSent(r.err, -1);
+        });
         EXPECT_EQ(test::FramesTheCableGot(log), test::FramesSent(r.err, -1)) << r.err << log;
         const std::size_t last = log.find("\n" + c.last);
         ASSERT_NE(last, std::string::npos) << log;

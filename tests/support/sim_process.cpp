@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -127,6 +128,16 @@ std::string SimProcess::log() const {
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
+}
+
+std::string SimProcess::logWhen(const std::function<bool(const std::string&)>& done) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string now = log();
+    while (!done(now) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        now = log();
+    }
+    return now;
 }
 
 void SimProcess::switchOffAndOn() const {

@@ -27,6 +27,10 @@ public:
     const std::string& logPath() const { return log_; }     // its frame log
     const std::string& firmwarePath() const { return fw_; } // firmware it accepted
     std::string log() const;                                // the frame log so far
+    // The frame log once it satisfies done, or as it is after 20 s: the sim
+    // logs a frame when it has read it, which under load can be after the
+    // program that wrote it has ended.
+    std::string logWhen(const std::function<bool(const std::string&)>& done) const;
     std::string errors() const; // what it said on stderr so far (passed on at the end too)
 
     // Waits until the sim has ended on its own; its exit status.
