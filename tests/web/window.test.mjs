@@ -227,6 +227,9 @@ describe('the page\'s windows', () => {
         await second.bringToFront();
         await menu(second, background, ['Language', 'Deutsch']);
         await idle(second);
+        // The settings are written under a lock, after the menu's work is done.
+        await first.waitForFunction(() => /^language=de$/m.test(localStorage.getItem('srsdiag.settings') ?? ''),
+                                    {timeout: 20000});
         const kept = await first.evaluate(() => localStorage.getItem('srsdiag.settings'));
         assert.match(kept, /^\[cable\]\nport=demo$/m);
         assert.match(kept, /^\[ui\]\nlanguage=de$/m);
