@@ -28,11 +28,16 @@ set(SRSDIAG_WEB_PAGE ${SRSDIAG_WEB_DIR}/src/web/srsdiag.html)
 set(SRSDIAG_WEB_HOSTED ${SRSDIAG_WEB_DIR}/src/web/hosted)
 # Debian's emscripten finds its JavaScript modules (acorn) only there.
 set(_web_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+# The page compiles through the same compiler cache as the rest, if any; the
+# launcher is a list, kept whole across the configure command.
+string(REPLACE ";" "|" _web_launcher "${CMAKE_CXX_COMPILER_LAUNCHER}")
 ExternalProject_Add(srsdiag-web
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${SRSDIAG_WEB_DIR}
+    LIST_SEPARATOR |
     CONFIGURE_COMMAND ${_web_env} ${SRSDIAG_EMCMAKE} ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR>
                       -G Ninja -DCMAKE_BUILD_TYPE=Release -DSRSDIAG_WERROR=${SRSDIAG_WERROR}
+                      -DCMAKE_CXX_COMPILER_LAUNCHER=${_web_launcher}
     BUILD_COMMAND ${_web_env} ${CMAKE_COMMAND} --build <BINARY_DIR> --target srsdiag-page srsdiag-hosted
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
