@@ -130,16 +130,16 @@ std::vector<std::string> RecordAsTrace(const LineRecord& record) {
             mark = "  [dropped]";
             break;
         }
-        lines.push_back("< " + HexBytes(e.bytes) + mark);
+        lines.push_back("< " + (e.bytes.empty() ? std::string("none") : HexBytes(e.bytes)) + mark);
     }
     return lines;
 }
 
-// The trace's lines of what came in.
+// The trace's lines of what came in and was read, not purged.
 std::vector<std::string> Incoming(const std::vector<std::string>& trace) {
     std::vector<std::string> lines;
     for (const std::string& l : trace)
-        if (l.rfind("< ", 0) == 0) lines.push_back(l);
+        if (l.rfind("< ", 0) == 0 && l.find("  [purged]") == std::string::npos) lines.push_back(l);
     return lines;
 }
 
@@ -213,7 +213,10 @@ TEST(FrameReceive, EchoOfTheFrameJustSent) {
         ASSERT_FALSE(record.entries.empty());
         EXPECT_EQ(record.entries.back().kind,
                   r.good() ? LineRecord::Kind::Reply : LineRecord::Kind::Unframed);
-        EXPECT_EQ(HexBytes(record.entries.back().bytes), HexBytes(c.frame));
+        // A failed read's byte is no byte of the line: the record keeps those read.
+        if (r.good()) {
+            EXPECT_EQ(HexBytes(record.entries.back().bytes), HexBytes(c.frame));
+        }
         EXPECT_EQ(RecordAsTrace(record), Incoming(io.trace));
     }
 }
@@ -282,7 +285,13 @@ TEST(FrameReceive, NothingFromBeforeTheLastByteIsTheAnswer) {
          false,
          leftover,
          {}},
-        {"a wake-up's purge took them", 10, answer, true, answer, {}},
+        // Traced as it goes, which no exchange is handed.
+        {"a wake-up's purge took them",
+         10,
+         cat({leftover, answer}),
+         true,
+         answer,
+         {"< " + HexBytes(leftover) + "  [purged]", "# purge"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -103,6 +103,9 @@ struct RunOptions {
 // received.
 std::size_t FramesSent(const std::string& trace, int command, int length = -1);
 std::size_t FramesReceived(const std::string& trace);
+// A --trace's standard error without its last line when that says the port
+// closed: what was told before it is then last.
+std::string WithoutClosingTrace(const std::string& err);
 
 // In the sim's log: how many whole frames the cable received.
 std::size_t FramesTheCableGot(const std::string& simLog);

@@ -257,7 +257,7 @@ Outcome RunRoad(const RoadCase& c, bool windows) {
 }
 
 // A --trace on stderr without what differs from run to run and from system
-// to system: the support log's header, the exchange's start, each line's time.
+// to system: the support log's header, the exchange's start, each line's times.
 std::string TracedFrames(const std::string& err) {
     if (err.rfind("srsdiag ", 0) != 0) return err;
     std::string out;
@@ -266,8 +266,16 @@ std::string TracedFrames(const std::string& err) {
     while (at != std::string::npos && at + 1 < err.size()) {
         const std::size_t end = err.find('\n', at + 1);
         const std::string line = err.substr(at + 1, end - at - 1);
-        const std::size_t text = line.find("  ");
-        out += (text == std::string::npos ? line : line.substr(text + 2)) + "\n";
+        // "14:03:22.123     42  > 2F ...": the frames alone, the port's lines
+        // (its device differs) and the purges left out.
+        const std::size_t ms = line.find_first_not_of(' ', 12);
+        const std::size_t text = line.size() > 12 && line[12] == ' ' && ms != std::string::npos
+                                     ? line.find("  ", ms)
+                                     : std::string::npos;
+        if (text == std::string::npos)
+            out += line + "\n";
+        else if (line.compare(text + 2, 2, "> ") == 0 || line.compare(text + 2, 2, "< ") == 0)
+            out += line.substr(text + 2) + "\n";
         at = end;
     }
     return out;
