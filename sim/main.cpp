@@ -10,6 +10,7 @@
 
 #include "base/std_streams.h"
 #include "sim/pty_cable.h"
+#include "sim/replay.h"
 #include "vcable/demo.h"
 #include "vcable/scenario.h"
 
@@ -30,11 +31,15 @@ void Usage(std::FILE* to) {
     std::fputs(
         "usage: srsdiag-sim --link PATH [--id TEXT] [--demo] [--scenario FILE] [-e LINE]...\n"
         "                   [--strict MS] [--log FILE] [--firmware-out FILE]\n"
+        "       srsdiag-sim --replay LOG [--link PATH] [--check]\n"
         "       srsdiag-sim --help | --version\n"
         "Plays the interface cable on a pseudo-terminal and links it at PATH;\n"
         "point SRSDIAG_COM1 at PATH. The scenario language is described in\n"
         "srsdiag-sim(1). --demo plays the demo car, --strict MS is -e \"strict MS\".\n"
-        "SIGHUP switches the cable off and on; SIGTERM and SIGINT end the program.\n",
+        "SIGHUP switches the cable off and on; SIGTERM and SIGINT end the program.\n"
+        "--replay plays the cable's side of a support log at its times; --check\n"
+        "also runs srsdiag-cli for each of its actions and compares what it did.\n"
+        "Exit status 3: the program did something else than the log shows.\n",
         to);
 }
 
@@ -43,7 +48,8 @@ void Usage(std::FILE* to) {
 int main(int argc, char** argv) {
     srs::CheckStandardStreamsAtExit("srsdiag-sim");
     srs::vcable::Scenario scenario;
-    std::string link, logPath, firmwareOut;
+    std::string link, logPath, firmwareOut, replay;
+    bool check = false;
     auto apply = [&](const std::string& text, const std::string& where) {
         if (auto err = srs::vcable::ApplyText(scenario, text)) {
             std::fprintf(stderr, "srsdiag-sim: %s: %s\n", where.c_str(), err->c_str());
@@ -61,6 +67,10 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--link" && hasValue) {
             link = argv[++i];
+        } else if (a == "--replay" && hasValue) {
+            replay = argv[++i];
+        } else if (a == "--check") {
+            check = true;
         } else if (a == "--log" && hasValue) {
             logPath = argv[++i];
         } else if (a == "--firmware-out" && hasValue) {
@@ -95,7 +105,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (link.empty()) {
+    if ((link.empty() && !(check && !replay.empty())) || (check && replay.empty())) {
         Usage(stderr);
         return 2;
     }
@@ -127,6 +137,10 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+
+    if (!replay.empty())
+        return srs::sim::RunReplay(replay, link, check, srs::sim::CliBeside(argv[0]), stopFlag,
+                                   &waitMask);
 
     srs::sim::VirtualCable cable(scenario, link, log, logPath == "-" ? "standard error" : logPath,
                                  firmwareOut);

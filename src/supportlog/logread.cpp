@@ -131,6 +131,17 @@ Result Read(std::string_view text, Options options) {
     while (pos < text.size()) {
         ++lineNo;
         const auto end = text.find('\n', pos);
+        const std::string_view whole =
+            text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        for (const char c : whole) {
+            const auto u = static_cast<unsigned char>(c);
+            if ((u < 0x20 && c != '\t' && c != '\r') || u == 0x7F) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "0x%02X", u);
+                return fail(std::string("not text: it holds the byte ") + hex +
+                            " (a binary file, not a support log)");
+            }
+        }
         if (end == std::string_view::npos) {
             if (tooLarge)
                 return fail("the file goes on past " + std::to_string(MaxLogBytes / 1024 / 1024) +
@@ -140,15 +151,6 @@ Result Read(std::string_view text, Options options) {
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1); // from Windows or mail
-        for (const char c : line) {
-            const auto u = static_cast<unsigned char>(c);
-            if ((u < 0x20 && c != '\t') || u == 0x7F) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "0x%02X", u);
-                return fail(std::string("not text: it holds the byte ") + hex +
-                            " (a binary file, not a support log)");
-            }
-        }
         if (lineNo == 1) {
             if (!FirstLine(line, log, format))
                 return fail("not a srsdiag support log: the first line does not say "
@@ -216,16 +218,17 @@ Result Read(std::string_view text, Options options) {
         std::string_view rest = line.substr(12);
         long long at = 0;
         if (format >= 2) {
-            const auto twoSpaces = rest.find("  ", 1);
-            const std::string_view ms = twoSpaces == std::string_view::npos
-                                            ? std::string_view{}
-                                            : Trim(rest.substr(0, twoSpaces));
-            if (rest.empty() || rest[0] != ' ' || !Digits(ms) || ms.size() > 12) {
+            const std::size_t digits = rest.find_first_not_of(' ');
+            const std::size_t after =
+                digits == std::string_view::npos ? rest.size() : rest.find(' ', digits);
+            const std::string_view ms = rest.substr(0, std::min(after, rest.size()));
+            if (rest.empty() || rest[0] != ' ' || !Digits(Trim(ms)) || Trim(ms).size() > 12 ||
+                rest.substr(std::min(after, rest.size()), 2) != "  ") {
                 if (options.skipForeign) continue;
                 return fail("the line has no milliseconds since the action began");
             }
-            at = Number(ms);
-            rest = rest.substr(twoSpaces + 2);
+            at = Number(Trim(ms));
+            rest = rest.substr(after + 2);
         } else {
             if (!StartsWith(rest, "  ")) return fail("the line has no text after its time");
             rest = rest.substr(2);
