@@ -211,10 +211,8 @@ Result Read(std::string_view text, Options options) {
         }
         // "14:03:22.123     42  text" (format 2) or "14:03:22.123  text" (format 1).
         const long long wall = line.size() >= 12 ? ClockMs(line.substr(0, 12)) : -1;
-        if (wall < 0) {
-            if (options.skipForeign) continue;
-            return fail("the line does not begin with a time (\"14:03:22.123\")");
-        }
+        // The command line's own messages share standard error with its trace.
+        if (wall < 0) continue;
         std::string_view rest = line.substr(12);
         long long at = 0;
         if (format >= 2) {
