@@ -267,6 +267,8 @@ std::optional<std::string> ReadLogFile(const std::string& path, std::string& tex
 std::vector<std::string> Conduct(const logread::Action& a, const std::string& firmwareName) {
     std::vector<std::string> out;
     for (const Event& e : a.events) {
+        // What a window told after that (a save refused, say) was no part of the action.
+        if (e.kind == Event::Kind::PortClosed) break;
         if (e.kind == Event::Kind::Sent) out.push_back("> " + HexBytes(e.bytes));
         if (e.kind != Event::Kind::Said) continue;
         // A path to the firmware file differs between the user's and the check's.

@@ -463,6 +463,11 @@ void ReportTest::supportLog() {
         R"(\d\d:\d\d:\d\d\.\d{3} +\d+  # port closed\n$)"));
     QVERIFY2(shape.match(runs).hasMatch(), qPrintable(runs));
     QVERIFY(runs.contains(QLatin1String("> 2F 5A 47 D1 E4 7E 4F 4F 0A 4F B5\n"))); // the opening
+
+    // The command line, played the same cable's side, does what the window did.
+    const auto replayed = srs::test::ReplayLastActions(
+        text.toStdString(), 2, dir.filePath(QStringLiteral("replayed.txt")).toStdString());
+    QVERIFY2(replayed.exitCode == 0, (replayed.err + replayed.out).c_str());
 }
 
 QTEST_MAIN(ReportTest)

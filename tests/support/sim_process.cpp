@@ -173,6 +173,20 @@ std::size_t FramesReceived(const std::string& trace) {
     return n;
 }
 
+RunResult ReplayLastActions(const std::string& log, std::size_t actions, const std::string& file) {
+    const std::size_t first = log.find("\n=== ");
+    std::size_t from = log.size();
+    for (std::size_t i = 0; i < actions && from != std::string::npos && from > 0; ++i)
+        from = log.rfind("\n=== ", from - 1);
+    RunResult none;
+    if (first == std::string::npos || from == std::string::npos) {
+        none.err = "the log holds fewer actions than asked for";
+        return none;
+    }
+    std::ofstream(file, std::ios::binary) << log.substr(0, first + 1) << log.substr(from + 1);
+    return Run({SimProcess::SimBinary(), "--replay", file, "--check"});
+}
+
 std::string WithoutClosingTrace(const std::string& err) {
     const std::string closed = std::string("  ") + PortClosedTrace + "\n";
     const std::size_t at = err.rfind(closed);

@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "support/protocol_timing.h"
 #include "support/rom_file.h"
 #include "support/sim_process.h"
+#include "support/temp_dir.h"
 
 namespace srs::test {
 namespace {
@@ -510,10 +513,19 @@ protected:
 };
 
 // Layout, keys, boxes, the open dialog, and what an exchange holds back.
+// The support log it saves replays through the Linux srsdiag-cli.
 TEST_F(WindowUnderWine, WithoutCable) {
-    const RunResult r = RunWindowTests("-OnCom1.*");
+    const TempDir dir;
+    const std::string saved = dir.path() + "/saved-support-log.txt";
+    const RunResult r =
+        RunWindowTests("-OnCom1.*", {"SRSDIAG_TEST_SAVED_LOG=" + WindowsPath(saved)});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("[  PASSED  ]"), std::string::npos) << r.out;
+    std::ifstream in(saved, std::ios::binary);
+    const std::string log{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(log.empty()) << "ReportToKeep.TheSupportLogAndItsTrace saved no log";
+    const RunResult replayed = ReplayLastActions(log, 1, dir.path() + "/replayed.txt");
+    EXPECT_EQ(replayed.exitCode, 0) << replayed.err << replayed.out;
 }
 
 // On a screen 900 pixels high the window fits the work area, Start in view,
