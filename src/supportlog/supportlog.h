@@ -12,9 +12,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/timetext.h"
 #include "cable/port.h"
+#include "rs232/ports.h"
 
 namespace srs {
 
@@ -25,17 +27,17 @@ struct LogHeader {
     std::string port;    // PortSettings()
     // The language of the messages the log holds: "en", "de", "pl".
     std::string language = "en";
-    // The serial adapter behind the port, when the system tells it; the
-    // line is left out when empty.
-    std::string adapter = {};
+    std::string adapter = {}; // rs232::AdapterFacts() of the port; "" (no line) for none
 };
 
 // The version of the lines' format, on the log's first line. Format 1 had
 // no steady times and traced a frame before it was sent.
 inline constexpr int LogFormat = 2;
 
-// The header as the front end fills it in.
-LogHeader MakeLogHeader(const std::string& toolkit, const CablePort& port);
+// The header as the front end fills it in; ports are the ones listed now,
+// for the adapter behind the port (none given: no adapter line).
+LogHeader MakeLogHeader(const std::string& toolkit, const CablePort& port,
+                        const std::vector<rs232::SerialPortInfo>& ports = {});
 
 // "Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64 x86_64", say.
 std::string OperatingSystem();
