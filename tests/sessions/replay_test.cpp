@@ -98,6 +98,19 @@ TEST(Replay, RefusesWhatItCannotPlay) {
     std::string trimmed = identity;
     trimmed.insert(trimmed.find('\n', trimmed.find("\n=== ") + 1) + 1,
                    "(3 earlier lines of this run were left out to keep the log small)\n");
+    // As the program wrote it before: no format named, no milliseconds, no port lines.
+    std::string older;
+    for (std::size_t at = 0; at < identity.size();) {
+        const std::size_t end = identity.find('\n', at) + 1;
+        std::string line = identity.substr(at, end - at);
+        at = end;
+        if (line.find(" support log, format 2") != std::string::npos)
+            line = line.substr(0, line.find(", format 2")) + "\n";
+        else if (line.size() > 21 && line[2] == ':' && line[12] == ' ')
+            line =
+                line.substr(0, 12) + line.substr(line.find("  ", line.find_first_not_of(' ', 12)));
+        if (line.find("  # ") == std::string::npos) older += line;
+    }
     const std::string huge = identity + std::string(logread::MaxLogBytes, 'x') + "\n";
     const struct {
         const char* name;
@@ -106,6 +119,7 @@ TEST(Replay, RefusesWhatItCannotPlay) {
         std::string says; // on stderr
     } rows[] = {
         {"a line from Windows or mail", crlf, sim::ReplayAgrees, ""},
+        {"an older format", older, sim::ReplayAgrees, "is of format 1"},
         {"one byte of a reply changed", edited(reply, "4F 50 45 4C 2D 53 52 53 20 31 2E 31 F4"),
          sim::ReplayDiffers, "log: (nothing more)\n  got: ! No communication. Turn power OFF/ON !"},
         {"not a support log", "hello\n", sim::ReplayBadLog, "line 1: not a srsdiag support log"},
