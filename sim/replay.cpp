@@ -187,8 +187,15 @@ public:
         Write(run);
     }
     std::optional<Clock::time_point> NextDue() const {
+        if (collecting_) return lastByte_ + CollectFor;
         if (due_.empty()) return std::nullopt;
         return due_.begin()->first;
+    }
+    // A frame that differs is read on to its end, or until the line is quiet,
+    // so that the difference shows the whole of it. False once it was told.
+    bool Tick() {
+        if (collecting_ && Clock::now() >= lastByte_ + CollectFor) return Told();
+        return difference_.empty();
     }
     bool Done() const { return step_ >= script_.steps.size() && got_.empty(); }
     std::size_t Step() const { return step_; }
@@ -196,21 +203,46 @@ public:
     const std::string& difference() const { return difference_; }
     // The program stopped: a frame begun and not finished, or frames the log has left.
     void Ended(const std::string& how) {
+        if (collecting_) {
+            Told();
+            return;
+        }
         if (!got_.empty())
             Differ("got", got_);
         else if (step_ < script_.steps.size())
             difference_ = "line " + std::to_string(script_.steps[step_].line) + " of " + logName_ +
-                          ": the log's frame " + HexBytes(script_.steps[step_].request) +
-                          "\n  got nothing: " + how;
+                          ":\n  the log's frame: " + HexBytes(script_.steps[step_].request) +
+                          "\n  got:             nothing, " + how;
     }
 
 private:
+    static constexpr std::chrono::milliseconds CollectFor{100};
+
+    static bool Finished(const Bytes& bytes) {
+        FrameParser p;
+        for (const std::uint8_t b : bytes)
+            if (p.Push(b, false)) return true;
+        return false;
+    }
+    bool Told() {
+        collecting_ = false;
+        Differ("got", got_);
+        return false;
+    }
     bool Byte(std::uint8_t b) {
         got_.push_back(b);
-        if (step_ >= script_.steps.size()) return Differ("got", got_);
+        lastByte_ = Clock::now();
+        if (collecting_) return Finished(got_) ? Told() : true;
+        const bool differs = step_ >= script_.steps.size() ||
+                             got_.size() > script_.steps[step_].request.size() ||
+                             got_.back() != script_.steps[step_].request[got_.size() - 1];
+        if (differs) {
+            // Nothing more is answered: only what the log showed goes out.
+            due_.clear();
+            collecting_ = true;
+            return Finished(got_) ? Told() : true;
+        }
         const ReplayStep& s = script_.steps[step_];
-        if (got_.size() > s.request.size() || got_.back() != s.request[got_.size() - 1])
-            return Differ("got", got_);
         const auto now = Clock::now();
         if (got_.size() + 1 == s.request.size())
             for (const ReplayStep::Out& o : s.out)
@@ -229,9 +261,9 @@ private:
     bool Differ(const char* what, const Bytes& got) {
         const bool more = step_ < script_.steps.size();
         difference_ = more ? "line " + std::to_string(script_.steps[step_].line) + " of " +
-                                 logName_ + ": the log's frame " +
-                                 HexBytes(script_.steps[step_].request)
-                           : "after the last frame of " + logName_ + ": the log shows no more";
+                                 logName_ +
+                                 ":\n  the log's frame: " + HexBytes(script_.steps[step_].request)
+                           : "after the last frame of " + logName_ + ":\n  the log's frame: none";
         difference_ += std::string("\n  ") + what + ":             " + HexBytes(got);
         return false;
     }
@@ -250,6 +282,8 @@ private:
     int master_;
     std::size_t step_ = 0;
     Bytes got_;
+    bool collecting_ = false;
+    Clock::time_point lastByte_{};
     std::multimap<Clock::time_point, std::uint8_t> due_;
     std::string difference_;
 };
@@ -362,6 +396,7 @@ int RunReplay(const std::string& logPath, std::string link, bool check, const st
             const int r = ppoll(p, errFd >= 0 ? 2 : 1, wait, waitMask);
             if (r < 0 && errno != EINTR) return false;
             if (r > 0 && (p[0].revents & POLLIN) != 0 && !player.Input()) return false;
+            if (!player.Tick()) return false;
             player.Output();
             if (errFd >= 0 && r > 0 && (p[1].revents & (POLLIN | POLLHUP)) != 0) {
                 char buf[4096];

@@ -157,7 +157,11 @@ TEST(Replay, StopsAtAFrameTheLogDoesNotShow) {
     Write(dir.path() + "/log.txt", log);
     const auto r = Check(dir.path() + "/log.txt");
     EXPECT_EQ(r.exitCode, sim::ReplayDiffers) << r.err;
-    EXPECT_NE(r.err.find(": the log's frame " + other + "\n  got:"), std::string::npos) << r.err;
+    // The frame it got whole, as it came.
+    EXPECT_NE(r.err.find(":\n  the log's frame: " + other +
+                         "\n  got:             " + query.substr(2) + "\n"),
+              std::string::npos)
+        << r.err;
     const auto line =
         std::count(log.begin(), log.begin() + static_cast<long>(log.find(other)), '\n') + 1;
     EXPECT_NE(r.err.find("line " + std::to_string(line) + " of "), std::string::npos) << r.err;
