@@ -52,9 +52,16 @@ ByteRead HeldLine::ReadByte(std::uint32_t timeoutMs) {
         r = inner_.ReadByte(timeoutMs);
         got = {r.byte, TraceTime{}};
     }
-    if (r.ComError) return r;
+    // Bytes read alone (a wait for the cable to be ready) are traced as
+    // they go, sixteen at most to a line, so that no message the exchange
+    // shows next comes before them.
+    if (r.ComError) {
+        if (!framing_ && !read_.empty()) TraceRead("polled");
+        return r;
+    }
     if (early_ > 0) --early_;
     read_.push_back(got);
+    if (!framing_ && read_.size() >= 16) TraceRead("polled");
     return r;
 }
 
@@ -142,8 +149,8 @@ void CableLink::SendDataFrame(std::uint8_t command, const Bytes& data) {
                 sent);
 }
 
-Bytes CableLink::TraceRead(const std::string& mark) {
-    const StampedBytes read = line_.TakeRead();
+Bytes HeldLine::TraceRead(const std::string& mark) {
+    const StampedBytes read = TakeRead();
     Bytes bytes;
     for (const StampedByte& b : read)
         bytes.push_back(b.byte);
@@ -161,6 +168,10 @@ Bytes CableLink::TraceRead(const std::string& mark) {
         ui_.TraceAt("< " + StampedHex(part) + "  [" + mark + "]", part.front().at);
     }
     return bytes;
+}
+
+Bytes CableLink::TraceRead(const std::string& mark) {
+    return line_.TraceRead(mark);
 }
 
 void CableLink::Finish() {
@@ -206,6 +217,7 @@ Received CableLink::GetDataFrame() {
     ui_.KeepAlive();
     TraceRead("polled");
     ui_.HoldTrace(false); // the frame and its purge are done: the file may be written
+    line_.Framing(true);
     DropEarlyInput();
     Received r = ReceiveFrame();
     if (r.good() && r.frame == echo_) {
@@ -216,6 +228,7 @@ Received CableLink::GetDataFrame() {
     // The bytes as they came off the line: a failed read adds none.
     Record(r.good() ? LineRecord::Kind::Reply : LineRecord::Kind::Unframed,
            TraceRead("status " + std::to_string(static_cast<unsigned>(r.status))), r.status);
+    line_.Framing(false);
     return r;
 }
 

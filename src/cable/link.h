@@ -62,6 +62,11 @@ public:
     void PutBack(std::size_t count);
     // The bytes read since the last call, each with the time it came in.
     StampedBytes TakeRead();
+    // Traces the bytes read since the last line as one "<" line with the
+    // mark ("status 0", "echo"...); returns them.
+    Bytes TraceRead(const std::string& mark);
+    // While the link reads a frame; other reads are polls, traced as they go.
+    void Framing(bool framing) { framing_ = framing; }
     // Reads out what waits without waiting, and traces it with the mark
     // ("purged", "at close") when there is any.
     void TraceWaiting(const char* mark);
@@ -72,6 +77,7 @@ private:
     StampedBytes held_;
     StampedBytes read_;
     std::uint32_t early_ = 0;
+    bool framing_ = false;
 };
 
 // What the line did during one opening of the port, as the link saw it, in

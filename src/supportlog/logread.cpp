@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "supportlog/logread.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "supportlog/supportlog.h"
@@ -126,7 +127,7 @@ Result Read(std::string_view text, Options options) {
     }
     int format = 0;
     bool inHeader = true;
-    long long startWall = 0, lastAt = 0;
+    long long startWall = 0, lastAt = 0, lastSentAt = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
         ++lineNo;
@@ -182,7 +183,7 @@ Result Read(std::string_view text, Options options) {
             Action a;
             a.line = lineNo;
             startWall = ClockMs(rest.substr(11, 12));
-            lastAt = 0;
+            lastAt = lastSentAt = 0;
             std::string_view name = Trim(rest.substr(23));
             const auto port = name.rfind("  [port ");
             if (port != std::string_view::npos && name.back() == ']') {
@@ -236,10 +237,15 @@ Result Read(std::string_view text, Options options) {
         if (at >= DayMs)
             return fail("impossible time: " + std::to_string(at) +
                         " ms after the action began is more than a day");
-        if (at < lastAt)
+        // Bytes may be told after a later line (polled ones before a
+        // message), but never before the frame they follow.
+        const bool received = StartsWith(rest, "< ");
+        const long long least = received ? lastSentAt : lastAt;
+        if (at < least)
             return fail("impossible time: " + std::to_string(at) + " ms comes after " +
-                        std::to_string(lastAt) + " ms");
-        lastAt = at;
+                        std::to_string(least) + " ms");
+        lastAt = std::max(lastAt, at);
+        if (StartsWith(rest, "> ")) lastSentAt = at;
 
         Event e;
         e.at = at;

@@ -2,6 +2,7 @@
 // Reading a support log from any text, and making a replay of it: each
 // input is read or refused with a line, never both, and what is read keeps
 // the order and the shape a replay relies on.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -27,10 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         FUZZ_REQUIRE(r.log->format >= 1 && r.log->format <= LogFormat);
         for (const logread::Action& a : r.log->actions) {
-            long long at = 0;
+            long long at = 0, sent = 0;
             for (const logread::Event& e : a.events) {
-                FUZZ_REQUIRE(e.at >= at && e.line > a.line && e.line <= lines);
-                at = e.at;
+                const bool received = e.kind == logread::Event::Kind::Received;
+                FUZZ_REQUIRE(e.at >= (received ? sent : at) && e.line > a.line && e.line <= lines);
+                at = std::max(at, e.at);
+                if (e.kind == logread::Event::Kind::Sent) sent = e.at;
                 if (e.kind == logread::Event::Kind::Sent)
                     FUZZ_REQUIRE(CheckFrame(e.bytes) == RxStatus::Good);
                 if (e.kind == logread::Event::Kind::Received) {
