@@ -10,6 +10,7 @@
 
 #include "base/std_streams.h"
 #include "sim/pty_cable.h"
+#include "sim/replay.h"
 #include "vcable/demo.h"
 #include "vcable/scenario.h"
 
@@ -31,6 +32,7 @@ void Usage(std::FILE* to) {
         "usage: srsdiag-sim --link PATH [--id TEXT] [--demo] [--scenario FILE] [-e LINE]...\n"
         "                   [--strict MS] [--log FILE] [--firmware-out FILE]\n"
         "                   [--adapter-latency off|1|16] [--adapter-echo]\n"
+        "       srsdiag-sim --replay LOG [--link PATH] [--check]\n"
         "       srsdiag-sim --help | --version\n"
         "Plays the interface cable on a pseudo-terminal and links it at PATH;\n"
         "point SRSDIAG_COM1 at PATH. The scenario language is described in\n"
@@ -38,7 +40,10 @@ void Usage(std::FILE* to) {
         "--adapter-latency puts a USB serial adapter's latency timer between the\n"
         "cable and the line: the cable's bytes wait until it runs out or 62 wait.\n"
         "--adapter-echo hands every byte written back through it, as a K-line does.\n"
-        "SIGHUP switches the cable off and on; SIGTERM and SIGINT end the program.\n",
+        "SIGHUP switches the cable off and on; SIGTERM and SIGINT end the program.\n"
+        "--replay plays the cable's side of a support log at its times; --check\n"
+        "also runs srsdiag-cli for each of its actions and compares what it did.\n"
+        "Exit status 3: the program did something else than the log shows.\n",
         to);
 }
 
@@ -47,7 +52,8 @@ void Usage(std::FILE* to) {
 int main(int argc, char** argv) {
     srs::CheckStandardStreamsAtExit("srsdiag-sim");
     srs::vcable::Scenario scenario;
-    std::string link, logPath, firmwareOut;
+    std::string link, logPath, firmwareOut, replay;
+    bool check = false;
     srs::vcable::AdapterOptions adapter;
     auto apply = [&](const std::string& text, const std::string& where) {
         if (auto err = srs::vcable::ApplyText(scenario, text)) {
@@ -66,6 +72,10 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--link" && hasValue) {
             link = argv[++i];
+        } else if (a == "--replay" && hasValue) {
+            replay = argv[++i];
+        } else if (a == "--check") {
+            check = true;
         } else if (a == "--log" && hasValue) {
             logPath = argv[++i];
         } else if (a == "--firmware-out" && hasValue) {
@@ -108,7 +118,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (link.empty()) {
+    if ((link.empty() && !(check && !replay.empty())) || (check && replay.empty())) {
         Usage(stderr);
         return 2;
     }
@@ -140,6 +150,10 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+
+    if (!replay.empty())
+        return srs::sim::RunReplay(replay, link, check, srs::sim::CliBeside(argv[0]), stopFlag,
+                                   &waitMask);
 
     srs::sim::VirtualCable cable(scenario, link, log, logPath == "-" ? "standard error" : logPath,
                                  firmwareOut, adapter);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "cable/frame.h"
@@ -28,12 +29,25 @@ enum Command : std::uint8_t {
 inline constexpr std::uint8_t ReplyOk = 0x06;
 inline constexpr std::uint8_t LoneReady = 0x07;
 
+// A byte as it came off the line, with when.
+struct StampedByte {
+    std::uint8_t byte = 0;
+    TraceTime at;
+};
+using StampedBytes = std::vector<StampedByte>;
+
+// The bytes of a trace line: "2F 5A 47", a gap of 3 ms or more between two
+// bytes as "+40ms" between them, "none" for no byte.
+std::string StampedHex(const StampedBytes& bytes);
+
 // The line as the exchanges see it. It knows how many of the bytes waiting
 // came before the last frame's last byte went out, and can put bytes taken
-// out of the line back in front of it. A purge drops both.
+// out of the line back in front of it. A purge drops both. It keeps each
+// byte read with the time it came off the line, for the trace; a purge
+// traces the bytes it drops and itself.
 class HeldLine final : public Line {
 public:
-    explicit HeldLine(Line& inner) : inner_(inner) {}
+    HeldLine(Line& inner, UserIO& ui) : inner_(inner), ui_(ui) {}
     ByteRead ReadByte(std::uint32_t timeoutMs) override;
     bool WriteByte(std::uint8_t b) override { return inner_.WriteByte(b); }
     void Purge() override;
@@ -48,14 +62,28 @@ public:
     bool PurgedSinceMark() const { return purged_; }
     // Reads those bytes out; they are waiting, so no read waits.
     Bytes TakeEarly();
-    // Puts bytes back, to be read before anything else.
-    void PutBack(const Bytes& bytes) { held_.insert(held_.begin(), bytes.begin(), bytes.end()); }
+    // Puts bytes back, to be read before anything else; they leave what
+    // TakeRead() hands out.
+    void PutBack(std::size_t count);
+    // The bytes read since the last call, each with the time it came in.
+    StampedBytes TakeRead();
+    // Traces the bytes read since the last line as one "<" line with the
+    // mark ("status 0", "echo"...); returns them.
+    Bytes TraceRead(const std::string& mark);
+    // While the link reads a frame; other reads are polls, traced as they go.
+    void Framing(bool framing) { framing_ = framing; }
+    // Reads out what waits without waiting, and traces it with the mark
+    // ("purged", "at close") when there is any.
+    void TraceWaiting(const char* mark);
 
 private:
     Line& inner_;
-    Bytes held_;
+    UserIO& ui_;
+    StampedBytes held_;
+    StampedBytes read_;
     std::uint32_t early_ = 0;
     bool purged_ = false;
+    bool framing_ = false;
 };
 
 // What the line did during one opening of the port, as the link saw it, in
@@ -64,7 +92,7 @@ private:
 struct LineRecord {
     enum class Kind {
         Reply,    // a good frame, handed to the exchange
-        Unframed, // what an exchange was handed instead: bytes that made no good frame
+        Unframed, // what an exchange was handed instead: the bytes read, which made no good frame
         Echo,     // the line's copy of the frame just sent, dropped
         Dropped,  // stale bytes from before the frame went out, dropped
     };
@@ -80,7 +108,7 @@ struct LineRecord {
 class CableLink {
 public:
     CableLink(Line& line, UserIO& ui)
-        : line_(line), ui_(ui), start_(std::chrono::steady_clock::now()) {}
+        : line_(line, ui), ui_(ui), start_(std::chrono::steady_clock::now()) {}
 
     // Sends one frame, every byte but the last followed by a 3 ms pause, and
     // looks whether input is waiting just before the last byte goes.
@@ -122,6 +150,10 @@ public:
     // through UserIO::RecoveryAttemptFailed.
     bool RestartCommunication();
 
+    // The exchange is over and the port closes next: what still waits is
+    // traced, and the trace let go.
+    void Finish();
+
     Line& line() { return line_; }
     UserIO& ui() { return ui_; }
     const LineRecord& record() const { return record_; }
@@ -131,6 +163,8 @@ private:
     void DropEarlyInput();
     bool DropEchoTail(Received& failed);
     void Record(LineRecord::Kind kind, const Bytes& bytes, RxStatus status = RxStatus::Good);
+    // Traces the bytes read since the last line as one "<" line; returns them.
+    Bytes TraceRead(const std::string& mark);
 
     HeldLine line_;
     UserIO& ui_;

@@ -57,6 +57,12 @@ std::string ChoosePortHint(FrontEnd where);
 // Its first lines: "Device: /dev/ttyUSB0", a line break, "Reason: " and why.
 std::string DeviceAndReason(const std::string& device, const std::string& reason);
 
+// The trace's lines for the port: "# port open /dev/ttyUSB0, 9600 baud 8N1,
+// no flow control", "# port closed". The set-up is the standard one.
+inline constexpr const char* PortOpenTrace = "# port open ";
+inline constexpr const char* PortClosedTrace = "# port closed";
+inline constexpr const char* LineSettingsText = "9600 baud 8N1, no flow control";
+
 // Runs an exchange the way every handler does: the standard set-up, the
 // exchange, then the close of exactly the port this call opened. The
 // exchange returns a LinkOutcome or a kind of it; the record of what the
@@ -69,6 +75,7 @@ auto WithPort(const CablePort& port, UserIO& ui, Exchange&& exchange)
     const auto run = [&](Line& line) {
         CableLink link(line, ui);
         Result r = exchange(link);
+        link.Finish();
         r.line = link.record();
         return r;
     };
@@ -80,7 +87,10 @@ auto WithPort(const CablePort& port, UserIO& ui, Exchange&& exchange)
     }
     if (port.IsInProcess()) {
         const std::unique_ptr<Line> line = port.inProcess();
-        return run(*line);
+        ui.Trace(std::string(PortOpenTrace) + "built-in demo cable");
+        Result r = run(*line);
+        ui.Trace(PortClosedTrace);
+        return r;
     }
     rs232::OpenResult opened = OpenStandardPort(port.device);
     if (!opened) {
@@ -96,8 +106,11 @@ auto WithPort(const CablePort& port, UserIO& ui, Exchange&& exchange)
         !note.empty())
         ui.Trace(note);
     ComLine line(opened.port.handle());
+    ui.Trace(std::string(PortOpenTrace) + rs232::DeviceLabel(port.device) + ", " +
+             LineSettingsText);
     Result r = run(line);
     rs232::CloseComPort(opened.port); // ours, whatever the exchange did
+    ui.Trace(PortClosedTrace);
     return r;
 }
 

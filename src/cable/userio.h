@@ -6,9 +6,17 @@
 // core reports through them and through nothing else.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace srs {
+
+// When a trace line's event happened: the wall clock for people, the steady
+// clock for the gaps between events, which a clock change cannot bend.
+struct TraceTime {
+    std::chrono::system_clock::time_point wall = std::chrono::system_clock::now();
+    std::chrono::steady_clock::time_point steady = std::chrono::steady_clock::now();
+};
 
 enum class Icon { Error, Warning, Information };
 
@@ -62,6 +70,12 @@ public:
 
     // One line of the frame trace (hex bytes and receive status), for support.
     virtual void Trace(const std::string& /*line*/) {}
+    // The same, for an event that happened at `at` rather than now.
+    virtual void TraceAt(const std::string& line, const TraceTime& /*at*/) { Trace(line); }
+    // While held, trace lines wait in memory instead of going to a file or a
+    // terminal: a write there can take long enough to push a frame's byte or
+    // a purge past the cable's timing. Released, they go out in order.
+    virtual void HoldTrace(bool /*hold*/) {}
 
     // The cable's unit identity, shown in the main window.
     virtual void SetUnitId(const std::string& /*text*/) {}

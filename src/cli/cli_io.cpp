@@ -77,7 +77,8 @@ std::string TerminalText(const std::string& text) {
 
 void CliIO::ShowMessage(const std::string& text, const std::string& title, Icon icon,
                         const std::string& detail) {
-    if (notedHangUp_ || notedClosed_) Trace(logline::Said(text, detail));
+    // The trace tells what the user was told, as the windows' log does.
+    Trace(logline::Said(text, detail));
     if (progressShown_) {
         std::fputc('\n', stderr);
         progressShown_ = false;
@@ -99,6 +100,7 @@ CliIO::CliIO(bool trace, const CablePort& port, const std::string& what) : trace
                                                          ? std::vector<rs232::SerialPortInfo>{}
                                                          : rs232::DescribePort(port.device);
     std::fputs(logline::Header(MakeLogHeader("none", port, ports)).c_str(), stderr);
+    traceStart_ = std::chrono::steady_clock::now();
     std::fputs(logline::Exchange(WallClock::now(), exchange::OnPort(what, port)).c_str(), stderr);
 }
 
@@ -148,7 +150,25 @@ void CliIO::NoteUnattended(bool hungUp, bool closed, bool stop) {
 }
 
 void CliIO::Trace(const std::string& line) {
-    if (trace_) std::fputs(logline::Line(WallClock::now(), line).c_str(), stderr);
+    TraceAt(line, TraceTime{});
+}
+
+void CliIO::TraceAt(const std::string& line, const TraceTime& at) {
+    if (!trace_) return;
+    const std::string text = logline::Line(
+        at.wall, std::chrono::duration_cast<std::chrono::milliseconds>(at.steady - traceStart_),
+        line);
+    if (traceHeld_)
+        traceWaiting_ += text;
+    else
+        std::fputs(text.c_str(), stderr);
+}
+
+void CliIO::HoldTrace(bool hold) {
+    traceHeld_ = hold;
+    if (hold || traceWaiting_.empty()) return;
+    std::fputs(traceWaiting_.c_str(), stderr);
+    traceWaiting_.clear();
 }
 
 void CliIO::SetFlashRange(int maximum) {

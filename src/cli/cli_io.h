@@ -27,6 +27,8 @@ public:
                      const std::string& detail) override;
     void Pause(unsigned ms) override;
     void Trace(const std::string& line) override;
+    void TraceAt(const std::string& line, const TraceTime& at) override;
+    void HoldTrace(bool hold) override;
     // After SIGINT or SIGTERM (see stop_signals.h); after a hang-up or a
     // closed output too (unattended.h), except in an update that has begun
     // to replace the cable's firmware: that one runs to its end. Both are
@@ -54,6 +56,9 @@ private:
     bool stopped_ = false;   // StopRequested() said so
     bool notedHangUp_ = false, notedClosed_ = false;
     std::chrono::steady_clock::time_point flashStart_{};
+    std::chrono::steady_clock::time_point traceStart_ = std::chrono::steady_clock::now();
+    bool traceHeld_ = false;
+    std::string traceWaiting_; // lines held back from stderr
 };
 
 // The terminal's width in columns, as the program's start found it (its

@@ -419,6 +419,14 @@ void Controller::CoreIO::Trace(const std::string& line) {
     c_.log_.Add(line);
 }
 
+void Controller::CoreIO::TraceAt(const std::string& line, const TraceTime& at) {
+    c_.log_.Add(line, at.wall, at.steady);
+}
+
+void Controller::CoreIO::HoldTrace(bool hold) {
+    c_.log_.HoldSink(hold);
+}
+
 void Controller::CoreIO::SetUnitId(const std::string& text) {
     c_.view_.SetUnitId(text);
 }

@@ -155,6 +155,8 @@ public:
         void Pause(unsigned ms) override;
         void KeepAlive() override;
         void Trace(const std::string& line) override;
+        void TraceAt(const std::string& line, const TraceTime& at) override;
+        void HoldTrace(bool hold) override;
         void SetUnitId(const std::string& text) override;
         void ClearReport() override;
         void AppendReport(const std::string& line) override;

@@ -2,6 +2,7 @@
 #include "supportlog/supportlog.h"
 #include "report/report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -81,7 +82,7 @@ std::string OperatingSystem() {
 
 std::string PortSettings(const CablePort& port) {
     if (port.IsInProcess()) return "built-in demo cable, no serial port";
-    return rs232::DeviceLabel(port.device) + ", 9600 baud 8N1, no flow control";
+    return rs232::DeviceLabel(port.device) + ", " + LineSettingsText;
 }
 
 std::string SupportLogName(WallClock::time_point when) {
@@ -104,10 +105,11 @@ LogHeader MakeLogHeader(const std::string& toolkit, const CablePort& port,
 namespace logline {
 
 std::string Header(const LogHeader& h) {
-    return "srsdiag " + h.version + " support log\n" + Field("System", h.system) +
-           Field("Toolkit", h.toolkit) + Field("Port", h.port) +
+    return "srsdiag " + h.version + " support log, format " + std::to_string(LogFormat) + "\n" +
+           Field("System", h.system) + Field("Toolkit", h.toolkit) + Field("Port", h.port) +
            (h.adapter.empty() ? std::string() : Field("Adapter", h.adapter)) +
-           Field("Language", h.language);
+           Field("Language", h.language) +
+           Field("Times", "clock time, then milliseconds since the action began");
 }
 
 std::string Exchange(WallClock::time_point when, std::string_view what) {
@@ -116,8 +118,11 @@ std::string Exchange(WallClock::time_point when, std::string_view what) {
     return s + "\n";
 }
 
-std::string Line(WallClock::time_point when, std::string_view text) {
-    return LocalClock(when) + "  " + std::string(text) + "\n";
+std::string Line(WallClock::time_point when, std::chrono::milliseconds sinceStart,
+                 std::string_view text) {
+    std::string ms = std::to_string(std::max<long long>(sinceStart.count(), 0));
+    if (ms.size() < 6) ms.insert(0, 6 - ms.size(), ' ');
+    return LocalClock(when) + " " + ms + "  " + std::string(text) + "\n";
 }
 
 std::string Said(std::string_view text, std::string_view detail) {
@@ -133,20 +138,42 @@ std::string Said(std::string_view text, std::string_view detail) {
 SupportLog::SupportLog(std::size_t exchanges, std::size_t budget)
     : maxRuns_(exchanges == 0 ? 1 : exchanges), budget_(budget) {}
 
-void SupportLog::BeginExchange(std::string_view what, WallClock::time_point when) {
+void SupportLog::ToSink(const std::string& line) {
+    if (!sink_) return;
+    if (held_) {
+        waiting_ += line;
+        return;
+    }
+    sink_(line);
+}
+
+void SupportLog::HoldSink(bool hold) {
+    held_ = hold;
+    if (hold || waiting_.empty()) return;
+    std::string lines;
+    lines.swap(waiting_);
+    if (sink_) sink_(lines);
+}
+
+void SupportLog::BeginExchange(std::string_view what, WallClock::time_point when,
+                               std::chrono::steady_clock::time_point steady) {
     Run run;
     run.start = logline::Exchange(when, what);
+    run.steady = steady;
     size_ += run.start.size();
-    if (sink_) sink_(run.start);
+    ToSink(run.start);
     runs_.push_back(std::move(run));
     Trim();
 }
 
-void SupportLog::Add(std::string_view text, WallClock::time_point when) {
-    if (runs_.empty()) BeginExchange({}, when);
-    std::string line = logline::Line(when, text);
+void SupportLog::Add(std::string_view text, WallClock::time_point when,
+                     std::chrono::steady_clock::time_point steady) {
+    if (runs_.empty()) BeginExchange({}, when, steady);
+    std::string line = logline::Line(
+        when, std::chrono::duration_cast<std::chrono::milliseconds>(steady - runs_.back().steady),
+        text);
     size_ += line.size();
-    if (sink_) sink_(line);
+    ToSink(line);
     runs_.back().lines.push_back(std::move(line));
     Trim();
 }

@@ -5,6 +5,7 @@
 // SRSDIAG_TRACE, the command line's --trace) uses the same lines.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <filesystem>
@@ -29,6 +30,10 @@ struct LogHeader {
     std::string adapter = {}; // rs232::AdapterFacts() of the port; "" (no line) for none
 };
 
+// The version of the lines' format, on the log's first line. Format 1 had
+// no steady times and traced a frame before it was sent.
+inline constexpr int LogFormat = 2;
+
 // The header as the front end fills it in; ports are the ones listed now,
 // for the adapter behind the port (none given: no adapter line).
 LogHeader MakeLogHeader(const std::string& toolkit, const CablePort& port,
@@ -48,8 +53,10 @@ namespace logline {
 std::string Header(const LogHeader& h);
 // Where one button's run begins, with the date: "=== 2024-05-01 14:03:22.120  Read fault codes".
 std::string Exchange(WallClock::time_point when, std::string_view what);
-// One trace line: "14:03:22.123  > 2F 5A 47 ...".
-std::string Line(WallClock::time_point when, std::string_view text);
+// One trace line: "14:03:22.123     42  > 2F 5A 47 ...": the wall clock,
+// then the milliseconds since its run began by the steady clock.
+std::string Line(WallClock::time_point when, std::chrono::milliseconds sinceStart,
+                 std::string_view text);
 // The text of a line saying what the user was told: "! text (detail)", on one line.
 std::string Said(std::string_view text, std::string_view detail = {});
 } // namespace logline
@@ -63,9 +70,12 @@ public:
                         std::size_t budget = DefaultBudget);
 
     // Marks where one button's run begins; older runs beyond the last few go.
-    void BeginExchange(std::string_view what, WallClock::time_point when = WallClock::now());
+    void
+    BeginExchange(std::string_view what, WallClock::time_point when = WallClock::now(),
+                  std::chrono::steady_clock::time_point steady = std::chrono::steady_clock::now());
     // A frame sent or received, or what the user was told.
-    void Add(std::string_view text, WallClock::time_point when = WallClock::now());
+    void Add(std::string_view text, WallClock::time_point when = WallClock::now(),
+             std::chrono::steady_clock::time_point steady = std::chrono::steady_clock::now());
     // What the user was told, on one line: "! text (detail)".
     void AddMessage(std::string_view text, std::string_view detail = {});
 
@@ -76,10 +86,13 @@ public:
 
     // Receives each line as it is added, formatted as in Text().
     void SetSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
+    // While held, lines wait for the sink; let go, they reach it in order.
+    void HoldSink(bool hold);
 
 private:
     struct Run {
         std::string start; // the Exchange() line
+        std::chrono::steady_clock::time_point steady{};
         std::deque<std::string> lines;
         std::size_t dropped = 0; // its oldest lines, left out to keep within the budget
     };
@@ -89,6 +102,9 @@ private:
     std::deque<Run> runs_;
     std::size_t size_ = 0;
     std::function<void(const std::string&)> sink_;
+    bool held_ = false;
+    std::string waiting_; // for the sink, while held
+    void ToSink(const std::string& line);
 };
 
 // Sends each line the log gets from now on also to file (the windows'

@@ -16,12 +16,14 @@ using namespace srs;
 namespace {
 
 // The frames the link received, from its trace: "< 2F 5A ...  [status 0]".
-// An echo or early bytes it dropped ("< 2F 5A ...  [echo]", "[dropped]")
-// are none of them.
+// An echo or early bytes it dropped ("< 2F 5A ...  [echo]", "[dropped]"),
+// bytes polled alone, purged or left at the close are none of them.
 std::vector<Received> ReceivedFrames(const std::vector<std::string>& trace) {
     std::vector<Received> out;
     for (const std::string& line : trace) {
-        if (line.rfind("< ", 0) != 0 || line.ends_with("  [echo]") || line.ends_with("  [dropped]"))
+        if (line.rfind("< ", 0) != 0 || line.ends_with("  [echo]") ||
+            line.ends_with("  [dropped]") || line.ends_with("  [polled]") ||
+            line.ends_with("  [purged]") || line.ends_with("  [at close]"))
             continue;
         const auto mark = line.find("  [status ");
         FUZZ_REQUIRE(mark != std::string::npos);
@@ -29,7 +31,8 @@ std::vector<Received> ReceivedFrames(const std::vector<std::string>& trace) {
         std::istringstream hex(line.substr(2, mark - 2));
         std::string b;
         while (hex >> b)
-            r.frame.push_back(static_cast<std::uint8_t>(std::stoul(b, nullptr, 16)));
+            if (b != "none" && b[0] != '+') // no byte; a gap between two
+                r.frame.push_back(static_cast<std::uint8_t>(std::stoul(b, nullptr, 16)));
         r.status = static_cast<RxStatus>(std::stoi(line.substr(mark + 10)));
         out.push_back(r);
     }

@@ -130,16 +130,16 @@ std::vector<std::string> RecordAsTrace(const LineRecord& record) {
             mark = "  [dropped]";
             break;
         }
-        lines.push_back("< " + HexBytes(e.bytes) + mark);
+        lines.push_back("< " + (e.bytes.empty() ? std::string("none") : HexBytes(e.bytes)) + mark);
     }
     return lines;
 }
 
-// The trace's lines of what came in.
+// The trace's lines of what came in and was read, not purged.
 std::vector<std::string> Incoming(const std::vector<std::string>& trace) {
     std::vector<std::string> lines;
     for (const std::string& l : trace)
-        if (l.rfind("< ", 0) == 0) lines.push_back(l);
+        if (l.rfind("< ", 0) == 0 && l.find("  [purged]") == std::string::npos) lines.push_back(l);
     return lines;
 }
 
@@ -213,7 +213,10 @@ TEST(FrameReceive, EchoOfTheFrameJustSent) {
         ASSERT_FALSE(record.entries.empty());
         EXPECT_EQ(record.entries.back().kind,
                   r.good() ? LineRecord::Kind::Reply : LineRecord::Kind::Unframed);
-        EXPECT_EQ(HexBytes(record.entries.back().bytes), HexBytes(c.frame));
+        // A failed read's byte is no byte of the line: the record keeps those read.
+        if (r.good()) {
+            EXPECT_EQ(HexBytes(record.entries.back().bytes), HexBytes(c.frame));
+        }
         EXPECT_EQ(RecordAsTrace(record), Incoming(io.trace));
     }
 }
@@ -282,7 +285,13 @@ TEST(FrameReceive, NothingFromBeforeTheLastByteIsTheAnswer) {
          false,
          leftover,
          {}},
-        {"a wake-up's purge took them", 10, answer, true, answer, {}},
+        // Traced as it goes, which no exchange is handed.
+        {"a wake-up's purge took them",
+         10,
+         cat({leftover, answer}),
+         true,
+         answer,
+         {"< " + HexBytes(leftover) + "  [purged]", "# purge"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,6 +322,62 @@ TEST(FrameSend, PacesEveryByteButTheLast) {
     link.SendDataFrame(0xAA, {0x10});
     EXPECT_EQ(HexBytes(line.written), "2F 5A 47 D1 E4 7E 10 AA 0A 10 C7");
     EXPECT_EQ(io.pauses, std::vector<unsigned>(10, 3));
+}
+
+// The trace may go to a file only where no timing hangs on it: never from a
+// frame's first byte to its reply's wait, nor between a pause and its purge.
+// A line and a user interface that write what happens to one timeline.
+TEST(FrameSend, TheTraceIsHeldFromAFramesFirstByteToItsReplysWait) {
+    std::vector<std::string> timeline;
+    struct Line final : public srs::Line {
+        std::vector<std::string>& t;
+        explicit Line(std::vector<std::string>& timeline) : t(timeline) {}
+        ByteRead ReadByte(std::uint32_t) override {
+            t.push_back("read");
+            return {0, true};
+        }
+        bool WriteByte(std::uint8_t) override {
+            t.push_back("write");
+            return true;
+        }
+        void Purge() override { t.push_back("purge"); }
+        InputWaiting BytesWaiting() override { return {0, false}; }
+    } line(timeline);
+    struct IO final : public UserIO {
+        std::vector<std::string>& t;
+        explicit IO(std::vector<std::string>& timeline) : t(timeline) {}
+        void ShowMessage(const std::string&, const std::string&, Icon,
+                         const std::string&) override {}
+        void Pause(unsigned ms) override { t.push_back("pause " + std::to_string(ms)); }
+        void HoldTrace(bool hold) override { t.push_back(hold ? "hold" : "let go"); }
+    } io(timeline);
+    CableLink link(line, io);
+    link.WakeUp(); // frame, 1 ms, purge, 10 ms, reply
+    // Writes only while let go: before the frame, and once the purge is done.
+    bool held = false, purged = false;
+    std::size_t writes = 0;
+    for (const std::string& e : timeline) {
+        if (e == "hold") held = true;
+        if (e == "let go") {
+            // Never inside the frame: all its bytes are out by then.
+            EXPECT_TRUE(writes == 0 || writes == 11) << writes;
+            EXPECT_TRUE(purged || writes == 0);
+            held = false;
+        }
+        if (e == "write") {
+            EXPECT_TRUE(held);
+            ++writes;
+        }
+        if (e == "purge") {
+            EXPECT_TRUE(held);
+            purged = true;
+        }
+        if (e == "read") {
+            EXPECT_FALSE(held); // the reply's wait: the file may be written
+        }
+    }
+    EXPECT_EQ(writes, 11u);
+    EXPECT_TRUE(purged);
 }
 
 } // namespace

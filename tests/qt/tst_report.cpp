@@ -444,7 +444,7 @@ void ReportTest::supportLog() {
 
     const QString text = FileText(path);
     const QStringList lines = text.split(QLatin1Char('\n'));
-    QCOMPARE(lines.value(0), QStringLiteral("srsdiag " SRSDIAG_VERSION " support log"));
+    QCOMPARE(lines.value(0), QStringLiteral("srsdiag " SRSDIAG_VERSION " support log, format 2"));
     QVERIFY(lines.value(1).startsWith(QLatin1String("System:   ")) && lines.value(1).size() > 12);
     QCOMPARE(lines.value(2), QStringLiteral("Toolkit:  Qt ") + QLatin1String(qVersion()));
     QCOMPARE(lines.value(3), QStringLiteral("Port:     %1, 9600 baud 8N1, no flow control")
@@ -456,12 +456,18 @@ void ReportTest::supportLog() {
     const QString runs = text.mid(text.lastIndexOf(QLatin1Char('\n'), id) + 1);
     const QRegularExpression shape(QStringLiteral(
         R"(^=== \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  Read unit ID code  \[port [^\]]+\]\n)"
-        R"((\d\d:\d\d:\d\d\.\d{3}  [<>] [0-9A-F ]+(  \[status \d\])?\n)+)"
+        R"((\d\d:\d\d:\d\d\.\d{3} +\d+  [<>#] [^\n]+\n)+)"
         R"(=== \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  Read fault codes: 1998 Tigra  \[port [^\]]+\]\n)"
-        R"((\d\d:\d\d:\d\d\.\d{3}  [<>] [0-9A-F ]+(  \[status \d\])?\n)+)"
-        R"(\d\d:\d\d:\d\d\.\d{3}  ! No communication !\n$)"));
+        R"((\d\d:\d\d:\d\d\.\d{3} +\d+  [<>#] [^\n]+\n)+)"
+        R"(\d\d:\d\d:\d\d\.\d{3} +\d+  ! No communication !\n)"
+        R"(\d\d:\d\d:\d\d\.\d{3} +\d+  # port closed\n$)"));
     QVERIFY2(shape.match(runs).hasMatch(), qPrintable(runs));
     QVERIFY(runs.contains(QLatin1String("> 2F 5A 47 D1 E4 7E 4F 4F 0A 4F B5\n"))); // the opening
+
+    // The command line, played the same cable's side, does what the window did.
+    const auto replayed = srs::test::ReplayLastActions(
+        text.toStdString(), 2, dir.filePath(QStringLiteral("replayed.txt")).toStdString());
+    QVERIFY2(replayed.exitCode == 0, (replayed.err + replayed.out).c_str());
 }
 
 QTEST_MAIN(ReportTest)

@@ -338,7 +338,8 @@ TEST(CliReads, StopBetweenFramesOnASignal) {
                        : c.signal == SIGTERM ? "SIGTERM"
                                              : "SIGHUP") +
                       " before the read was done\n";
-        EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), told.size())), told) << r.err;
+        const std::string err = test::WithoutClosingTrace(r.err);
+        EXPECT_EQ(err.substr(err.size() - std::min(err.size(), told.size())), told) << r.err;
         // Each frame that was begun went out whole.
         const std::string log = sim.logWhen([&](const std::string& l) {
             return test::FramesTheCableGot(l) >= test::FramesSent(r.err, -1);

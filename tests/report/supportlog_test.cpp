@@ -31,6 +31,11 @@ WallClock::time_point At(int ms = 0) {
            milliseconds{120 + ms};
 }
 
+// A steady clock's time as fixed as At(): a line's milliseconds are counted from it.
+steady_clock::time_point Steady(int ms = 0) {
+    return steady_clock::time_point{} + hours{1000} + milliseconds{ms};
+}
+
 std::size_t Occurrences(const std::string& s, const std::string& what) {
     std::size_t n = 0;
     for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + 1))
@@ -48,8 +53,11 @@ protected:
 };
 
 TEST_F(Log, LinesCarryTheirTime) {
-    EXPECT_EQ(logline::Line(At(3), "> 2F 5A"), "14:03:22.123  > 2F 5A\n");
-    EXPECT_EQ(logline::Line(At(1000), "< 2F [status 0]"), "14:03:23.120  < 2F [status 0]\n");
+    EXPECT_EQ(logline::Line(At(3), milliseconds{3}, "> 2F 5A"), "14:03:22.123      3  > 2F 5A\n");
+    EXPECT_EQ(logline::Line(At(1000), milliseconds{1000}, "< 2F [status 0]"),
+              "14:03:23.120   1000  < 2F [status 0]\n");
+    // A long update's milliseconds widen the column rather than lose digits.
+    EXPECT_EQ(logline::Line(At(), milliseconds{12345678}, "x"), "14:03:22.120 12345678  x\n");
     EXPECT_EQ(logline::Exchange(At(), "Read fault codes"),
               "=== 2024-05-01 14:03:22.120  Read fault codes\n");
 }
@@ -76,11 +84,17 @@ TEST_F(Log, ExchangeLineNamesThePort) {
 }
 
 TEST_F(Log, HeaderTellsProgramSystemToolkitPortAndLanguage) {
-    EXPECT_EQ(logline::Header(header), "srsdiag 9.8.7 support log\n"
-                                       "System:   TestOS 1\n"
-                                       "Toolkit:  Qt 6.4.2\n"
-                                       "Port:     /dev/ttyS0, 9600 baud 8N1\n"
-                                       "Language: en\n");
+    EXPECT_EQ(logline::Header(header),
+              "srsdiag 9.8.7 support log, format 2\n"
+              "System:   TestOS 1\n"
+              "Toolkit:  Qt 6.4.2\n"
+              "Port:     /dev/ttyS0, 9600 baud 8N1\n"
+              "Language: en\n"
+              "Times:    clock time, then milliseconds since the action began\n");
+    LogHeader withAdapter = header;
+    withAdapter.adapter = "FTDI FT232R";
+    EXPECT_NE(logline::Header(withAdapter).find("\nAdapter:  FTDI FT232R\nLanguage: en\n"),
+              std::string::npos);
 
     const LogHeader made = MakeLogHeader("Qt 6.4.2", CablePort{"/dev/ttyUSB1", {}});
     EXPECT_EQ(made.version, SRSDIAG_VERSION);
@@ -151,21 +165,22 @@ TEST_F(Log, TextIsTheHeaderAndTheLinesAsTheyCame) {
     SupportLog log;
     std::string streamed;
     log.SetSink([&](const std::string& line) { streamed += line; });
-    log.Add("> 00", At(0)); // before any run: still kept
-    log.BeginExchange("Read", At(10));
-    log.Add("> 2F 5A", At(11));
-    log.Add("< 2F 5A  [status 0]", At(40));
-    log.BeginExchange("Read fault codes", At(2000));
-    log.Add("! No communication !", At(2150));
+    log.Add("> 00", At(0), Steady(0)); // before any run: still kept
+    log.BeginExchange("Read", At(10), Steady(10));
+    log.Add("> 2F 5A", At(11), Steady(11));
+    log.Add("< 2F 5A  [status 0]", At(40), Steady(40));
+    // The wall clock is set back meanwhile: the steady time goes on.
+    log.BeginExchange("Read fault codes", At(2000), Steady(2000));
+    log.Add("! No communication !", At(-3600000), Steady(2150));
 
     EXPECT_EQ(log.Text(header), logline::Header(header) + streamed);
     EXPECT_EQ(streamed, "=== 2024-05-01 14:03:22.120\n"
-                        "14:03:22.120  > 00\n"
+                        "14:03:22.120      0  > 00\n"
                         "=== 2024-05-01 14:03:22.130  Read\n"
-                        "14:03:22.131  > 2F 5A\n"
-                        "14:03:22.160  < 2F 5A  [status 0]\n"
+                        "14:03:22.131      1  > 2F 5A\n"
+                        "14:03:22.160     30  < 2F 5A  [status 0]\n"
                         "=== 2024-05-01 14:03:24.120  Read fault codes\n"
-                        "14:03:24.270  ! No communication !\n");
+                        "13:03:22.120    150  ! No communication !\n");
 }
 
 TEST_F(Log, KeepsTheLastExchanges) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/sim_process.h"
+#include "cable/port.h"
 
 #include <cerrno>
 #include <chrono>
@@ -178,9 +179,36 @@ std::size_t FramesSent(const std::string& trace, int command, int length) {
 std::size_t FramesReceived(const std::string& trace) {
     std::size_t n = 0;
     for (std::size_t at = trace.find("  < "); at != std::string::npos;
-         at = trace.find("  < ", at + 1))
-        ++n;
+         at = trace.find("  < ", at + 1)) {
+        // Bytes a purge took, or read alone while waiting, were never a frame's reply.
+        const std::string line = trace.substr(at, trace.find('\n', at) - at);
+        if (line.find("  [purged]") == std::string::npos &&
+            line.find("  [polled]") == std::string::npos &&
+            line.find("  [at close]") == std::string::npos)
+            ++n;
+    }
     return n;
+}
+
+RunResult ReplayLastActions(const std::string& log, std::size_t actions, const std::string& file) {
+    const std::size_t first = log.find("\n=== ");
+    std::size_t from = log.size();
+    for (std::size_t i = 0; i < actions && from != std::string::npos && from > 0; ++i)
+        from = log.rfind("\n=== ", from - 1);
+    RunResult none;
+    if (first == std::string::npos || from == std::string::npos) {
+        none.err = "the log holds fewer actions than asked for";
+        return none;
+    }
+    std::ofstream(file, std::ios::binary) << log.substr(0, first + 1) << log.substr(from + 1);
+    return Run({SimProcess::SimBinary(), "--replay", file, "--check"});
+}
+
+std::string WithoutClosingTrace(const std::string& err) {
+    const std::string closed = std::string("  ") + PortClosedTrace + "\n";
+    const std::size_t at = err.rfind(closed);
+    if (at == std::string::npos || at + closed.size() != err.size()) return err;
+    return err.substr(0, err.rfind('\n', at) + 1);
 }
 
 std::size_t FramesTheCableGot(const std::string& simLog) {

@@ -112,6 +112,14 @@ struct RunOptions {
 // received.
 std::size_t FramesSent(const std::string& trace, int command, int length = -1);
 std::size_t FramesReceived(const std::string& trace);
+// A --trace's standard error without its last line when that says the port
+// closed: what was told before it is then last.
+std::string WithoutClosingTrace(const std::string& err);
+
+// The log's header and its last `actions` actions, written to file and
+// replayed by srsdiag-sim --check through srsdiag-cli: how a log saved by a
+// window shows that its format is the command line's too.
+RunResult ReplayLastActions(const std::string& log, std::size_t actions, const std::string& file);
 
 // In the sim's log: how many whole frames the cable received.
 std::size_t FramesTheCableGot(const std::string& simLog);

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <string_view>
 
 #include "cable/link.h"
+#include "cable/port.h"
 #include "support/recording_io.h"
 #include "support/rom_file.h"
 #include "support/sim_process.h"
@@ -130,9 +132,9 @@ TEST(CliFlash, TraceNamesThePortAndEachBlock) {
         << r.err;
     const auto block = r.err.find("  block 1 of 1\n");
     ASSERT_NE(block, std::string::npos) << r.err;
-    // A time stamp before it, as on every trace line: "14:03:22.123  block 1 of 1".
+    // The times before it, as on every trace line: "14:03:22.123    512  block 1 of 1".
     const auto lineStart = r.err.rfind('\n', block) + 1;
-    EXPECT_EQ(block - lineStart, 12u) << r.err.substr(lineStart, 40);
+    EXPECT_EQ(block - lineStart, 19u) << r.err.substr(lineStart, 40);
 }
 
 // On a terminal the progress stays one line, redrawn in place: each redraw
@@ -306,7 +308,12 @@ TEST_P(CliStop, BetweenFramesWithTheWayBack) {
             EXPECT_NE(r.err.substr(0, at).find("  " + c.noted), std::string::npos) << r.err;
         }
         // Last, where stdout lost the outcome, the exit check says so.
-        const std::string rest = r.err.substr(at + told.size());
+        std::string rest = test::WithoutClosingTrace(r.err.substr(at + told.size()));
+        // The port's close comes before the exit's check.
+        if (const auto end = rest.find('\n');
+            end != std::string::npos &&
+            std::string_view(rest).substr(0, end).ends_with(std::string("  ") + PortClosedTrace))
+            rest = rest.substr(end + 1);
         if (c.stdoutKept || c.accepted < c.blocks)
             EXPECT_EQ(rest, "");
         else

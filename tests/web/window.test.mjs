@@ -6,7 +6,7 @@
 // page held while an update runs; the page on an emulated phone, and the
 // folder for a web host served on localhost.
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -424,6 +424,16 @@ describe('the page\'s windows', () => {
         assert.match(log.downloads[0].text,
                      /\nSystem: +Linux x86_64\nToolkit: +(HeadlessChrome|Chromium|Google Chrome) \d+\n/);
         assert.match(log.downloads[0].text, /Read fault codes/);
+        // The command line, played the demo cable's side of the read, does what the page did.
+        const saved = log.downloads[0].text;
+        const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'srsdiag-replay-'));
+        const file = path.join(dir, 'log.txt');
+        fs.writeFileSync(file, saved.slice(0, saved.indexOf('\n=== ') + 1) +
+                               saved.slice(saved.lastIndexOf('\n=== ') + 1));
+        const replay = spawnSync(process.env.SRSDIAG_SIM, ['--replay', file, '--check'],
+                                 {encoding: 'utf8', timeout: 60000});
+        fs.rmSync(dir, {recursive: true, force: true});
+        assert.equal(replay.status, 0, replay.stderr + replay.stdout);
         assert.deepEqual(page.errors, []);
         await page.close();
     });

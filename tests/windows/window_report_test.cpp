@@ -3,6 +3,9 @@
 // menu, the save dialog, the printed pages.
 #include "window_test.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace {
 
 using namespace window_test;
@@ -510,6 +513,13 @@ TEST_F(ReportToKeep, TheSupportLogAndItsTrace) {
     const std::filesystem::path saved = folder_ / L"support.txt";
     ASSERT_TRUE(Form1->controller().SaveSupportLog(saved));
     EXPECT_TRUE(messages.empty());
+    // For the driver on Linux, which replays it through srsdiag-cli.
+    if (const char* keep = std::getenv("SRSDIAG_TEST_SAVED_LOG"); keep != nullptr && *keep) {
+        std::error_code ec;
+        std::filesystem::copy_file(saved, keep, std::filesystem::copy_options::overwrite_existing,
+                                   ec);
+        EXPECT_FALSE(ec) << ec.message();
+    }
     const std::string file = ReadAll(saved);
     const std::size_t savedRun = file.rfind("\n=== ");
     ASSERT_NE(savedRun, std::string::npos);

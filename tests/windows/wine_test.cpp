@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "support/protocol_timing.h"
 #include "support/rom_file.h"
 #include "support/sim_process.h"
+#include "support/temp_dir.h"
 
 namespace srs::test {
 namespace {
@@ -257,7 +260,7 @@ Outcome RunRoad(const RoadCase& c, bool windows) {
 }
 
 // A --trace on stderr without what differs from run to run and from system
-// to system: the support log's header, the exchange's start, each line's time.
+// to system: the support log's header, the exchange's start, each line's times.
 std::string TracedFrames(const std::string& err) {
     if (err.rfind("srsdiag ", 0) != 0) return err;
     std::string out;
@@ -266,8 +269,16 @@ std::string TracedFrames(const std::string& err) {
     while (at != std::string::npos && at + 1 < err.size()) {
         const std::size_t end = err.find('\n', at + 1);
         const std::string line = err.substr(at + 1, end - at - 1);
-        const std::size_t text = line.find("  ");
-        out += (text == std::string::npos ? line : line.substr(text + 2)) + "\n";
+        // "14:03:22.123     42  > 2F ...": the frames alone, the port's lines
+        // (its device differs) and the purges left out.
+        const std::size_t ms = line.find_first_not_of(' ', 12);
+        const std::size_t text = line.size() > 12 && line[12] == ' ' && ms != std::string::npos
+                                     ? line.find("  ", ms)
+                                     : std::string::npos;
+        if (text == std::string::npos)
+            out += line + "\n";
+        else if (line.compare(text + 2, 2, "> ") == 0 || line.compare(text + 2, 2, "< ") == 0)
+            out += line.substr(text + 2) + "\n";
         at = end;
     }
     return out;
@@ -502,10 +513,19 @@ protected:
 };
 
 // Layout, keys, boxes, the open dialog, and what an exchange holds back.
+// The support log it saves replays through the Linux srsdiag-cli.
 TEST_F(WindowUnderWine, WithoutCable) {
-    const RunResult r = RunWindowTests("-OnCom1.*");
+    const TempDir dir;
+    const std::string saved = dir.path() + "/saved-support-log.txt";
+    const RunResult r =
+        RunWindowTests("-OnCom1.*", {"SRSDIAG_TEST_SAVED_LOG=" + WindowsPath(saved)});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("[  PASSED  ]"), std::string::npos) << r.out;
+    std::ifstream in(saved, std::ios::binary);
+    const std::string log{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(log.empty()) << "ReportToKeep.TheSupportLogAndItsTrace saved no log";
+    const RunResult replayed = ReplayLastActions(log, 1, dir.path() + "/replayed.txt");
+    EXPECT_EQ(replayed.exitCode, 0) << replayed.err << replayed.out;
 }
 
 // On a screen 900 pixels high the window fits the work area, Start in view,
