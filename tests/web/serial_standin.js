@@ -84,12 +84,14 @@
             if (this.readable) throw new DOMException('The port is already open.', 'InvalidStateError');
             if (how.openError) throw new DOMException(how.openError.message, how.openError.name);
             const opening = performance.now();
-            const ws = new WebSocket(how.ws);
-            ws.binaryType = 'arraybuffer';
-            await new Promise((resolve, reject) => {
-                ws.onopen = resolve;
-                ws.onerror = () => reject(new DOMException('Failed to open serial port.', 'NetworkError'));
-            });
+            const ws = spare && spare.readyState <= WebSocket.OPEN ? spare : connect();
+            spare = null;
+            connecting = true;
+            try {
+                await ws.ready;
+            } finally {
+                connecting = false;
+            }
             ws.send(JSON.stringify({open: options}));
             // As a serial driver's open does, and a browser's may.
             this.lines = {dataTerminalReady: true, requestToSend: true};
@@ -113,11 +115,20 @@
                     };
                 },
             });
+            // The port takes what is written and sends it on its own, as a
+            // serial driver does: the WebSocket's send is the stand-in's own
+            // cost, and comes as soon as the page's code lets the event loop
+            // run (its pause does at once), not inside its write.
+            const outgoing = [];
+            this.send = () => {
+                for (const chunk of outgoing.splice(0)) ws.send(chunk);
+            };
             this.writable = new WritableStream({
-                write(chunk) {
+                write: chunk => {
                     if (ws.readyState !== WebSocket.OPEN) throw lost();
-                    ws.send(chunk);
-                    for (let i = 0; i < chunk.length; ++i) writes.push(performance.now());
+                    const handed = performance.now();
+                    for (let i = 0; i < chunk.length; ++i) writes.push(handed);
+                    if (outgoing.push(chunk.slice()) === 1) queueMicrotask(this.send);
                 },
             });
         }
@@ -127,16 +138,44 @@
             // A line the call does not name stays as it is.
             for (const line of ['dataTerminalReady', 'requestToSend'])
                 if (signals[line] !== undefined) this.lines[line] = signals[line];
+            this.send();
             this.ws.send(JSON.stringify({lines: this.lines}));
         }
         async close() {
             if (!this.readable) throw new DOMException('The port is already closed.', 'InvalidStateError');
+            this.send();
             if (this.ws.readyState === WebSocket.OPEN)
                 this.ws.send(JSON.stringify({writes: this.writes, reads: this.reads, opened: this.opened,
                                              closing: performance.now()}));
             this.ws.close();
             this.readable = this.writable = null;
+            // Once the close is done with: a new WebSocket holds the Worker
+            // up for a moment.
+            setTimeout(prepare, 0);
         }
+    }
+
+    // The WebSocket for the port's next opening is connected ahead, once the
+    // port is granted and after each close, never while the port is open or
+    // opening (the bridge sends the sim's bytes to its newest connection):
+    // its handshake is the stand-in's own cost, which a serial port's open
+    // does not have, and the benchmark would count it as the page's. One the
+    // bridge has closed since (the cable was pulled out) is made anew at the
+    // open.
+    let spare = null, connecting = false;
+    function connect() {
+        const ws = new WebSocket(how.ws);
+        ws.binaryType = 'arraybuffer';
+        ws.ready = new Promise((resolve, reject) => {
+            ws.onopen = resolve;
+            ws.onerror = () => reject(new DOMException('Failed to open serial port.', 'NetworkError'));
+        });
+        ws.ready.catch(() => {}); // told at the open that uses it
+        return ws;
+    }
+    function prepare() {
+        if (inWorker && how.ws && !spare && !connecting && !port.readable && granted && plugged)
+            spare = connect();
     }
 
     // The window grants the port through the chooser; the Worker finds it
@@ -146,8 +185,11 @@
     if (inWorker)
         self.addEventListener('message', e => {
             if (e.data?.srsdiagStandInGranted) granted = true;
-            if (e.data?.srsdiagStandInPlugged !== undefined) plugged = e.data.srsdiagStandInPlugged;
+            else if (e.data?.srsdiagStandInPlugged !== undefined) plugged = e.data.srsdiagStandInPlugged;
+            else return;
+            prepare();
         });
+    prepare();
     const serial = {
         async getPorts() {
             return granted && plugged ? [port] : [];
