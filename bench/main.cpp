@@ -256,14 +256,21 @@ int main(int argc, char** argv) {
     bool ok = true;
     std::printf(
         "target: net ratio <= 1.03, CPU <= 2%% of wall time; start-up <= 250 ms, RSS <= 60 "
-        "MB;\nthe browser page: ratio to Linux 3ms <= 1.05, size <= 2 MB, first paint <= 500 ms\n"
+        "MB;\nthe browser page: ratio to Linux 3ms <= 1.03 for the identity read and 1.05 for\n"
+        "the updates, size <= 2 MB, first paint <= 500 ms\n"
         "ratio: wall / minimum; net: wall / (minimum + wait), where wait is the time the\n"
         "program was ready to run but the system gave the processors to other work\n\n");
 
     if (roads) {
         srs::test::TempDir dir;
         const auto all = srs::bench::Roads(longRun, dir.path());
-        std::vector<std::pair<const char*, Result>> results;
+        // Where each ran, its result, and for the page its target ratio.
+        struct Row {
+            const char* place;
+            Result r;
+            double webRatio = 0;
+        };
+        std::vector<Row> results;
         for (std::size_t i = 0; i < all.size(); ++i) {
             SimProcess sim(all[i].cable);
             results.emplace_back("Linux", srs::bench::Measure(all[i], sim.port()));
@@ -278,15 +285,17 @@ int main(int argc, char** argv) {
                 SimProcess webSim(strict.cable);
                 const Result linux = srs::bench::Measure(strict, webSim.port());
                 results.emplace_back("Linux 3ms", linux);
-                results.emplace_back("Chromium", InBrowser(all[i], linux.wallMs, false));
-                results.emplace_back("Chromium", InBrowser(all[i], linux.wallMs, true));
+                results.emplace_back("Chromium", InBrowser(all[i], linux.wallMs, false),
+                                     all[i].webRatio);
+                results.emplace_back("Chromium", InBrowser(all[i], linux.wallMs, true),
+                                     all[i].webRatio);
             }
         }
 
         const bool where = wine || web;
         std::printf("%-42s %s%11s %11s %9s %7s %7s %7s  %s\n", "road", where ? "where     " : "",
                     "wall ms", "minimum ms", "wait ms", "ratio", "net", "CPU %", "outcome");
-        for (const auto& [place, r] : results) {
+        for (const auto& [place, r, webRatio] : results) {
             // The browser's own waits and CPU are not seen from here: the
             // page is judged by its ratio to Linux on its cable alone,
             // against a target of its own; that Linux run only sets the mark.
@@ -294,7 +303,7 @@ int main(int argc, char** argv) {
             const bool mark = std::strcmp(place, "Linux 3ms") == 0;
             bool good = !r.Failed();
             if (browser)
-                good = good && r.Ratio() <= 1.05;
+                good = good && r.Ratio() <= webRatio;
             else if (!mark)
                 good = good && r.NetRatio() <= 1.03 && r.CpuPercent() <= 2.0;
             ok = ok && good;
