@@ -92,10 +92,21 @@
             } finally {
                 connecting = false;
             }
-            ws.send(JSON.stringify({open: options}));
+            // What goes to the bridge waits here, in order, and is sent as
+            // soon as the page's code lets the event loop run after a write
+            // (its pause does at once), or at the close: the WebSocket's
+            // send is the stand-in's own cost, not the page's, as a serial
+            // driver takes the bytes and sends them on its own.
+            const outgoing = (this.outgoing = []);
+            let due = false;
+            this.send = () => {
+                due = false;
+                for (const m of outgoing.splice(0)) ws.send(m);
+            };
+            outgoing.push(JSON.stringify({open: options}));
             // As a serial driver's open does, and a browser's may.
             this.lines = {dataTerminalReady: true, requestToSend: true};
-            ws.send(JSON.stringify({lines: this.lines}));
+            outgoing.push(JSON.stringify({lines: this.lines}));
             this.ws = ws;
             // For the bridge at the close, on the page's clock: how long the
             // open took, when the page handed each byte over, and when each
@@ -115,20 +126,16 @@
                     };
                 },
             });
-            // The port takes what is written and sends it on its own, as a
-            // serial driver does: the WebSocket's send is the stand-in's own
-            // cost, and comes as soon as the page's code lets the event loop
-            // run (its pause does at once), not inside its write.
-            const outgoing = [];
-            this.send = () => {
-                for (const chunk of outgoing.splice(0)) ws.send(chunk);
-            };
             this.writable = new WritableStream({
                 write: chunk => {
                     if (ws.readyState !== WebSocket.OPEN) throw lost();
                     const handed = performance.now();
                     for (let i = 0; i < chunk.length; ++i) writes.push(handed);
-                    if (outgoing.push(chunk.slice()) === 1) queueMicrotask(this.send);
+                    outgoing.push(chunk.slice());
+                    if (!due) {
+                        due = true;
+                        queueMicrotask(this.send);
+                    }
                 },
             });
         }
@@ -138,8 +145,7 @@
             // A line the call does not name stays as it is.
             for (const line of ['dataTerminalReady', 'requestToSend'])
                 if (signals[line] !== undefined) this.lines[line] = signals[line];
-            this.send();
-            this.ws.send(JSON.stringify({lines: this.lines}));
+            this.outgoing.push(JSON.stringify({lines: this.lines}));
         }
         async close() {
             if (!this.readable) throw new DOMException('The port is already closed.', 'InvalidStateError');
