@@ -259,7 +259,8 @@ int main(int argc, char** argv) {
     bool ok = true;
     std::printf(
         "target: net ratio <= 1.03, CPU <= 2%% of wall time; start-up <= 250 ms, RSS <= 60 "
-        "MB;\nthe browser page: ratio to Linux 3ms <= 1.05, size <= 2 MB, first paint <= 500 ms\n"
+        "MB;\nthe browser page: ratio to Linux 3ms <= 1.03 for the identity read and 1.05 for\n"
+        "the updates, size <= 2 MB, first paint <= 500 ms\n"
         "ratio: wall / minimum; net: wall / (minimum + wait), where wait is the time the\n"
         "program was ready to run but the system gave the processors to other work\n\n");
 
@@ -311,7 +312,7 @@ int main(int argc, char** argv) {
             const bool mark = std::strcmp(place, "Linux 3ms") == 0;
             bool good = !r.Failed();
             if (browser)
-                good = good && r.Ratio() <= 1.05;
+                good = good && r.Ratio() <= road->webRatio;
             else if (!mark && road->beside.empty())
                 good = good && r.NetRatio() <= 1.03 && r.CpuPercent() <= 2.0;
             else if (!mark)

@@ -110,7 +110,8 @@ std::vector<Road> Roads(bool longRun, const std::string& dir) {
              const IdentityRead r = ReadUnitId(s.Port, io);
              return Told(r.outcome, io, "id " + r.unitId);
          },
-         "identity"},
+         "identity",
+         1.03},
         {"fault read, type 1, 30 bytes 10 ms apart",
          FaultReadMin(30, 10),
          {"-e", "vehicle 1", "-e", "stream 30 10", "-e", "data 1 09 00 00 15 C8 59 00"},

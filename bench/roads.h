@@ -37,6 +37,8 @@ struct Road {
     // What the browser page does for it (bench/web.mjs): "identity",
     // "update FILE", or "" where the page is not measured.
     std::string web = {};
+    // The page's greatest ratio to Linux on the same cable.
+    double webRatio = 1.05;
     // A road through a USB adapter's latency timer (the sim's adapter
     // stage) is set beside the road of this name on a direct line. With a
     // target it is judged by its time against that road's, at most target

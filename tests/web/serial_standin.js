@@ -84,16 +84,29 @@
             if (this.readable) throw new DOMException('The port is already open.', 'InvalidStateError');
             if (how.openError) throw new DOMException(how.openError.message, how.openError.name);
             const opening = performance.now();
-            const ws = new WebSocket(how.ws);
-            ws.binaryType = 'arraybuffer';
-            await new Promise((resolve, reject) => {
-                ws.onopen = resolve;
-                ws.onerror = () => reject(new DOMException('Failed to open serial port.', 'NetworkError'));
-            });
-            ws.send(JSON.stringify({open: options}));
+            const ws = spare && spare.readyState <= WebSocket.OPEN ? spare : connect();
+            spare = null;
+            connecting = true;
+            try {
+                await ws.ready;
+            } finally {
+                connecting = false;
+            }
+            // What goes to the bridge waits here, in order, and is sent as
+            // soon as the page's code lets the event loop run after a write
+            // (its pause does at once), or at the close: the WebSocket's
+            // send is the stand-in's own cost, not the page's, as a serial
+            // driver takes the bytes and sends them on its own.
+            const outgoing = (this.outgoing = []);
+            let due = false;
+            this.send = () => {
+                due = false;
+                for (const m of outgoing.splice(0)) ws.send(m);
+            };
+            outgoing.push(JSON.stringify({open: options}));
             // As a serial driver's open does, and a browser's may.
             this.lines = {dataTerminalReady: true, requestToSend: true};
-            ws.send(JSON.stringify({lines: this.lines}));
+            outgoing.push(JSON.stringify({lines: this.lines}));
             this.ws = ws;
             // For the bridge at the close, on the page's clock: how long the
             // open took, when the page handed each byte over, and when each
@@ -114,10 +127,15 @@
                 },
             });
             this.writable = new WritableStream({
-                write(chunk) {
+                write: chunk => {
                     if (ws.readyState !== WebSocket.OPEN) throw lost();
-                    ws.send(chunk);
-                    for (let i = 0; i < chunk.length; ++i) writes.push(performance.now());
+                    const handed = performance.now();
+                    for (let i = 0; i < chunk.length; ++i) writes.push(handed);
+                    outgoing.push(chunk.slice());
+                    if (!due) {
+                        due = true;
+                        queueMicrotask(this.send);
+                    }
                 },
             });
         }
@@ -127,16 +145,43 @@
             // A line the call does not name stays as it is.
             for (const line of ['dataTerminalReady', 'requestToSend'])
                 if (signals[line] !== undefined) this.lines[line] = signals[line];
-            this.ws.send(JSON.stringify({lines: this.lines}));
+            this.outgoing.push(JSON.stringify({lines: this.lines}));
         }
         async close() {
             if (!this.readable) throw new DOMException('The port is already closed.', 'InvalidStateError');
+            this.send();
             if (this.ws.readyState === WebSocket.OPEN)
                 this.ws.send(JSON.stringify({writes: this.writes, reads: this.reads, opened: this.opened,
                                              closing: performance.now()}));
             this.ws.close();
             this.readable = this.writable = null;
+            // Once the close is done with: a new WebSocket holds the Worker
+            // up for a moment.
+            setTimeout(prepare, 0);
         }
+    }
+
+    // The WebSocket for the port's next opening is connected ahead, once the
+    // port is granted and after each close, never while the port is open or
+    // opening (the bridge sends the sim's bytes to its newest connection):
+    // its handshake is the stand-in's own cost, which a serial port's open
+    // does not have, and the benchmark would count it as the page's. One the
+    // bridge has closed since (the cable was pulled out) is made anew at the
+    // open.
+    let spare = null, connecting = false;
+    function connect() {
+        const ws = new WebSocket(how.ws);
+        ws.binaryType = 'arraybuffer';
+        ws.ready = new Promise((resolve, reject) => {
+            ws.onopen = resolve;
+            ws.onerror = () => reject(new DOMException('Failed to open serial port.', 'NetworkError'));
+        });
+        ws.ready.catch(() => {}); // told at the open that uses it
+        return ws;
+    }
+    function prepare() {
+        if (inWorker && how.ws && !spare && !connecting && !port.readable && granted && plugged)
+            spare = connect();
     }
 
     // The window grants the port through the chooser; the Worker finds it
@@ -146,8 +191,11 @@
     if (inWorker)
         self.addEventListener('message', e => {
             if (e.data?.srsdiagStandInGranted) granted = true;
-            if (e.data?.srsdiagStandInPlugged !== undefined) plugged = e.data.srsdiagStandInPlugged;
+            else if (e.data?.srsdiagStandInPlugged !== undefined) plugged = e.data.srsdiagStandInPlugged;
+            else return;
+            prepare();
         });
+    prepare();
     const serial = {
         async getPorts() {
             return granted && plugged ? [port] : [];
