@@ -129,6 +129,15 @@ std::string Hex4(unsigned v) {
     return Format("%04x", v);
 }
 
+// The bytes that came for an unframed entry: a frame that a failed read
+// ended holds that read's meaningless byte last; one that a length above 30
+// ended holds only bytes that came.
+std::size_t ReceivedBytes(const LineRecord::Entry& e) {
+    if (e.bytes.empty() || e.status != RxStatus::LinkOrLength) return e.bytes.size();
+    const bool longLength = e.bytes.size() == FrameHeader.size() + 3 && e.bytes.back() > 30;
+    return longLength ? e.bytes.size() : e.bytes.size() - 1;
+}
+
 } // namespace
 
 CheckPlatform ThisPlatform() {
@@ -152,9 +161,11 @@ LineSeen SeenOnLine(const LineRecord& record, bool answered, std::optional<int> 
             echo = true;
             break;
         case LineRecord::Kind::Reply: // a wake-up answered, the query not
-        case LineRecord::Kind::Unframed:
         case LineRecord::Kind::Dropped:
             if (!e.bytes.empty()) bytes = true;
+            break;
+        case LineRecord::Kind::Unframed:
+            if (ReceivedBytes(e) > 0) bytes = true;
             break;
         }
     }
@@ -254,8 +265,8 @@ std::vector<CheckItem> Checklist(const ConnectionFacts& f) {
                                     "port"))
                    // TRANSLATORS: The connection check's advice in srsdiag-cli. Keep the
                    // commands as they are.
-                   : std::string(tr("srsdiag-cli ports lists the ports, srsdiag-cli port set "
-                                    "keeps a choice"));
+                   : std::string(tr("choose another port (srsdiag-cli ports lists them, "
+                                    "srsdiag-cli port set keeps a choice)"));
     };
     switch (f.open) {
     case PortOpen::Refused:
@@ -574,6 +585,7 @@ ConnectionFacts CheckConnection(const CablePort& port, const std::string& value,
         if (f.open == PortOpen::Busy) f.holders = rs232::PortHolders(path, system.roots);
         return f;
     }
+    f.open = PortOpen::Opened;
     ComLine line(opened.port.handle());
     RunIdentity(line, ui, f);
     rs232::CloseComPort(opened.port);
