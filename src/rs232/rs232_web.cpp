@@ -76,7 +76,7 @@ std::string DevicePathOf(const std::string& name) {
 
 // "USB serial 0403:6001" for an adapter with those vendor and product ids,
 // "(2)" added for a second one alike; "Serial port" for one without.
-std::vector<SerialPortInfo> ListSerialPorts(const std::string&) {
+std::vector<SerialPortInfo> ListSerialPorts(const std::string&, const std::string&) {
     std::istringstream lines(TextOfLength(srsdiag_serial_ports()));
     std::vector<SerialPortInfo> ports;
     std::map<std::string, int> alike;
