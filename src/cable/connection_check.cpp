@@ -347,6 +347,28 @@ std::vector<CheckItem> Checklist(const ConnectionFacts& f) {
     case PortOpen::Opened:
         break;
     }
+    // What the chip is known for on this system (brltty and ModemManager
+    // come from what runs, below and above).
+    rs232::SystemFacts system;
+    system.system = f.platform == CheckPlatform::Windows ? rs232::HostSystem::Windows
+                    : f.platform == CheckPlatform::Linux ? rs232::HostSystem::Linux
+                    : f.platform == CheckPlatform::Web   ? rs232::HostSystem::Browser
+                                                         : rs232::HostSystem::Unknown;
+    for (const auto trouble : rs232::KnownTrouble(f.chip, system)) {
+        if (trouble == rs232::AdapterTrouble::FtdiPidZero)
+            items.push_back(
+                {"ftdi-pid-0000",
+                 // TRANSLATORS: The connection check's advice.
+                 tr("The adapter reads as an FTDI with the product id 0000: a clone chip that a "
+                    "driver disabled. Use another adapter.")});
+        if (trouble == rs232::AdapterTrouble::OldPl2303OnWindows)
+            items.push_back(
+                {"old-pl2303",
+                 // TRANSLATORS: The connection check's advice on Windows.
+                 tr("This is an older PL2303 chip, which Prolific's current Windows driver "
+                    "refuses (Code 10 in Device Manager): use another adapter, or an older "
+                    "driver of Prolific's.")});
+    }
     if (f.open == PortOpen::Opened && Runs(f, "ModemManager") && IsAcm(f.port) && !f.answered)
         items.push_back(
             {"modemmanager",
@@ -561,8 +583,11 @@ ConnectionFacts CheckConnection(const CablePort& port, const std::string& value,
     f.port = value;
     f.inProcess = port.IsInProcess();
     for (const auto& p : ports)
-        if (rs232::SamePort(p.value, value) || rs232::SamePort(p.device, port.device))
-            f.adapter = p.friendly;
+        if (rs232::SamePort(p.value, value) || rs232::SamePort(p.device, port.device)) {
+            f.adapter = rs232::AdapterLabel(p);
+            f.latencyMs = p.adapter.latencyMs;
+            f.chip = p.adapter.chip;
+        }
     f.running = rs232::RunningPrograms({"brltty", "ModemManager"}, system.roots);
     if (!port.refusal.empty()) {
         f.open = PortOpen::Refused;
@@ -586,6 +611,10 @@ ConnectionFacts CheckConnection(const CablePort& port, const std::string& value,
         return f;
     }
     f.open = PortOpen::Opened;
+    // The open asked for low latency: what it got, and the timer after it.
+    if (opened.port.latencyMs()) f.latencyMs = opened.port.latencyMs();
+    if (opened.port.lowLatency() != rs232::LowLatency::NotAsked)
+        f.lowLatency = opened.port.lowLatency() == rs232::LowLatency::Granted;
     ComLine line(opened.port.handle());
     RunIdentity(line, ui, f);
     rs232::CloseComPort(opened.port);

@@ -79,6 +79,7 @@ struct ConnectionFacts {
     std::string adapter;            // "FTDI FT232R USB UART (ttyUSB0)"; "" unknown
     std::optional<int> latencyMs;   // its latency timer
     std::optional<bool> lowLatency; // Linux: whether the driver granted low latency
+    rs232::UsbChip chip;            // its chip, as its ids tell
 
     LineSeen line = LineSeen::NotRun;
     bool answered = false; // the identity query got its reply

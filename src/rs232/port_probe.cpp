@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rs232/port_probe.h"
+#include "rs232/usb_chips.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -123,16 +124,10 @@ std::string DeviceGroup(const std::string& device) {
 }
 
 bool IsUsbSerialId(std::uint16_t vendor, std::uint16_t product) {
-    switch (vendor) {
-    case 0x0403: // FTDI, any product: a clone a driver disabled shows 0000
-    case 0x067B: // Prolific PL2303
-    case 0x1A86: // WCH CH340/CH341
-        return true;
-    case 0x10C4: // Silicon Labs CP210x
-        return product == 0xEA60 || product == 0xEA70 || product == 0xEA71 || product == 0xEA63;
-    default:
-        return false;
-    }
+    UsbIds ids;
+    ids.vid = vendor;
+    ids.pid = product;
+    return IdentifyUsbChip(ids).family != ChipFamily::Unknown;
 }
 
 std::vector<UnboundAdapter> UnboundAdapters(const SystemRoots& roots) {

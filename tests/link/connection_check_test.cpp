@@ -104,6 +104,19 @@ std::vector<ChecklistCase> ChecklistCases() {
     }
     cases.push_back({"Good", Opened(LineSeen::Good, true), {}, {}});
     {
+        ConnectionFacts f = Opened(LineSeen::BytesNoFrame, false);
+        f.chip = rs232::IdentifyUsbChip({0x0403, 0x0000, {}, {}, {}});
+        cases.push_back({"FtdiClonePidZero", f, {"ftdi-pid-0000", "no-frame"}, {"0000"}});
+        f = Opened(LineSeen::NoByte, false);
+        f.platform = CheckPlatform::Windows;
+        f.chip.family = rs232::ChipFamily::Pl2303;
+        f.chip.oldPl2303 = true;
+        cases.push_back({"OldPl2303OnWindows",
+                         f,
+                         {"old-pl2303", "no-power", "wrong-port", "tx-rx"},
+                         {"Code 10"}});
+    }
+    {
         ConnectionFacts f = Opened(LineSeen::Good, true);
         f.platform = CheckPlatform::Windows;
         f.latencyMs = 16;
