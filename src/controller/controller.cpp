@@ -73,6 +73,10 @@ MenuEntry Controller::AboutEntry() const {
     return {tr(AboutMenuTitle), "about", false, !busy_};
 }
 
+MenuEntry Controller::CheckEntry() const {
+    return {tr(CheckMenuTitle), "check", false, !busy_};
+}
+
 std::vector<ReportMenuEntry> Controller::ReportMenu(const ReportArea& area) const {
     return srs::ReportMenu(area, lastRead_.has_value(), busy_);
 }
@@ -266,6 +270,19 @@ void Controller::ShowCountHint() {
 void Controller::About() {
     if (busy_) return;
     Tell({AboutText(), tr(AboutMenuTitle), Icon::Information, {}});
+}
+
+bool Controller::CheckConnection() {
+    return Exclusive([this] {
+        log_.BeginExchange(exchange::OnPort(exchange::CheckConnection, state_.Port));
+        CheckSystem system;
+        system.roots = options_.systemRoots;
+        const ConnectionFacts f = srs::CheckConnection(state_.Port, portInUse_.choice.value,
+                                                       options_.listPorts(), system, io_);
+        // A stop (the session ending) leaves nothing worth a box.
+        if (f.open == PortOpen::Opened && f.line == LineSeen::NotRun) return;
+        Tell({CheckSummary(f), CheckTitle(), CheckIcon(f), CheckDetail(f)});
+    });
 }
 
 bool Controller::CanSaveReport() const {

@@ -262,7 +262,7 @@ const draw = {
     },
     message: showMessage,
     save: askSaveName,
-    menu: m => showWindowMenu(m.ports, m.languages, m.about),
+    menu: m => showWindowMenu(m.ports, m.languages, m.check, m.about),
     'report-menu': m => showReportMenu(m.entries),
     download(m) {
         const a = make('a', {download: m.name, href: URL.createObjectURL(new Blob([m.bytes]))});
@@ -582,8 +582,9 @@ function popup(entries, x, y, byKey) {
     else openMenu.focus(still);
 }
 
-// The window's menu: the cable's port, the language, then About.
-function showWindowMenu(ports, languages, about) {
+// The window's menu: the cable's port, the language, then the connection
+// check and About.
+function showWindowMenu(ports, languages, check, about) {
     const entries = ports.map(p => ({
         label: p.label,
         checked: p.command ? undefined : p.checked,
@@ -598,6 +599,7 @@ function showWindowMenu(ports, languages, about) {
     }));
     popup([{label: texts.portMenu, id: 'menu-port', sub: entries},
            {label: texts.languageMenu, id: 'menu-language', sub: choices}, null,
+           {label: check.label, id: 'menu-check', enabled: check.enabled, run: () => send({event: 'check'})},
            {label: about.label, id: 'menu-about', enabled: about.enabled, run: () => send({event: 'about'})}],
           ...menuAt, menuByKey);
 }
