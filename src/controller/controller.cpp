@@ -277,8 +277,9 @@ bool Controller::CheckConnection() {
         log_.BeginExchange(exchange::OnPort(exchange::CheckConnection, state_.Port));
         CheckSystem system;
         system.roots = options_.systemRoots;
-        const ConnectionFacts f = srs::CheckConnection(state_.Port, portInUse_.choice.value,
-                                                       options_.listPorts(), system, io_);
+        const std::string value = state_.Port.IsInProcess() ? "demo" : state_.Port.device;
+        const ConnectionFacts f =
+            srs::CheckConnection(state_.Port, value, options_.listPorts(), system, io_);
         // A stop (the session ending) leaves nothing worth a box.
         if (f.open == PortOpen::Opened && f.line == LineSeen::NotRun) return;
         Tell({CheckSummary(f), CheckTitle(), CheckIcon(f), CheckDetail(f)});
