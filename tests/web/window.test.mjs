@@ -593,6 +593,23 @@ describe('the page\'s windows', () => {
         });
     }
 
+    // The connection check over the page's cable: one box, what it saw
+    // under Show Details....
+    it('checks the connection from the window menu', async () => {
+        const page = await openPage(browser, {noSerial: true});
+        await menu(page, background, ['Cable port', 'Demo cable (no hardware)']);
+        await idle(page);
+        await menu(page, background, ['Check the connection...']);
+        await page.waitForSelector('dialog[open] details');
+        assert.equal(await page.$eval('dialog[open] summary', e => e.textContent), 'Show Details...');
+        const {messages} = await idle(page);
+        assert.deepEqual(messages.map(m => [m.title, m.text, m.icon]),
+                         [['Check the connection', 'The cable answered: DEMO 1.0', 'information']]);
+        assert.match(messages[0].detail, /\nIdentity: DEMO 1\.0\n/);
+        assert.match(messages[0].detail, /\nReply to the identity query: \d+ ms\n/);
+        await page.close();
+    });
+
     // Each dialog and menu inside the browser's window, opened as near its
     // bottom right corner as the window allows.
     const dialogs = [
