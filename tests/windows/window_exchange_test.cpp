@@ -327,6 +327,18 @@ TEST_F(Exchange, TheCablePortFromTheMenus) {
             EXPECT_NE(saved.find("port=demo"), std::string::npos) << saved;
         }
 
+        // The system menu's connection check: one box, the detail under it.
+        messages.clear();
+        const MenuItem* check =
+            Find(ItemsOf(GetSystemMenu(Form1->Handle(), FALSE)), L"Check the connection...");
+        ASSERT_NE(check, nullptr);
+        SendMessageW(Form1->Handle(), WM_SYSCOMMAND, check->id, 0);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].title, "Check the connection");
+        EXPECT_EQ(messages[0].text, "The cable answered: DEMO 1.0");
+        EXPECT_NE(messages[0].detail.find("\nIdentity: DEMO 1.0\n"), std::string::npos)
+            << messages[0].detail;
+
         messages.clear();
         pick(L"USB Serial Port (COM7)");
         EXPECT_TRUE(messages.empty()) << messages.front().text;
@@ -361,8 +373,8 @@ TEST_F(Exchange, TheCablePortFromTheMenus) {
             Sleep(20);
         }
         StopWaiting();
-        EXPECT_EQ(shown,
-                  (std::vector<std::wstring>{L"Cable port", L"Language", L"", L"About srsdiag"}));
+        EXPECT_EQ(shown, (std::vector<std::wstring>{L"Cable port", L"Language", L"",
+                                                    L"Check the connection...", L"About srsdiag"}));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].title, "About srsdiag");
         EXPECT_EQ(messages[0].text.rfind("srsdiag ", 0), 0u) << messages[0].text;
