@@ -115,6 +115,10 @@ public:
     // in one box with everything it saw as the detail. Reads nothing from
     // the car. Refused (false) while another action runs.
     bool CheckConnection();
+    // The browser's port chooser was closed without a port, or showed none:
+    // the help people need there (a data cable, the drivers, Linux's
+    // group and brltty). Refused while another action runs.
+    void NoPortChosen();
 
     // The report to keep: the last fault read's, while the report area shows
     // what it read.

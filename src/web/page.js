@@ -604,13 +604,15 @@ function showWindowMenu(ports, languages, check, about) {
           ...menuAt, menuByKey);
 }
 
-// The browser's own chooser; the program is told which granted port it was.
+// The browser's own chooser; the program is told which granted port it was,
+// or that none was chosen (cancelled, or nothing to choose), for its help.
 async function requestPort() {
     let port;
     try {
         port = await navigator.serial.requestPort();
     } catch (e) {
-        return; // closed without a choice
+        if (e?.name === 'NotFoundError') send({event: 'no-port'});
+        return;
     }
     send({event: 'granted', index: (await navigator.serial.getPorts()).indexOf(port)});
 }

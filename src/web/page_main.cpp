@@ -11,7 +11,7 @@
 //         {event: "report-menu", selection, text}       the report area's menu wanted
 //         {event: "port", value} / {event: "granted", index}   a port chosen
 //         {event: "language", value}                    a language chosen
-//         {event: "about" | "check" | "save-report" | "print" | "save-log"}
+//         {event: "about" | "check" | "no-port" | "save-report" | "print" | "save-log"}
 #include <emscripten.h>
 
 #include <filesystem>
@@ -94,6 +94,8 @@ public:
             controller_.About();
         } else if (event == "check") {
             controller_.CheckConnection();
+        } else if (event == "no-port") {
+            controller_.NoPortChosen();
         } else if (event == "save-report") {
             Save(event, [&](const AskSavePath& ask) { return controller_.SaveReportAs(ask); });
         } else if (event == "save-log") {
