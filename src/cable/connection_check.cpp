@@ -57,14 +57,15 @@ private:
 };
 
 // The procedures' reports during the check: their boxes are the check's
-// business, their pauses and trace go on as always.
+// business, their pauses and trace go on as always. A window is not kept
+// alive just before a read: a repaint there would delay the read, and the
+// reply's time would count it.
 class QuietIO final : public UserIO {
 public:
     explicit QuietIO(UserIO& outer) : outer_(outer) {}
     FrontEnd Where() const override { return outer_.Where(); }
     void ShowMessage(const std::string&, const std::string&, Icon, const std::string&) override {}
     void Pause(unsigned ms) override { outer_.Pause(ms); }
-    void KeepAlive() override { outer_.KeepAlive(); }
     bool StopRequested() override { return outer_.StopRequested(); }
     void Trace(const std::string& line) override { outer_.Trace(line); }
 
