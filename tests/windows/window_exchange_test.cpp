@@ -24,9 +24,12 @@ struct SeenBox {
     std::wstring detail;      // what it then showed
 };
 
-// The text of the box's statics that show, the last one.
+// The text of the box's statics that show, the last one; a detail that
+// shows, in its box of text, comes after them.
 std::wstring ShownText(HWND box, HICON* icon) {
     std::wstring text;
+    for (const HWND e : ChildrenOfClass(box, "Edit"))
+        if (IsWindowVisible(e)) return TextOf(e);
     for (const HWND s : ChildrenOfClass(box, "Static")) {
         if ((StyleOf(s) & SS_TYPEMASK) == SS_ICON) {
             if (icon != nullptr)
