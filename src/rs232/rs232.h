@@ -60,6 +60,12 @@ enum class LowLatency { NotAsked, Granted, Refused };
 // "granted", "refused", "not asked": for the support log, not translated.
 const char* LowLatencyName(LowLatency l);
 
+// The support log's line on what an open got: "Port: low latency granted,
+// latency timer 1 ms", "Port: low latency refused by the driver, latency
+// timer 16 ms". "" where there is nothing to tell: not asked, or refused by
+// a line with no latency timer to speak of (a pseudo-terminal).
+std::string LowLatencyNote(LowLatency state, std::optional<int> latencyMs);
+
 // The low-latency request as pure steps, so that it is tested without a
 // driver. Flags are serial_struct's; the bit is Linux's ASYNC_LOW_LATENCY.
 inline constexpr int LowLatencyFlag = 1 << 13;

@@ -29,6 +29,15 @@ const char* LowLatencyName(LowLatency l) {
     return "not asked";
 }
 
+std::string LowLatencyNote(LowLatency state, std::optional<int> latencyMs) {
+    const std::string timer =
+        latencyMs ? ", latency timer " + std::to_string(*latencyMs) + " ms" : std::string();
+    if (state == LowLatency::Granted) return "Port: low latency granted" + timer;
+    if (state == LowLatency::Refused && latencyMs)
+        return "Port: low latency refused by the driver" + timer;
+    return {};
+}
+
 LowLatencyPlan PlanLowLatency(std::optional<int> flagsRead) {
     // Refused, or on already: nothing to ask for, and so nothing to undo.
     if (!flagsRead || (*flagsRead & LowLatencyFlag) != 0) return {};

@@ -75,7 +75,8 @@ std::string DevicePathOf(const std::string& name) {
 }
 
 // "USB serial 0403:6001" for an adapter with those vendor and product ids,
-// "(2)" added for a second one alike; "Serial port" for one without.
+// "(2)" added for a second one alike; "Serial port" for one without. The
+// ids name the chip, as far as ids without a release can.
 std::vector<SerialPortInfo> ListSerialPorts(const std::string&, const std::string&) {
     std::istringstream lines(TextOfLength(srsdiag_serial_ports()));
     std::vector<SerialPortInfo> ports;
@@ -87,6 +88,12 @@ std::vector<SerialPortInfo> ListSerialPorts(const std::string&, const std::strin
         p.value = n == 1 ? base : base + " (" + std::to_string(n) + ")";
         p.device = p.name = p.value;
         p.usb = ids != "-";
+        if (p.usb && ids.size() == 9 && ids[4] == ':') {
+            UsbIds usb;
+            usb.vid = UsableVendorId(ParseHex16(ids.substr(0, 4)));
+            usb.pid = UsableProductId(usb.vid, ParseHex16(ids.substr(5, 4)));
+            p.adapter = AdapterOf(usb);
+        }
         ports.push_back(p);
     }
     return ports;

@@ -55,6 +55,21 @@ TEST(LowLatency, RequestAndRestore) {
     EXPECT_EQ(FlagsToRestore(Other | 0x0001 | Low), Other | 0x0001);
     EXPECT_EQ(FlagsToRestore(Other), Other);
     EXPECT_STREQ(LowLatencyName(LowLatency::Refused), "refused");
+
+    const struct {
+        LowLatency state;
+        std::optional<int> ms;
+        const char* note;
+    } notes[] = {
+        {LowLatency::Granted, 1, "Port: low latency granted, latency timer 1 ms"},
+        {LowLatency::Granted, std::nullopt, "Port: low latency granted"},
+        {LowLatency::Refused, 16, "Port: low latency refused by the driver, latency timer 16 ms"},
+        // A pseudo-terminal: nothing worth a line in every trace.
+        {LowLatency::Refused, std::nullopt, ""},
+        {LowLatency::NotAsked, 16, ""},
+    };
+    for (const auto& n : notes)
+        EXPECT_EQ(LowLatencyNote(n.state, n.ms), n.note);
 }
 
 } // namespace
