@@ -14,6 +14,9 @@
 // the sim, which answers some frames only at the purge; so the page runs
 // against a cable that answers each frame 3 ms after it, and is set beside
 // Linux on that same cable ("Linux 3ms").
+// The 20-block update also runs through the sim's adapter stage, as behind
+// a USB adapter's latency timer of 16 ms and of 1 ms (low latency granted),
+// set beside the update on a direct line.
 // --wine also runs each road in srsdiag-bench.exe under Wine, whose prefix
 // maps COM1 to LINK (bench/run --wine sets it up), and times the start of
 // srsdiag.exe there when a display is set.
@@ -263,40 +266,56 @@ int main(int argc, char** argv) {
     if (roads) {
         srs::test::TempDir dir;
         const auto all = srs::bench::Roads(longRun, dir.path());
-        std::vector<std::pair<const char*, Result>> results;
+        struct Row {
+            const char* place;
+            Result result;
+            const srs::bench::Road* road;
+        };
+        std::vector<Row> results;
         for (std::size_t i = 0; i < all.size(); ++i) {
             SimProcess sim(all[i].cable);
-            results.emplace_back("Linux", srs::bench::Measure(all[i], sim.port()));
+            results.push_back({"Linux", srs::bench::Measure(all[i], sim.port()), &all[i]});
             if (wine) {
                 SimProcess wineSim(all[i].cable);
                 UseAsWineCom1(wineSim, wineCom1);
-                results.emplace_back("Wine", UnderWine(wineExe, i, longRun, all[i].name));
+                results.push_back({"Wine", UnderWine(wineExe, i, longRun, all[i].name), &all[i]});
             }
             if (web && !all[i].web.empty()) {
                 srs::bench::Road strict = all[i];
                 strict.cable.insert(strict.cable.end(), {"-e", WebCableTiming});
                 SimProcess webSim(strict.cable);
                 const Result linux = srs::bench::Measure(strict, webSim.port());
-                results.emplace_back("Linux 3ms", linux);
-                results.emplace_back("Chromium", InBrowser(all[i], linux.wallMs, false));
-                results.emplace_back("Chromium", InBrowser(all[i], linux.wallMs, true));
+                results.push_back({"Linux 3ms", linux, &all[i]});
+                results.push_back({"Chromium", InBrowser(all[i], linux.wallMs, false), &all[i]});
+                results.push_back({"Chromium", InBrowser(all[i], linux.wallMs, true), &all[i]});
             }
         }
+        // The same place's run of the road that an adapter's road is set beside.
+        const auto directOf = [&](const Row& row) -> const Result* {
+            for (const auto& other : results)
+                if (std::strcmp(other.place, row.place) == 0 &&
+                    other.road->name == row.road->beside)
+                    return &other.result;
+            return nullptr;
+        };
 
         const bool where = wine || web;
         std::printf("%-42s %s%11s %11s %9s %7s %7s %7s  %s\n", "road", where ? "where     " : "",
                     "wall ms", "minimum ms", "wait ms", "ratio", "net", "CPU %", "outcome");
-        for (const auto& [place, r] : results) {
+        for (const auto& [place, r, road] : results) {
             // The browser's own waits and CPU are not seen from here: the
             // page is judged by its ratio to Linux on its cable alone,
             // against a target of its own; that Linux run only sets the mark.
+            // An adapter's road is judged below, beside the direct one.
             const bool browser = std::strcmp(place, "Chromium") == 0;
             const bool mark = std::strcmp(place, "Linux 3ms") == 0;
             bool good = !r.Failed();
             if (browser)
                 good = good && r.Ratio() <= 1.05;
-            else if (!mark)
+            else if (!mark && road->beside.empty())
                 good = good && r.NetRatio() <= 1.03 && r.CpuPercent() <= 2.0;
+            else if (!mark)
+                good = good && r.CpuPercent() <= 2.0;
             ok = ok && good;
             std::printf("%-42s ", r.road.c_str());
             if (where) std::printf("%-9s ", place);
@@ -307,6 +326,30 @@ int main(int argc, char** argv) {
                 std::printf("%11.1f %11.1f %9.1f %7.4f %7.4f %7.2f  %s%s\n", r.wallMs, r.minMs,
                             r.waitMs, r.Ratio(), r.NetRatio(), r.CpuPercent(), r.outcome.c_str(),
                             good ? "" : "  <-- MISSED");
+        }
+
+        bool header = false;
+        for (const auto& row : results) {
+            if (row.road->beside.empty()) continue;
+            const Result* direct = directOf(row);
+            if (direct == nullptr || direct->Failed() || row.result.Failed()) continue;
+            if (!header) {
+                std::printf("\nthrough a USB adapter's latency timer, beside the direct line "
+                            "(1 ms stands for low latency granted):\n%-42s %s%11s %11s %9s  %s\n",
+                            "road", where ? "where     " : "", "wall ms", "direct ms", "of direct",
+                            "target");
+                header = true;
+            }
+            const double of = row.result.wallMs / direct->wallMs;
+            const double target = row.road->targetOfDirect;
+            const bool good = target == 0 || of <= target;
+            ok = ok && good;
+            std::printf("%-42s ", row.result.road.c_str());
+            if (where) std::printf("%-9s ", row.place);
+            char targetText[16] = "-";
+            if (target != 0) std::snprintf(targetText, sizeof targetText, "%.2f", target);
+            std::printf("%11.1f %11.1f %9.4f  %s%s\n", row.result.wallMs, direct->wallMs, of,
+                        targetText, good ? "" : "  <-- MISSED");
         }
     }
 

@@ -81,6 +81,21 @@ Road UpdateRoad(int blocks, const std::string& dir) {
             "update " + file};
 }
 
+// The same update through an adapter whose timer runs out every latencyMs.
+// The sim's timer stands for what the program's request for low latency
+// would get from the driver: 1 ms.
+Road AdapterUpdateRoad(int blocks, const std::string& dir, const char* latencyMs,
+                       double targetOfDirect) {
+    Road r = UpdateRoad(blocks, dir);
+    const std::string direct = r.name;
+    r.name += ", " + std::string(latencyMs) + " ms adapter";
+    r.cable = {"--adapter-latency", latencyMs};
+    r.web.clear();
+    r.beside = direct;
+    r.targetOfDirect = targetOfDirect;
+    return r;
+}
+
 } // namespace
 
 std::vector<Road> Roads(bool longRun, const std::string& dir) {
@@ -107,6 +122,8 @@ std::vector<Road> Roads(bool longRun, const std::string& dir) {
              return Told(r.outcome, io, r.report.caption);
          }},
         UpdateRoad(20, dir),
+        AdapterUpdateRoad(20, dir, "16", 0),
+        AdapterUpdateRoad(20, dir, "1", 1.02),
     };
     if (longRun) roads.push_back(UpdateRoad(253, dir));
     return roads;

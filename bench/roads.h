@@ -37,6 +37,12 @@ struct Road {
     // What the browser page does for it (bench/web.mjs): "identity",
     // "update FILE", or "" where the page is not measured.
     std::string web = {};
+    // A road through a USB adapter's latency timer (the sim's adapter
+    // stage) is set beside the road of this name on a direct line. With a
+    // target it is judged by its time against that road's, at most target
+    // times it, instead of by its minimum; without one (0) it is only shown.
+    std::string beside = {};
+    double targetOfDirect = 0;
 };
 
 struct Result {

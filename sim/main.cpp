@@ -30,10 +30,14 @@ void Usage(std::FILE* to) {
     std::fputs(
         "usage: srsdiag-sim --link PATH [--id TEXT] [--demo] [--scenario FILE] [-e LINE]...\n"
         "                   [--strict MS] [--log FILE] [--firmware-out FILE]\n"
+        "                   [--adapter-latency off|1|16] [--adapter-echo]\n"
         "       srsdiag-sim --help | --version\n"
         "Plays the interface cable on a pseudo-terminal and links it at PATH;\n"
         "point SRSDIAG_COM1 at PATH. The scenario language is described in\n"
         "srsdiag-sim(1). --demo plays the demo car, --strict MS is -e \"strict MS\".\n"
+        "--adapter-latency puts a USB serial adapter's latency timer between the\n"
+        "cable and the line: the cable's bytes wait until it runs out or 62 wait.\n"
+        "--adapter-echo hands every byte written back through it, as a K-line does.\n"
         "SIGHUP switches the cable off and on; SIGTERM and SIGINT end the program.\n",
         to);
 }
@@ -44,6 +48,7 @@ int main(int argc, char** argv) {
     srs::CheckStandardStreamsAtExit("srsdiag-sim");
     srs::vcable::Scenario scenario;
     std::string link, logPath, firmwareOut;
+    srs::vcable::AdapterOptions adapter;
     auto apply = [&](const std::string& text, const std::string& where) {
         if (auto err = srs::vcable::ApplyText(scenario, text)) {
             std::fprintf(stderr, "srsdiag-sim: %s: %s\n", where.c_str(), err->c_str());
@@ -88,6 +93,14 @@ int main(int argc, char** argv) {
             apply(argv[++i], "-e");
         } else if (a == "--strict" && hasValue) {
             apply(std::string("strict ") + argv[++i], "--strict");
+        } else if (a == "--adapter-latency" && hasValue) {
+            if (!srs::vcable::ParseLatency(argv[++i], adapter.latency)) {
+                std::fprintf(stderr, "srsdiag-sim: --adapter-latency: %s is not off, 1 or 16\n",
+                             argv[i]);
+                return 2;
+            }
+        } else if (a == "--adapter-echo") {
+            adapter.echo = true;
         } else if (a == "--demo") {
             apply(srs::vcable::DemoScenarioText(), "--demo");
         } else {
@@ -129,7 +142,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     srs::sim::VirtualCable cable(scenario, link, log, logPath == "-" ? "standard error" : logPath,
-                                 firmwareOut);
+                                 firmwareOut, adapter);
     const auto failed = [&] {
         std::fprintf(stderr, "srsdiag-sim: %s\n", cable.failure().c_str());
         return 1;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/pty_cable.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -16,9 +17,11 @@
 namespace srs::sim {
 
 VirtualCable::VirtualCable(vcable::Scenario scenario, std::string link, std::FILE* log,
-                           std::string logName, std::string firmwareOut)
+                           std::string logName, std::string firmwareOut,
+                           vcable::AdapterOptions adapter)
     : link_(std::move(link)), logName_(std::move(logName)), firmwareOut_(std::move(firmwareOut)),
-      log_(log), model_(std::move(scenario), [this](const std::string& line) { Log(line); }) {}
+      log_(log), model_(std::move(scenario), [this](const std::string& line) { Log(line); }),
+      adapter_(adapter) {}
 
 VirtualCable::~VirtualCable() {
     if (master_ >= 0) close(master_);
@@ -67,6 +70,7 @@ bool VirtualCable::Plug() {
     unlink(tmp.c_str());
     if (symlink(slave_.c_str(), tmp.c_str()) != 0 || rename(tmp.c_str(), link_.c_str()) != 0)
         return false;
+    adapter_.Restart(Now());
     Log("plug " + slave_);
     return true;
 }
@@ -87,7 +91,9 @@ void VirtualCable::Run(const volatile int& stop, volatile int& offOn, const sigs
         }
         timespec timeout{};
         timespec* wait = nullptr;
-        if (const auto wake = model_.NextWake()) {
+        auto wake = model_.NextWake();
+        if (const auto held = adapter_.NextWake()) wake = wake ? std::min(*wake, *held) : held;
+        if (wake) {
             const auto left = std::max(*wake - Now(), vcable::Time::zero());
             timeout.tv_sec = static_cast<time_t>(left / std::chrono::seconds(1));
             timeout.tv_nsec = static_cast<long>((left % std::chrono::seconds(1)).count());
@@ -110,38 +116,41 @@ void VirtualCable::ReadInput() {
         if (buf[0] != TIOCPKT_DATA) {
             if ((buf[0] & TIOCPKT_FLUSHREAD) != 0) model_.Purge(now);
         } else {
-            for (ssize_t i = 1; i < n; ++i)
+            // The purge above reaches the host's buffers only: what the
+            // adapter holds still comes.
+            for (ssize_t i = 1; i < n; ++i) {
                 model_.Receive(now, buf[i]);
+                adapter_.FromProgram(now, buf[i]);
+            }
         }
         Pump(now);
     }
 }
 
-// Carries out what the cable did up to now: bytes onto the line, the line
-// pulled out or put back. The firmware file is written before the reply
-// that tells the program a block was taken.
+// Carries out what the cable did up to now: bytes onto the line, through
+// the adapter, the line pulled out or put back. The firmware file is written
+// before the reply that tells the program a block was taken.
 void VirtualCable::Pump(vcable::Time now) {
     model_.AdvanceTo(now);
     SaveFirmware();
-    Bytes run;
     for (const vcable::Output& o : model_.TakeOutput()) {
         switch (o.kind) {
         case vcable::Output::Kind::Byte:
-            run.push_back(o.byte);
+            adapter_.FromCable(o.due, o.byte);
             break;
         case vcable::Output::Kind::Unplug:
-            Write(run);
-            run.clear();
+            // What the adapter held goes with it.
+            adapter_.AdvanceTo(o.due);
+            Write(adapter_.TakeOutput());
             Unplug();
             break;
         case vcable::Output::Kind::Replug:
-            Write(run);
-            run.clear();
             if (!Plug()) Log("error replug failed");
             break;
         }
     }
-    Write(run);
+    adapter_.AdvanceTo(now);
+    Write(adapter_.TakeOutput());
 }
 
 void VirtualCable::Write(const Bytes& bytes) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "vcable/adapter.h"
 #include "vcable/model.h"
 #include "vcable/scenario.h"
 
@@ -15,9 +16,10 @@ namespace srs::sim {
 
 class VirtualCable {
 public:
-    // logName is where log goes, as a message names it.
+    // logName is where log goes, as a message names it. The adapter stands
+    // between the cable and the pseudo-terminal.
     VirtualCable(vcable::Scenario scenario, std::string link, std::FILE* log, std::string logName,
-                 std::string firmwareOut);
+                 std::string firmwareOut, vcable::AdapterOptions adapter = {});
     ~VirtualCable();
 
     // Creates the pseudo-terminal and points the link at it. False on failure.
@@ -43,6 +45,7 @@ private:
     std::string link_, slave_, logName_, firmwareOut_, failure_;
     std::FILE* log_;
     vcable::CableModel model_;
+    vcable::Adapter adapter_;
     int master_ = -1, slaveFd_ = -1;
     int saved_ = 0; // blocks in the firmware file
 };

@@ -40,6 +40,7 @@ ByteRead HeldLine::ReadByte(std::uint32_t timeoutMs) {
 void HeldLine::Purge() {
     held_.clear();
     early_ = 0;
+    purged_ = true;
     inner_.Purge();
 }
 
@@ -112,10 +113,51 @@ void CableLink::DropEarlyInput() {
     ui_.Trace("< " + HexBytes(e.frame) + (echo ? "  [echo]" : "  [dropped]"));
 }
 
+// The bytes that come first are read for as long as they can still be the
+// end of the echo; when they are not, they are put back for the reply. The
+// shortest end that fits is taken. False when no byte came at all: failed is
+// then that receive, as ReceiveFrame ends it.
+bool CableLink::DropEchoTail(Received& failed) {
+    if (echo_.empty() || !line_.PurgedSinceMark()) return true;
+    Bytes got;
+    // Where in echo_ what came could begin; never where a reply could.
+    std::vector<std::size_t> starts;
+    for (std::size_t s = 1; s < echo_.size(); ++s)
+        if (echo_[s] != FrameHeader[0]) starts.push_back(s);
+    for (;;) {
+        const ByteRead r = line_.ReadByte(got.empty() ? PreambleTimeoutMs : ByteTimeoutMs);
+        if (r.ComError) {
+            if (!got.empty()) break;
+            FrameParser p;
+            p.Push(r.byte, true);
+            failed = {p.Status(), p.Text(), true};
+            return false;
+        }
+        got.push_back(r.byte);
+        std::erase_if(starts, [&](std::size_t s) { return echo_[s + got.size() - 1] != r.byte; });
+        if (starts.empty()) break;
+        if (starts.back() + got.size() == echo_.size()) {
+            Record(LineRecord::Kind::Echo, got);
+            ui_.Trace("< " + HexBytes(got) + "  [echo]");
+            echo_.clear();
+            return true;
+        }
+    }
+    line_.PutBack(got);
+    return true;
+}
+
 Received CableLink::GetDataFrame() {
     ui_.KeepAlive();
     DropEarlyInput();
-    Received r = ReceiveFrame();
+    Received r;
+    if (!DropEchoTail(r)) {
+        Record(LineRecord::Kind::Unframed, r.frame, r.status);
+        ui_.Trace("< " + HexBytes(r.frame) + "  [status " +
+                  std::to_string(static_cast<unsigned>(r.status)) + "]");
+        return r;
+    }
+    r = ReceiveFrame();
     if (r.good() && r.frame == echo_) {
         ui_.Trace("< " + HexBytes(r.frame) + "  [echo]");
         Record(LineRecord::Kind::Echo, r.frame);

@@ -40,7 +40,12 @@ public:
     InputWaiting BytesWaiting() override;
 
     // The first n bytes waiting came in while a frame was being sent.
-    void MarkEarly(std::uint32_t n) { early_ = n; }
+    void MarkEarly(std::uint32_t n) {
+        early_ = n;
+        purged_ = false;
+    }
+    // Whether the line was purged since the last MarkEarly.
+    bool PurgedSinceMark() const { return purged_; }
     // Reads those bytes out; they are waiting, so no read waits.
     Bytes TakeEarly();
     // Puts bytes back, to be read before anything else.
@@ -50,6 +55,7 @@ private:
     Line& inner_;
     Bytes held_;
     std::uint32_t early_ = 0;
+    bool purged_ = false;
 };
 
 // What the line did during one opening of the port, as the link saw it, in
@@ -95,6 +101,14 @@ public:
     // dropped, once, and the reply then has the same 300 ms to begin as
     // without an echo. Otherwise the identical frame is the reply: a fault
     // data reply can equal its request.
+    //
+    // Behind a USB adapter that holds what it receives until its latency
+    // timer runs out, a purge after the frame (the wake-up's) empties only
+    // the computer's buffers: the end of the echo, still in the adapter,
+    // comes after it. On such a line, bytes that come first after the purge
+    // and are the frame's last bytes, not the whole frame nor from a byte
+    // that could begin a reply, are that end of the echo, and are dropped as
+    // well.
     Received GetDataFrame();
 
     // Wake-up exchange: 0xAA 0x10, 1 ms, purge, 10 ms, one reply. Returns the
@@ -115,6 +129,7 @@ public:
 private:
     Received ReceiveFrame();
     void DropEarlyInput();
+    bool DropEchoTail(Received& failed);
     void Record(LineRecord::Kind kind, const Bytes& bytes, RxStatus status = RxStatus::Good);
 
     HeldLine line_;

@@ -5,8 +5,8 @@
 
 namespace srs::vcable {
 
-ModelLine::ModelLine(CableModel& model, Clock& clock)
-    : model_(model), clock_(clock), alive_(model.Plugged()) {}
+ModelLine::ModelLine(CableModel& model, Clock& clock, Adapter* adapter)
+    : model_(model), clock_(clock), adapter_(adapter), alive_(model.Plugged()) {}
 
 // Brings the cable up to now, with the bytes that reached it on the way, and
 // takes what it put on the line.
@@ -20,7 +20,10 @@ void ModelLine::Pump(Time now) {
         if (!alive_) break;
         switch (o.kind) {
         case Output::Kind::Byte:
-            rx_.push_back(o);
+            if (adapter_ != nullptr)
+                adapter_->FromCable(o.due, o.byte);
+            else
+                rx_.push_back(o);
             break;
         case Output::Kind::Unplug:
             alive_ = false;
@@ -31,6 +34,10 @@ void ModelLine::Pump(Time now) {
             break;
         }
     }
+    if (adapter_ == nullptr || !alive_) return;
+    adapter_->AdvanceTo(now);
+    for (const std::uint8_t b : adapter_->TakeOutput())
+        rx_.push_back({now, Output::Kind::Byte, b});
 }
 
 ByteRead ModelLine::ReadByte(std::uint32_t timeoutMs) {
@@ -53,6 +60,8 @@ ByteRead ModelLine::ReadByte(std::uint32_t timeoutMs) {
         Time next = deadline;
         if (const auto wake = model_.NextWake()) next = std::min(next, *wake);
         if (!crossing_.empty()) next = std::min(next, crossing_.front().arrives);
+        if (adapter_ != nullptr)
+            if (const auto held = adapter_->NextWake()) next = std::min(next, *held);
         clock_.SleepUntil(next);
     }
     return {0, true};
@@ -66,6 +75,7 @@ bool ModelLine::WriteByte(std::uint8_t b) {
         crossing_.push_back({now + EchoDelay, b});
     else
         model_.Receive(now, b);
+    if (adapter_ != nullptr) adapter_->FromProgram(now, b);
     Pump(now);
     return true;
 }

@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "cable/line.h"
+#include "vcable/adapter.h"
 #include "vcable/clock.h"
 #include "vcable/model.h"
 
@@ -18,8 +19,9 @@ class ModelLine : public Line {
 public:
     // Like an opened port: it lives until the cable is next unplugged, after
     // which it stays dead even when the cable comes back. Nothing the cable
-    // sent before is dropped.
-    ModelLine(CableModel& model, Clock& clock);
+    // sent before is dropped. With an adapter, what the cable sends and the
+    // adapter's echo reach the line through it.
+    ModelLine(CableModel& model, Clock& clock, Adapter* adapter = nullptr);
 
     // ReadComByte's contract: a byte already on the line comes at once;
     // otherwise the read waits for the next one if it comes strictly before
@@ -53,6 +55,7 @@ private:
 
     CableModel& model_;
     Clock& clock_;
+    Adapter* adapter_;
     std::deque<Output> rx_;         // bytes on the line, oldest first
     std::deque<Crossing> crossing_; // bytes written, not yet at the cable
     bool alive_;

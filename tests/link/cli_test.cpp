@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/rom_file.h"
 #include "support/sim_process.h"
 #include "support/text_file.h"
 
@@ -602,6 +603,86 @@ TEST(CliOutput, WhatDidNotArriveIsAFailure) {
         }
     }
 }
+
+} // namespace
+} // namespace srs::test
+
+namespace srs::test {
+namespace {
+
+// Every road through the USB serial adapters that users have: none, an FTDI
+// chip's 16 ms latency timer, and that timer on a K-line adapter, whose echo
+// comes back through it.
+struct Adapters {
+    const char* name;
+    const char* latency;
+    bool echo;
+};
+const Adapters AdapterKinds[] = {
+    {"Direct", "off", false}, {"Latency16", "16", false}, {"Latency16Echo", "16", true}};
+
+struct RoadRow {
+    const char* name;
+    std::vector<std::string> cable, args;
+    std::string out;
+};
+const RoadRow AdapterRoads[] = {
+    {"Identity", {"id OPEL-SRS 1.0"}, {"id"}, "OPEL-SRS 1.0\n"},
+    {"FaultsType1",
+     {"vehicle 1", "data 1 06 00 00 0C 20"},
+     {"faults", "--year", "1998", "--model", "Astra-F"},
+     "32 - Driver airbag - low resistance\n2 errors\n"},
+    {"FaultsType5",
+     {"vehicle 5", "data-k 1 0A 86 70 00 90 00 00 A0 50 00"},
+     {"faults", "--year", "2002", "--model", "Corsa-C"},
+     "3 errors\n"},
+    {"Update20Blocks", {}, {"flash", "{fw}"}, "Update completed successfully !\n"},
+};
+
+struct AdapterRow {
+    const RoadRow* road;
+    const Adapters* adapter;
+};
+
+// An update of 20 blocks takes half a minute whatever the line. On a
+// direct line it has its own tests; behind the adapter with echo every
+// reply comes through the same timer as behind the one without, along with
+// the echo: that one row stands for both.
+std::vector<AdapterRow> AdapterRows() {
+    std::vector<AdapterRow> rows;
+    for (const auto& road : AdapterRoads)
+        for (const auto& a : AdapterKinds)
+            if (road.args.front() != "flash" || a.echo) rows.push_back({&road, &a});
+    return rows;
+}
+
+std::string RowName(const testing::TestParamInfo<AdapterRow>& info) {
+    return std::string(info.param.road->name) + "Through" + info.param.adapter->name;
+}
+
+class CliAdapter : public testing::TestWithParam<AdapterRow> {};
+
+TEST_P(CliAdapter, EveryRoadEndsAsOnADirectLine) {
+    const RoadRow& road = *GetParam().road;
+    const Adapters& a = *GetParam().adapter;
+    std::vector<std::string> simArgs = SimProcess::AdapterArgs(a.latency, a.echo);
+    for (const auto& arg : SimProcess::ScenarioArgs(road.cable))
+        simArgs.push_back(arg);
+    SimProcess sim(simArgs);
+    const Bytes rom = RomOf(20);
+    std::vector<std::string> argv{SimProcess::CliBinary(), "--device", sim.link()};
+    for (const std::string& arg : road.args)
+        argv.push_back(arg == "{fw}" ? WriteBytes(sim.dir() + "/fw.bin", rom) : arg);
+    const auto r = test::Run(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_GE(r.out.size(), road.out.size()) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - road.out.size()), road.out) << r.out;
+    if (road.args.front() == "flash") {
+        EXPECT_EQ(ReadBytes(sim.firmwarePath()), AcceptedOf(rom, 20));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CliAdapter, testing::ValuesIn(AdapterRows()), RowName);
 
 } // namespace
 } // namespace srs::test

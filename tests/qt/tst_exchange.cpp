@@ -74,6 +74,7 @@ private slots:
     }
 
     void identityFromCable();
+    void identityThroughAdapter();
     void faultsFromCable();
     void typedTextIsNoChoice_data();
     void typedTextIsNoChoice();
@@ -106,6 +107,21 @@ void ExchangeTest::identityFromCable() {
     QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
     QVERIFY(messages.empty());
     QCOMPARE(Form1->unitid->text(), QStringLiteral("OPEL-SRS 1.0"));
+}
+
+// Behind a USB adapter with a 16 ms latency timer and echo, as a K-line
+// adapter is: the window shows the identity, not its own frame come back.
+void ExchangeTest::identityThroughAdapter() {
+    auto args = srs::test::SimProcess::AdapterArgs("16", true);
+    args.insert(args.end(), {"--id", "ADAPTER 16"});
+    srs::test::SimProcess sim(args);
+    Form1->controller().State().Port = sim.port();
+    Form1->SetUnitId("");
+
+    QTest::mouseClick(Form1->mgetid, Qt::LeftButton);
+
+    QVERIFY(messages.empty());
+    QCOMPARE(Form1->unitid->text(), QStringLiteral("ADAPTER 16"));
 }
 
 // Year and model picked as a user does; the read shows the wait window at its

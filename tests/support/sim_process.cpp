@@ -47,6 +47,12 @@ std::vector<std::string> SimProcess::ScenarioArgs(const std::vector<std::string>
     return args;
 }
 
+std::vector<std::string> SimProcess::AdapterArgs(const std::string& latency, bool echo) {
+    std::vector<std::string> args{"--adapter-latency", latency};
+    if (echo) args.emplace_back("--adapter-echo");
+    return args;
+}
+
 std::string SimProcess::CliBinary() {
     return SRSDIAG_CLI_BIN;
 }

@@ -41,6 +41,11 @@ public:
     // The arguments that give the sim these scenario lines: "-e LINE" each.
     static std::vector<std::string> ScenarioArgs(const std::vector<std::string>& lines);
 
+    // The arguments that put a USB serial adapter between the cable and the
+    // line: its latency timer, "off", "1" or "16" (ms), and with echo, every
+    // byte written handed back through it.
+    static std::vector<std::string> AdapterArgs(const std::string& latency, bool echo = false);
+
     // Writes a scenario file in the sim's folder and returns its path.
     static std::string WriteFile(const std::string& dir, const std::string& name,
                                  const std::string& text);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// srsdiag-sim's own options for the cable model: the strict cable and the
-// demo car, through the identity read over a real pseudo-terminal.
+// srsdiag-sim's own options for the cable model: the strict cable, the demo
+// car and the adapter, through the identity read over a real pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -47,6 +48,27 @@ std::string HexBytes(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         out += " 5A";
     return out;
+}
+
+// Through a 16 ms adapter with echo the program reads its own frames back
+// and the identity behind them; an adapter it has no timer for is refused.
+TEST(Sim, PutsAnAdapterBeforeTheLine) {
+    auto args = test::SimProcess::AdapterArgs("16", true);
+    args.insert(args.end(), {"--id", "ADAPTER"});
+    test::SimProcess sim(args);
+    test::RecordingIO io;
+    ReadUnitId(sim.port(), io);
+    EXPECT_TRUE(io.messages.empty());
+    EXPECT_EQ(io.unitId, "ADAPTER");
+    EXPECT_NE(
+        std::find(io.trace.begin(), io.trace.end(), "< 2F 5A 47 D1 E4 7E 10 10 0A 10 2D  [echo]"),
+        io.trace.end());
+
+    test::TempDir dir;
+    const auto r = test::Run(
+        {test::SimProcess::SimBinary(), "--link", dir.path() + "/com1", "--adapter-latency", "8"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "srsdiag-sim: --adapter-latency: 8 is not off, 1 or 16\n");
 }
 
 // A scenario line that makes no sense stops the sim before it plugs, with

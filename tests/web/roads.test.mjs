@@ -87,6 +87,17 @@ const roads = [
         paced: true,
     },
     {
+        // A K-line adapter's echo through an FTDI chip's 16 ms latency timer.
+        name: 'identity through a 16 ms adapter with echo',
+        sim: ['--id', 'WEB-ID 42', '--adapter-latency', '16', '--adapter-echo'],
+        async act(page) {
+            await usePort(page);
+            return click(page, 'mgetid');
+        },
+        shown: {unitid: 'WEB-ID 42'},
+        frames: ['AA', '10'],
+    },
+    {
         name: 'identity longer than its box',
         sim: ['--id', 'SRS-IF-CABLE-V2.17-PL'],
         async act(page) {

@@ -531,6 +531,10 @@ TEST_F(WindowUnderWine, Roads) {
         int blocks; // the firmware file's; on success the cable holds them
     } roads[] = {
         {"OnCom1.Identity", {"--id", "OPEL-SRS 1.0"}, 0},
+        // Behind a USB adapter with a 16 ms latency timer and echo.
+        {"OnCom1.Identity",
+         {"--id", "OPEL-SRS 1.0", "--adapter-latency", "16", "--adapter-echo"},
+         0},
         {"OnCom1.FaultsOfAType1Vehicle",
          {"-e", "vehicle 1", "-e", "data 1 0C 00 00 15 2C", "-e", "data 2 59 38", "-e",
           "data 3 00"},
@@ -541,7 +545,10 @@ TEST_F(WindowUnderWine, Roads) {
         {"OnCom1.AnUpdateOfTwoBlocks", {}, 2},
     };
     for (const auto& road : roads) {
-        SCOPED_TRACE(road.test);
+        std::string name = road.test; // with the cable, which tells the identity's two apart
+        for (const auto& a : road.cable)
+            name += " " + a;
+        SCOPED_TRACE(name);
         // Under Wine the purge also empties the pseudo-terminal's transmit
         // side: a frame's last byte that the sim has not read within the
         // 1 ms before the purge is lost ("rx-partial" in its log), which a
