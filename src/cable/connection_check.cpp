@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cable/connection_check.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -96,8 +97,17 @@ void RunIdentity(Line& line, UserIO& ui, ConnectionFacts& f) {
     const IdentityRead r = UnitIdExchange(link);
     f.answered = r.outcome == Outcome::Done;
     if (f.answered) f.unitId = r.unitId;
+    // The same query again, for the replies' spread; a reply that fails
+    // ends the repeats, the answer stands. A query sent at once after a
+    // reply would meet the adapter's timer at the same point of its period
+    // each time: the pauses before them move it through a whole period.
+    for (int i = 1; f.answered && i < QueryRepeats && !quiet.StopRequested(); ++i) {
+        if (const unsigned shift = static_cast<unsigned>(i * 7 % 17); shift > 0) quiet.Pause(shift);
+        link.SendDataFrame(CmdUnitId, {0x10});
+        if (!link.GetDataFrame().good()) break;
+    }
     // Each frame sent gets one reply or unframed entry, in order.
-    std::optional<int> queryMs;
+    std::vector<int> queryMs;
     int replies = 0;
     for (const auto& e : link.record().entries) {
         if (e.kind != LineRecord::Kind::Reply && e.kind != LineRecord::Kind::Unframed) continue;
@@ -106,7 +116,7 @@ void RunIdentity(Line& line, UserIO& ui, ConnectionFacts& f) {
         const std::optional<int> ms = timed.ReplyMs(e.at, e.bytes.size());
         if (!ms) continue;
         f.replies.push_back({which == 0 ? "wake-up" : "identity", *ms});
-        if (which == 1) queryMs = ms;
+        if (which > 0) queryMs.push_back(*ms);
     }
     f.line = r.outcome == Outcome::Stopped ? LineSeen::NotRun
                                            : SeenOnLine(link.record(), f.answered, queryMs);
@@ -153,8 +163,18 @@ CheckPlatform ThisPlatform() {
 #endif
 }
 
-LineSeen SeenOnLine(const LineRecord& record, bool answered, std::optional<int> queryMs) {
-    if (answered) return queryMs && *queryMs > SlowReplyMs ? LineSeen::Slow : LineSeen::Good;
+bool SlowReplies(const std::vector<int>& queryMs) {
+    if (queryMs.empty()) return false;
+    const int fastest = *std::min_element(queryMs.begin(), queryMs.end());
+    long long sum = 0;
+    for (const int ms : queryMs)
+        sum += ms - fastest;
+    const long long n = static_cast<long long>(queryMs.size());
+    return fastest > SlowReplyMs || (queryMs.size() >= 2 && sum > SlowSpreadMs * n);
+}
+
+LineSeen SeenOnLine(const LineRecord& record, bool answered, const std::vector<int>& queryMs) {
+    if (answered) return SlowReplies(queryMs) ? LineSeen::Slow : LineSeen::Good;
     bool bytes = false, echo = false;
     for (const auto& e : record.entries) {
         switch (e.kind) {
@@ -251,7 +271,7 @@ std::string SeenLineDetail(const LineRecord& record, FrontEnd where) {
     if (record.entries.empty()) return {};
     for (const auto& e : record.entries)
         if (e.kind == LineRecord::Kind::Reply) return {};
-    return SeenText(SeenOnLine(record, false, std::nullopt)) + "\n" + FurtherHint(where);
+    return SeenText(SeenOnLine(record, false, {})) + "\n" + FurtherHint(where);
 }
 
 std::vector<CheckItem> Checklist(const ConnectionFacts& f) {
@@ -553,13 +573,19 @@ std::string CheckDetail(const ConnectionFacts& f) {
         if (f.answered)
             // TRANSLATORS: The connection check. %s is the cable's identity.
             line(Format(tr("Identity: %s"), f.unitId.c_str()));
-        for (const auto& r : f.replies)
-            line(r.frame == "wake-up"
-                     // TRANSLATORS: The connection check: how long the wake-up's reply took. It
-                     // is read 11 ms after the frame at the earliest.
-                     ? Format(tr("Reply to the wake-up: %d ms"), r.ms)
-                     // TRANSLATORS: The connection check: how long the identity's reply took.
-                     : Format(tr("Reply to the identity query: %d ms"), r.ms));
+        std::string times;
+        for (const auto& r : f.replies) {
+            if (r.frame == "wake-up")
+                // TRANSLATORS: The connection check: how long the wake-up's reply took. It is
+                // read 11 ms after the frame at the earliest.
+                line(Format(tr("Reply to the wake-up: %d ms"), r.ms));
+            else
+                times += (times.empty() ? "" : ", ") + std::to_string(r.ms);
+        }
+        if (!times.empty())
+            // TRANSLATORS: The connection check: how long each reply to the identity query took,
+            // "0, 1, 14, 3".
+            line(Format(tr("Replies to the identity query, in ms: %s"), times.c_str()));
         const std::string seen = SeenText(f.line);
         if (!seen.empty()) line(seen);
     }

@@ -56,10 +56,20 @@ struct ReplyTime {
     int ms = 0;
 };
 
-// A query's reply whose first byte comes later than this after the query
-// went out was held back on its way: a direct line or a granted low latency
-// gives it in a few milliseconds, an FTDI's default timer in 16.
-inline constexpr int SlowReplyMs = 10;
+// How the replies' times tell an adapter that holds bytes back. An FTDI's
+// latency timer ticks on its own, so a reply waits anything from nothing
+// to a whole period: its replies spread, on average half a period above the
+// fastest, where a direct line's or a granted low latency's stay within a
+// millisecond or two of each other, whatever the line's own time. So the
+// identity query is asked QueryRepeats times, and the replies are slow when
+// they spread by more than SlowSpreadMs on average, or when even the
+// fastest took more than SlowReplyMs.
+inline constexpr int QueryRepeats = 20;
+inline constexpr int SlowSpreadMs = 4;
+inline constexpr int SlowReplyMs = 20;
+
+// Whether the identity query's replies (their times in ms) came slowly.
+bool SlowReplies(const std::vector<int>& queryMs);
 
 struct ConnectionFacts {
     CheckPlatform platform = CheckPlatform::Other;
@@ -93,8 +103,8 @@ inline bool CableAnswered(const ConnectionFacts& f) {
 }
 
 // What the line did, from the link's record: answered says whether the
-// identity query got its reply, queryMs that reply's time when it came.
-LineSeen SeenOnLine(const LineRecord& record, bool answered, std::optional<int> queryMs);
+// identity query got its reply, queryMs the replies' times.
+LineSeen SeenOnLine(const LineRecord& record, bool answered, const std::vector<int>& queryMs);
 
 // A point of the checklist: a stable name for scripts and its text.
 struct CheckItem {

@@ -132,6 +132,19 @@ std::vector<ChecklistCase> ChecklistCases() {
     return cases;
 }
 
+// Slow: replies that spread as a latency timer spreads them, or that all
+// came late; a steady line is not, whatever its own time.
+TEST(ConnectionCheck, SlowRepliesSpreadOrComeLate) {
+    EXPECT_FALSE(SlowReplies({}));
+    EXPECT_FALSE(SlowReplies({0, 1, 0, 2, 1, 0}));
+    EXPECT_FALSE(SlowReplies({6, 7, 6, 6, 8, 6})); // a real line's bytes take their time
+    std::vector<int> busy(QueryRepeats, 0);        // one late reply on a busy machine
+    busy.back() = 30;
+    EXPECT_FALSE(SlowReplies(busy));
+    EXPECT_TRUE(SlowReplies({3, 12, 15, 1, 9, 6, 14}));
+    EXPECT_TRUE(SlowReplies({41, 40, 42}));
+}
+
 TEST(ConnectionCheck, ChecklistFollowsWhatWasSeen) {
     for (const auto& c : ChecklistCases()) {
         SCOPED_TRACE(c.name);
@@ -153,6 +166,7 @@ struct LineCase {
     std::vector<std::string> cable;
     LineSeen seen;
     bool answered;
+    std::vector<std::string> adapter = {}; // srsdiag-sim's adapter stage
 };
 
 TEST(ConnectionCheck, SeesWhatTheLineDid) {
@@ -164,11 +178,24 @@ TEST(ConnectionCheck, SeesWhatTheLineDid) {
          {"inject reply 1 preamble", "inject reply 2 badsum"},
          LineSeen::BytesNoFrame,
          false},
-        {"Slow", {"reply-delay 40"}, LineSeen::Slow, true},
+        {"SlowCable", {"reply-delay 40"}, LineSeen::Slow, true},
+        {"Through16msAdapter", {}, LineSeen::Slow, true, {"--adapter-latency", "16"}},
+        {"Through1msAdapterWithEcho",
+         {},
+         LineSeen::Good,
+         true,
+         {"--adapter-latency", "1", "--adapter-echo"}},
+        {"EchoOnlyThrough16msAdapter",
+         {"echo only"},
+         LineSeen::EchoOnly,
+         false,
+         {"--adapter-latency", "16"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimProcess sim(SimProcess::ScenarioArgs(c.cable));
+        std::vector<std::string> args = SimProcess::ScenarioArgs(c.cable);
+        args.insert(args.end(), c.adapter.begin(), c.adapter.end());
+        SimProcess sim(args);
         RecordingIO io;
         const ConnectionFacts f = CheckConnection(sim.port(), sim.link(), {}, {}, io);
         EXPECT_EQ(f.open, PortOpen::Opened);
@@ -177,12 +204,11 @@ TEST(ConnectionCheck, SeesWhatTheLineDid) {
         // The check shows its own box: the identity read's stays unshown.
         EXPECT_TRUE(io.messages.empty());
         if (!c.answered) continue;
-        ASSERT_EQ(f.replies.size(), 2u) << CheckDetail(f);
+        // The wake-up's, then every identity query's.
+        ASSERT_EQ(f.replies.size(), 1u + QueryRepeats) << CheckDetail(f);
+        EXPECT_EQ(f.replies[0].frame, "wake-up");
         EXPECT_EQ(f.replies[1].frame, "identity");
-        if (c.seen == LineSeen::Slow)
-            EXPECT_GE(f.replies[1].ms, 40);
-        else
-            EXPECT_LE(f.replies[1].ms, SlowReplyMs);
+        EXPECT_NE(CheckDetail(f).find("Replies to the identity query, in ms: "), std::string::npos);
     }
 }
 
