@@ -296,23 +296,24 @@ void Controller::NoPortChosen() {
         std::string(tr("The list shows only adapters that the system has a driver for, on a "
                        "cable that carries data: a charge-only USB cable has no data wires. Use "
                        "the adapter's own cable, or plug the adapter in directly.")) +
-        "\n" +
+        "\n\n" +
         // TRANSLATORS: Detail of "No port was chosen." in the browser page. Keep the names of
         // the makers and chips.
         tr("Windows: each chip needs its maker's driver: FTDI's VCP driver, WCH's CH341SER for "
            "a CH340, Prolific's for a PL2303 (its current driver refuses older PL2303 chips, "
            "Code 10), Silicon Labs' VCP driver for a CP210x.") +
-        "\n" +
+        "\n\n" +
         // TRANSLATORS: Detail of "No port was chosen." in the browser page.
         tr("macOS: if the adapter does not show, install its chip's driver from its maker "
            "(FTDI, WCH for a CH340, Prolific, Silicon Labs for a CP210x), then plug it in "
            "again.") +
-        "\n" +
+        "\n\n" +
         // TRANSLATORS: Detail of "No port was chosen." in the browser page. Keep the commands as
         // they are.
         tr("Linux: add yourself to the dialout group (sudo usermod -aG dialout $USER), then log "
            "out and in again. On Ubuntu, brltty takes CH340 adapters: remove it (sudo apt "
            "remove brltty) unless you use a braille display.");
+    // One paragraph a case, a blank line between them.
     // TRANSLATORS: Message box of the browser page when its port chooser was closed without a
     // port.
     Tell({tr("No port was chosen."), tr(msg::Opel), Icon::Information, help});
