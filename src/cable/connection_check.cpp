@@ -274,6 +274,10 @@ std::string SeenLineDetail(const LineRecord& record, FrontEnd where) {
     return SeenText(SeenOnLine(record, false, {})) + "\n" + FurtherHint(where);
 }
 
+std::string NoByteDetail(FrontEnd where) {
+    return SeenText(LineSeen::NoByte) + "\n" + FurtherHint(where);
+}
+
 std::vector<CheckItem> Checklist(const ConnectionFacts& f) {
     std::vector<CheckItem> items;
     const std::string port = PortLabel(f.port);

@@ -136,6 +136,9 @@ const char* LineSeenName(LineSeen line);
 // look further. "" when the record says nothing useful (the port never
 // opened).
 std::string SeenLineDetail(const LineRecord& record, FrontEnd where);
+// The same for an exchange that read no byte at all outside the record (the
+// fault read's wait for its lone byte).
+std::string NoByteDetail(FrontEnd where);
 
 // What the looking needs from the program's start.
 struct CheckSystem {

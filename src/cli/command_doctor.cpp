@@ -73,10 +73,12 @@ public:
     void AddOptions(CLI::App& doctor) override {
         // TRANSLATORS: srsdiag-cli --help: doctor's --json.
         doctor.add_flag("--json", json_, srs::tr("print the result as JSON"));
-        doctor.add_option("--port", port_,
-                          // TRANSLATORS: srsdiag-cli --help: doctor's --port. Keep COMn, demo
-                          // and auto.
-                          srs::tr("check this port: a device, COMn, demo or auto"));
+        doctor
+            .add_option("--port", port_,
+                        // TRANSLATORS: srsdiag-cli --help: doctor's --port. Keep COMn, demo
+                        // and auto.
+                        srs::tr("check this port: a device, COMn, demo or auto"))
+            ->type_name("PORT");
     }
 
     int Run(const Args& a) override {

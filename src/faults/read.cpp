@@ -53,7 +53,7 @@ FaultRead FaultExchange(CableLink& link, FaultReadIO& ui, FaultBuffer& FaultData
     ui.ShowWait();
     ui.SetWaitPosition(0);
     int position = 0, polls = 0;
-    bool ready = false;
+    bool ready = false, anyByte = false;
     while (!ready) {
         ui.KeepAlive();
         if (ui.StopRequested()) return StoppedRead();
@@ -65,7 +65,9 @@ FaultRead FaultExchange(CableLink& link, FaultReadIO& ui, FaultBuffer& FaultData
             ui.SetWaitPosition(position);
             polls = 0;
         }
-        if (read.ComError) return Said(ui, msg::NoModule);
+        if (read.ComError)
+            return Said(ui, msg::NoModule, anyByte ? std::string() : NoByteDetail(ui.Where()));
+        anyByte = true;
         // A cable that keeps talking but never gets through is given up
         // once the bar is full, rather than waited on for ever.
         if (!ready && position == WaitBarMax && polls == 0) return Said(ui, msg::NoModule);
