@@ -607,7 +607,7 @@ describe('the page\'s windows', () => {
         assert.deepEqual(messages.map(m => [m.title, m.text, m.icon]),
                          [['Check the connection', 'The cable answered: DEMO 1.0', 'information']]);
         assert.match(messages[0].detail, /\nIdentity: DEMO 1\.0\n/);
-        assert.match(messages[0].detail, /\nReply to the identity query: \d+ ms\n/);
+        assert.match(messages[0].detail, /\nReplies to the identity query, in ms: \d+(, \d+){19}\n/);
         await page.close();
     });
 
