@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cable/identity.h"
+#include "cable/connection_check.h"
 #include "cable/messages.h"
 
 #include "cable/port.h"
@@ -30,7 +31,8 @@ IdentityRead UnitIdExchange(CableLink& link) {
     link.SendDataFrame(CmdUnitId, {0x10});
     const Received reply = link.GetDataFrame();
     if (!reply.good()) {
-        link.ui().ShowMessage(tr(msg::IdentityNoReply), tr(msg::Error), Icon::Error);
+        link.ui().ShowMessage(tr(msg::IdentityNoReply), tr(msg::Error), Icon::Error,
+                              SeenLineDetail(link.record(), link.ui().Where()));
         r.outcome = OutcomeOf(msg::IdentityOutcomes, msg::IdentityNoReply);
         return r;
     }

@@ -15,6 +15,7 @@ std::unique_ptr<Command> ModelsCommand();
 std::unique_ptr<Command> FlashCommand();
 std::unique_ptr<Command> PortsCommand();
 std::unique_ptr<Command> PortCommand(); // and port set
+std::unique_ptr<Command> DoctorCommand();
 // Not in the help: the shells' completion, from every command's options as
 // the parser holds them.
 std::unique_ptr<Command> CompletionCommand();

@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
     commands.push_back(srs::cli::FlashCommand());
     commands.push_back(srs::cli::PortsCommand());
     commands.push_back(srs::cli::PortCommand());
+    commands.push_back(srs::cli::DoctorCommand());
     commands.push_back(srs::cli::CompletionCommand());
     for (const auto& c : commands)
         c->AddTo(app);

@@ -74,6 +74,10 @@ MenuEntry Controller::AboutEntry() const {
     return {tr(AboutMenuTitle), "about", false, !busy_};
 }
 
+MenuEntry Controller::CheckEntry() const {
+    return {tr(CheckMenuTitle), "check", false, !busy_};
+}
+
 std::vector<ReportMenuEntry> Controller::ReportMenu(const ReportArea& area) const {
     return srs::ReportMenu(area, lastRead_.has_value(), busy_);
 }
@@ -270,6 +274,50 @@ void Controller::ShowCountHint() {
 void Controller::About() {
     if (busy_) return;
     Tell({AboutText(), tr(AboutMenuTitle), Icon::Information, {}});
+}
+
+bool Controller::CheckConnection() {
+    return Exclusive([this] {
+        log_.BeginExchange(exchange::OnPort(exchange::CheckConnection, state_.Port));
+        CheckSystem system;
+        system.roots = options_.systemRoots;
+        const std::string value = state_.Port.IsInProcess() ? "demo" : state_.Port.device;
+        const ConnectionFacts f =
+            srs::CheckConnection(state_.Port, value, options_.listPorts(), system, io_);
+        // A stop (the session ending) leaves nothing worth a box.
+        if (f.open == PortOpen::Opened && f.line == LineSeen::NotRun) return;
+        Tell({CheckSummary(f), CheckTitle(), CheckIcon(f), CheckDetail(f)});
+    });
+}
+
+void Controller::NoPortChosen() {
+    if (busy_) return;
+    const std::string help =
+        // TRANSLATORS: Detail of "No port was chosen." in the browser page.
+        std::string(tr("The list shows only adapters that the system has a driver for, on a "
+                       "cable that carries data: a charge-only USB cable has no data wires. Use "
+                       "the adapter's own cable, or plug the adapter in directly.")) +
+        "\n\n" +
+        // TRANSLATORS: Detail of "No port was chosen." in the browser page. Keep the names of
+        // the makers and chips.
+        tr("Windows: each chip needs its maker's driver: FTDI's VCP driver, WCH's CH341SER for "
+           "a CH340, Prolific's for a PL2303 (its current driver refuses older PL2303 chips, "
+           "Code 10), Silicon Labs' VCP driver for a CP210x.") +
+        "\n\n" +
+        // TRANSLATORS: Detail of "No port was chosen." in the browser page.
+        tr("macOS: if the adapter does not show, install its chip's driver from its maker "
+           "(FTDI, WCH for a CH340, Prolific, Silicon Labs for a CP210x), then plug it in "
+           "again.") +
+        "\n\n" +
+        // TRANSLATORS: Detail of "No port was chosen." in the browser page. Keep the commands as
+        // they are.
+        tr("Linux: add yourself to the dialout group (sudo usermod -aG dialout $USER), then log "
+           "out and in again. On Ubuntu, brltty takes CH340 adapters: remove it (sudo apt "
+           "remove brltty) unless you use a braille display.");
+    // One paragraph a case, a blank line between them.
+    // TRANSLATORS: Message box of the browser page when its port chooser was closed without a
+    // port.
+    Tell({tr("No port was chosen."), tr(msg::Opel), Icon::Information, help});
 }
 
 bool Controller::CanSaveReport() const {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cable/connection_check.h"
 #include "cable/identity.h"
 #include "controller/layout.h"
 #include "controller/port_menu.h"
@@ -45,6 +46,9 @@ struct ControllerOptions {
     std::string system;
     // The serial ports that exist now.
     ListPorts listPorts = MachinePorts;
+    // Where the connection check looks for who holds a port and which
+    // drivers run; tests give made-up ones.
+    rs232::SystemRoots systemRoots;
     // The build's PDF writer, if it has one; a .pdf name is refused without,
     // and the refusal tells how this front end makes a PDF instead, where
     // it can: the whole reason, in English, shown through tr().
@@ -87,6 +91,8 @@ public:
     std::vector<MenuEntry> PortMenu() const;
     std::vector<MenuEntry> LanguageMenu() const;
     MenuEntry AboutEntry() const; // "About srsdiag", value "about"
+    // "Check the connection...", value "check"; disabled while an action runs.
+    MenuEntry CheckEntry() const;
     std::string AboutText() const;
     std::vector<ReportMenuEntry> ReportMenu(const ReportArea& area) const;
     // The save dialog's types, the first the one the offered name has.
@@ -105,6 +111,14 @@ public:
     // settings file, where there is one.
     void ChooseLanguage(const std::string& value);
     void About(); // refused while another action runs
+    // "Check the connection...": the check over the port in use, its result
+    // in one box with everything it saw as the detail. Reads nothing from
+    // the car. Refused (false) while another action runs.
+    bool CheckConnection();
+    // The browser's port chooser was closed without a port, or showed none:
+    // the help people need there (a data cable, the drivers, Linux's
+    // group and brltty). Refused while another action runs.
+    void NoPortChosen();
 
     // The report to keep: the last fault read's, while the report area shows
     // what it read.

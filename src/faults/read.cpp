@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "cable/connection_check.h"
 #include "faults/catalogue.h"
 
 namespace srs {
@@ -17,8 +18,8 @@ constexpr int WaitBarMax = 100;
 
 namespace {
 
-FaultRead Said(FaultReadIO& ui, const char* text) {
-    ui.ShowMessage(tr(text), tr(msg::Error), Icon::Error);
+FaultRead Said(FaultReadIO& ui, const char* text, const std::string& detail = {}) {
+    ui.ShowMessage(tr(text), tr(msg::Error), Icon::Error, detail);
     FaultRead r;
     r.outcome = OutcomeOf(msg::FaultReadOutcomes, text);
     return r;
@@ -52,7 +53,7 @@ FaultRead FaultExchange(CableLink& link, FaultReadIO& ui, FaultBuffer& FaultData
     ui.ShowWait();
     ui.SetWaitPosition(0);
     int position = 0, polls = 0;
-    bool ready = false;
+    bool ready = false, anyByte = false;
     while (!ready) {
         ui.KeepAlive();
         if (ui.StopRequested()) return StoppedRead();
@@ -64,7 +65,9 @@ FaultRead FaultExchange(CableLink& link, FaultReadIO& ui, FaultBuffer& FaultData
             ui.SetWaitPosition(position);
             polls = 0;
         }
-        if (read.ComError) return Said(ui, msg::NoModule);
+        if (read.ComError)
+            return Said(ui, msg::NoModule, anyByte ? std::string() : NoByteDetail(ui.Where()));
+        anyByte = true;
         // A cable that keeps talking but never gets through is given up
         // once the bar is full, rather than waited on for ever.
         if (!ready && position == WaitBarMax && polls == 0) return Said(ui, msg::NoModule);
@@ -73,7 +76,7 @@ FaultRead FaultExchange(CableLink& link, FaultReadIO& ui, FaultBuffer& FaultData
     ui.SetWaitPosition(WaitBarMax);
     const Received ack = link.GetDataFrame();
     if (ack.ComError || (ack.good() && ReplyCode(ack.frame) != ReplyOk))
-        return Said(ui, msg::NoCommunication);
+        return Said(ui, msg::NoCommunication, SeenLineDetail(link.record(), ui.Where()));
 
     line.Purge();
     FaultData.fill(0);
@@ -86,7 +89,7 @@ FaultRead FaultExchange(CableLink& link, FaultReadIO& ui, FaultBuffer& FaultData
         // Only a whole, good frame is fault data: a damaged one would show
         // faults the module never reported, or silently drop some.
         if (reply.ComError || !reply.good() || ReplyCode(reply.frame) != CmdFaultData)
-            return Said(ui, msg::NoCommunication);
+            return Said(ui, msg::NoCommunication, SeenLineDetail(link.record(), ui.Where()));
         for (const auto b : FrameData(reply.frame))
             if (at < FaultData.size()) FaultData[at++] = b;
     }

@@ -8,13 +8,16 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSessionManager>
+#include <QSpacerItem>
 #include <QStringList>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QWindow>
 
 #include "base/text.h"
@@ -77,7 +80,15 @@ void ShowMessageBox(const Message& m) {
     }
     box.setTextFormat(Qt::PlainText);
     box.setText(Text(m.text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-    if (!m.detail.empty()) box.setDetailedText(Text(m.detail));
+    if (!m.detail.empty()) {
+        box.setDetailedText(Text(m.detail));
+        // Wide enough for its caption and for the detail's lines: the box
+        // otherwise takes the width of its text alone.
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+            grid->addItem(new QSpacerItem(box.fontMetrics().averageCharWidth() * 64, 0,
+                                          QSizePolicy::Minimum, QSizePolicy::Fixed),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's context menu: the cable's port, the language and "About
-// srsdiag". A right click on the window's background or on a group box opens
-// it; the laid-out controls stay as they are.
+// The main window's context menu: the cable's port, the language, "Check the
+// connection..." and "About srsdiag". A right click on the window's background or on a group box
+// opens it; the laid-out controls stay as they are.
 #include <QActionGroup>
 #include <QContextMenuEvent>
 
@@ -42,6 +42,11 @@ QMenu* TForm1::BuildWindowMenu() {
     AddChoices(menu, this, srs::LanguageMenuTitle, "languageMenu", controller_.LanguageMenu(),
                [this](const std::string& value) { controller_.ChooseLanguage(value); });
     menu->addSeparator();
+    const srs::MenuEntry check = controller_.CheckEntry();
+    QAction* checkAction = menu->addAction(QString::fromStdString(check.label));
+    checkAction->setObjectName(QStringLiteral("checkConnection"));
+    checkAction->setEnabled(check.enabled);
+    srs::qt::OnChosen(checkAction, this, [this] { controller_.CheckConnection(); });
     const srs::MenuEntry entry = controller_.AboutEntry();
     QAction* about = menu->addAction(QString::fromStdString(entry.label));
     about->setObjectName(QStringLiteral("about"));

@@ -120,6 +120,7 @@ std::string TraceToFile(SupportLog& log, const std::filesystem::path& file,
 // What each button's run is called in the log, the same in every front end.
 namespace exchange {
 inline constexpr std::string_view ReadUnitId = "Read unit ID code";
+inline constexpr std::string_view CheckConnection = "Check the connection";
 // chosen: whether a model was picked from the list.
 std::string ReadFaults(bool chosen, int year, const std::string& model);
 std::string Update(const std::string& file);

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "cable/connection_check.h"
 #include "update/inhibit.h"
 #include "update/loader.h"
 
@@ -128,11 +129,17 @@ Ending Transfer(CableLink& link, UpdateIO& ui, UpdateState& s) {
     if (ui.StopRequested()) return interrupted();
     const RxStatus woke = link.WakeUp();
     if (ui.StopRequested()) return interrupted();
-    if (woke != RxStatus::Good) return Stop(msg::NoCommunication);
+    // What the line did goes with the box: the way to the connection check.
+    const auto noCommunication = [&] {
+        Ending e = Stop(msg::NoCommunication);
+        e.detail = SeenLineDetail(link.record(), ui.Where());
+        return e;
+    };
+    if (woke != RxStatus::Good) return noCommunication();
 
     link.SendDataFrame(CmdStatus, {0x10});
     const Received status = link.GetDataFrame();
-    if (!status.good()) return Stop(msg::NoCommunication);
+    if (!status.good()) return noCommunication();
     const std::uint8_t count = image[RomBlockCountOffset];
     s.BlocksLeft = count;
     if (ReplyCode(status.frame) != ReplyOk) return Stop(msg::FlashingDisabled);

@@ -262,7 +262,7 @@ const draw = {
     },
     message: showMessage,
     save: askSaveName,
-    menu: m => showWindowMenu(m.ports, m.languages, m.about),
+    menu: m => showWindowMenu(m.ports, m.languages, m.check, m.about),
     'report-menu': m => showReportMenu(m.entries),
     download(m) {
         const a = make('a', {download: m.name, href: URL.createObjectURL(new Blob([m.bytes]))});
@@ -595,8 +595,9 @@ function popup(entries, x, y, byKey) {
     else openMenu.focus(still);
 }
 
-// The window's menu: the cable's port, the language, then About.
-function showWindowMenu(ports, languages, about) {
+// The window's menu: the cable's port, the language, then the connection
+// check and About.
+function showWindowMenu(ports, languages, check, about) {
     const entries = ports.map(p => ({
         label: p.label,
         checked: p.command ? undefined : p.checked,
@@ -611,17 +612,20 @@ function showWindowMenu(ports, languages, about) {
     }));
     popup([{label: texts.portMenu, id: 'menu-port', sub: entries},
            {label: texts.languageMenu, id: 'menu-language', sub: choices}, null,
+           {label: check.label, id: 'menu-check', enabled: check.enabled, run: () => send({event: 'check'})},
            {label: about.label, id: 'menu-about', enabled: about.enabled, run: () => send({event: 'about'})}],
           ...menuAt, menuByKey);
 }
 
-// The browser's own chooser; the program is told which granted port it was.
+// The browser's own chooser; the program is told which granted port it was,
+// or that none was chosen (cancelled, or nothing to choose), for its help.
 async function requestPort() {
     let port;
     try {
         port = await navigator.serial.requestPort();
     } catch (e) {
-        return; // closed without a choice
+        if (e?.name === 'NotFoundError') send({event: 'no-port'});
+        return;
     }
     send({event: 'granted', index: (await navigator.serial.getPorts()).indexOf(port)});
 }

@@ -11,7 +11,7 @@
 //         {event: "report-menu", selection, text}       the report area's menu wanted
 //         {event: "port", value} / {event: "granted", index}   a port chosen
 //         {event: "language", value}                    a language chosen
-//         {event: "about" | "save-report" | "print" | "save-log"}
+//         {event: "about" | "check" | "no-port" | "save-report" | "print" | "save-log"}
 #include <emscripten.h>
 
 #include <filesystem>
@@ -71,9 +71,11 @@ public:
             controller_.ChooseFirmwareFile([&] { return std::optional<ChosenFile>(file); });
         } else if (event == "menu") {
             const MenuEntry about = controller_.AboutEntry();
+            const MenuEntry check = controller_.CheckEntry();
             Post({{"ui", "menu"},
                   {"ports", PortMenu()},
                   {"languages", LanguageMenu()},
+                  {"check", {{"label", check.label}, {"enabled", check.enabled}}},
                   {"about", {{"label", about.label}, {"enabled", about.enabled}}}});
         } else if (event == "report-menu") {
             Post({{"ui", "report-menu"}, {"entries", ReportMenu(e)}});
@@ -90,6 +92,10 @@ public:
                 ChoosePort(ports[static_cast<std::size_t>(i)].value);
         } else if (event == "about") {
             controller_.About();
+        } else if (event == "check") {
+            controller_.CheckConnection();
+        } else if (event == "no-port") {
+            controller_.NoPortChosen();
         } else if (event == "save-report") {
             Save(event, [&](const AskSavePath& ask) { return controller_.SaveReportAs(ask); });
         } else if (event == "save-log") {

@@ -19,7 +19,8 @@ using MessageSink = std::function<void(const Message&)>;
 std::wstring MessageBoxText(const Message& m);
 
 // The real thing: a modal box without owner, OK only, with the title and the
-// icon of the message.
+// icon of the message. A detail waits under "Show Details...", where the
+// system has that box; elsewhere it follows the text as MessageBoxText has it.
 void ShowMessageBox(const Message& m);
 
 // Mouse and keyboard messages, client area and frame; nothing a program

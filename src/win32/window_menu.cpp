@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's menus beyond the laid-out controls: the cable's port, the
-// language and "About srsdiag", in a context menu (a right click on the
-// window's background or on a group box) and at the foot of the system menu.
+// language, "Check the connection..." and "About srsdiag", in a context menu
+// (a right click on the window's background or on a group box) and at the
+// foot of the system menu.
 #include "win32/main_window.h"
 
 #include <windowsx.h>
@@ -16,10 +17,11 @@ using srs::win32::Wide;
 // The system menu keeps ids from 0xF000 up for itself and uses the low four
 // bits of a command; these ids serve both menus.
 constexpr UINT AboutCommand = 0x0010;
+constexpr UINT CheckCommand = 0x0090;
 constexpr UINT CommandStep = 0x0010;
 constexpr UINT FirstLanguageCommand = 0x0020;
 constexpr UINT FirstPortCommand = 0x0100;
-constexpr std::size_t MostLanguageEntries = (FirstPortCommand - FirstLanguageCommand) / CommandStep;
+constexpr std::size_t MostLanguageEntries = (CheckCommand - FirstLanguageCommand) / CommandStep;
 constexpr std::size_t MostPortEntries = (0xF000 - FirstPortCommand) / CommandStep;
 
 // A menu shows "&" as the next letter's underline.
@@ -81,6 +83,9 @@ HMENU TForm1::BuildWindowMenu() {
     AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(languages),
                 Wide(srs::tr(srs::LanguageMenuTitle)).c_str());
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    const srs::MenuEntry check = controller_.CheckEntry();
+    AppendMenuW(menu, MF_STRING | static_cast<UINT>(check.enabled ? MF_ENABLED : MF_GRAYED),
+                CheckCommand, MenuText(check.label).c_str());
     const srs::MenuEntry about = controller_.AboutEntry();
     AppendMenuW(menu, MF_STRING | static_cast<UINT>(about.enabled ? MF_ENABLED : MF_GRAYED),
                 AboutCommand, MenuText(about.label).c_str());
@@ -97,6 +102,7 @@ void TForm1::AddToSystemMenu() {
                 Wide(srs::tr(srs::PortMenuTitle)).c_str());
     AppendMenuW(system, MF_POPUP, reinterpret_cast<UINT_PTR>(sysLanguages_),
                 Wide(srs::tr(srs::LanguageMenuTitle)).c_str());
+    AppendMenuW(system, MF_STRING, CheckCommand, MenuText(srs::tr(srs::CheckMenuTitle)).c_str());
     AppendMenuW(system, MF_STRING, AboutCommand, Wide(srs::tr(srs::AboutMenuTitle)).c_str());
 }
 
@@ -106,6 +112,9 @@ void TForm1::ShowSystemMenuEntries(HMENU system) {
     const srs::MenuEntry about = controller_.AboutEntry();
     EnableMenuItem(system, AboutCommand,
                    MF_BYCOMMAND | static_cast<UINT>(about.enabled ? MF_ENABLED : MF_GRAYED));
+    const srs::MenuEntry check = controller_.CheckEntry();
+    EnableMenuItem(system, CheckCommand,
+                   MF_BYCOMMAND | static_cast<UINT>(check.enabled ? MF_ENABLED : MF_GRAYED));
 }
 
 void TForm1::ShowWindowMenu(HWND target, LPARAM at) {
@@ -128,6 +137,10 @@ void TForm1::ShowWindowMenu(HWND target, LPARAM at) {
 bool TForm1::WindowMenuCommand(UINT id) {
     if (id == AboutCommand) {
         controller_.About();
+        return true;
+    }
+    if (id == CheckCommand) {
+        controller_.CheckConnection();
         return true;
     }
     if (const srs::MenuEntry* e = EntryOf(id, FirstLanguageCommand, languageEntries_);

@@ -236,5 +236,48 @@ TEST_F(ControllerTest, TraceThatCannotBeWrittenIsTold) {
     }
 }
 
+// "Check the connection...": one box, its verdict as the text and what it
+// saw as the detail, logged as an exchange of its own.
+TEST(ControllerCheck, ShowsItsResultInOneBox) {
+    struct Row {
+        const char* name;
+        bool demo;
+        const char* text;
+        Icon icon;
+        const char* inDetail;
+    };
+    const Row rows[] = {
+        {"demo", true, "The cable answered: DEMO 1.0", Icon::Information, "Identity: DEMO 1.0"},
+        {"missing", false, "The port {dir}/ttyUSB7 could not be opened.", Icon::Error,
+         "{dir}/ttyUSB7 is not there: plug the adapter in, or choose the cable's port"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TempDir home;
+        ControllerOptions options;
+        options.environment.settingsFile = std::filesystem::path(home.path()) / "srsdiag.ini";
+        options.listPorts = [] { return std::vector<rs232::SerialPortInfo>{}; };
+        options.systemRoots = {home.path() + "/proc", home.path() + "/sys"};
+        RecordingView view;
+        Controller c(view, options);
+        c.State().Port = row.demo ? DemoCable() : CablePort{home.path() + "/ttyUSB7", {}};
+        const auto withDir = [&](std::string text) {
+            if (const auto at = text.find("{dir}"); at != std::string::npos)
+                text.replace(at, 5, home.path());
+            return text;
+        };
+        view.Clear();
+        EXPECT_TRUE(c.CheckConnection());
+        ASSERT_EQ(view.messages.size(), 1u);
+        EXPECT_EQ(view.messages[0].title, "Check the connection");
+        EXPECT_EQ(view.messages[0].text, withDir(row.text));
+        EXPECT_EQ(view.messages[0].icon, row.icon);
+        EXPECT_NE(view.messages[0].detail.find(withDir(row.inDetail)), std::string::npos)
+            << view.messages[0].detail;
+        EXPECT_NE(c.SupportLogText().find("Check the connection  [port "), std::string::npos);
+        EXPECT_FALSE(c.Busy());
+    }
+}
+
 } // namespace
 } // namespace srs

@@ -96,10 +96,11 @@ TEST_F(ControllerTest, MenuEntries) {
         view = test::RecordingView();
         Controller& c = Start(CablePort{"/nonexistent", {}});
         if (k.report) ReadDemo(c, view);
-        std::string reportMenu, about, ports, languages;
+        std::string reportMenu, about, check, ports, languages;
         const auto look = [&] {
             reportMenu = Shown(c.ReportMenu(k.area));
             about = Shown(std::vector<MenuEntry>{c.AboutEntry()});
+            check = Shown(std::vector<MenuEntry>{c.CheckEntry()});
             ports = Shown(c.PortMenu());
             languages = Shown(c.LanguageMenu());
         };
@@ -107,6 +108,7 @@ TEST_F(ControllerTest, MenuEntries) {
             ASSERT_TRUE(c.SaveSupportLogAs([&](const std::string&) {
                 look();
                 c.About(); // a system menu's entry chosen anyway
+                EXPECT_FALSE(c.CheckConnection());
                 return std::nullopt;
             }));
         else
@@ -114,6 +116,7 @@ TEST_F(ControllerTest, MenuEntries) {
         EXPECT_EQ(reportMenu, k.reportMenu);
         EXPECT_EQ(about, k.about);
         const char* state = k.busy ? "off" : "on";
+        EXPECT_EQ(check, "check=" + std::string(state));
         EXPECT_EQ(ports, "auto=" + std::string(state) + ";demo=" + state);
         EXPECT_EQ(languages, std::string("system=") + state + ";en=" + state + ";de=" + state +
                                  ";pl=" + state);

@@ -237,6 +237,7 @@ void MenusTest::everyEntry_data() {
         {"Polish", "window", "languageMenu/pl", "", "", "read:Czytaj usterki"},
         {"English", "window", "languageMenu/en", "", "", "read:Read fault codes"},
         {"about", "window", "about", "", "About srsdiag", ""},
+        {"check the connection", "window", "checkConnection", "", "Check the connection", ""},
     };
     for (const Input input : {Input::Mouse, Input::Keyboard})
         for (const Row& r : rows)

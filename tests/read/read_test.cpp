@@ -291,6 +291,22 @@ TEST(FaultReadWait, GivesUpWhenTheBarIsFull) {
     EXPECT_EQ(line.consumed(), 1500u);
     ASSERT_EQ(io.messages.size(), 1u);
     EXPECT_EQ(io.messages[0].text, "No communication, power OFF/ON !");
+    EXPECT_EQ(io.messages[0].detail, ""); // bytes came: none of the line's cases
+}
+
+// A line that stays silent after the opening says so in the box's detail,
+// with the way to the connection check.
+TEST(FaultReadWait, SilenceIsToldInTheDetail) {
+    test::ReplayLine line(Bytes{});
+    test::RecordingIO io({.realTime = false});
+    CableLink link(line, io);
+    FaultBuffer FaultData{};
+    EXPECT_EQ(FaultExchange(link, io, FaultData, 1).outcome, Outcome::NoAnswer);
+    ASSERT_EQ(io.messages.size(), 1u);
+    EXPECT_EQ(io.messages[0].text, "No communication, power OFF/ON !");
+    EXPECT_EQ(io.messages[0].detail,
+              "Seen: no byte came back.\n\"Check the connection...\" in the window's context "
+              "menu checks the connection further.");
 }
 
 TEST(FaultRead, RefusalsBeforeThePort) {

@@ -246,7 +246,9 @@ const StopCase StopCases[] = {
     {"LinkLost", 2, {"inject block 2 data 5 hang"}, {}, 1, "Communication lost !\n", 2, 1},
     {"BlockRefusedThreeTimes", 2, std::vector<std::string>(3, "inject block 1 commit refuse"), {},
      1, "  Block CRC error !\n  File is corrupted.\n", 1, 0},
-    {"NoAnswerBeforeABlock", 2, {"inject reply 1 silent"}, {}, 1, "No communication !\n", 0, 0},
+    {"NoAnswerBeforeABlock", 2, {"inject reply 1 silent"}, {}, 1,
+     "No communication !\nSeen: no byte came back.\nsrsdiag-cli doctor checks the connection "
+     "further.\n", 0, 0},
     // The terminal closes (SIGHUP) while stdout is on it and the trace goes
     // to a log: once a block frame went out, the update runs to its end and
     // the trace tells the outcome.

@@ -197,7 +197,14 @@ const roads = [
         sim: [],
         how: {chooser: 'cancel'},
         async act(page) {
-            await usePort(page);
+            // The chooser closed without a port: the help for that moment.
+            await menu(page, background, ['Cable port', 'USB serial port...']);
+            await page.waitForSelector('dialog[open]');
+            const help = (await idle(page)).messages;
+            assert.deepEqual(help.map(m => [m.title, m.text]), [['Opel', 'No port was chosen.']]);
+            for (const words of [/charge-only USB cable/, /Windows: .*CH341SER/, /macOS: /,
+                                 /sudo usermod -aG dialout/, /brltty/])
+                assert.match(help[0].detail, words);
             // Nothing was chosen: the port is still COM1, which a page cannot open.
             assert.equal((await shown(page)).caption, 'Opel');
             return click(page, 'mgetid');

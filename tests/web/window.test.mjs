@@ -566,7 +566,8 @@ describe('the page\'s windows', () => {
         {name: 'the arrows wrap round to About', focus: 'mfaults',
          keys: ['ContextMenu', 'ArrowUp', 'Enter'], done: {messages: ['About srsdiag'], menus: 0}},
         {name: 'the arrows skip the separator', focus: 'mfaults',
-         keys: ['ContextMenu', 'ArrowDown', 'ArrowDown', 'ArrowDown'], done: {menus: 1, focus: 'menu: Cable port'}},
+         keys: ['ContextMenu', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown'],
+         done: {menus: 1, focus: 'menu: Cable port'}},
         {name: 'Escape closes the submenu only', focus: 'mfaults',
          keys: ['ContextMenu', 'ArrowRight', 'Escape'], done: {menus: 1, focus: 'menu: Cable port'}},
         {name: 'the left arrow closes the submenu', focus: 'mfaults',
@@ -643,6 +644,23 @@ describe('the page\'s windows', () => {
             await page.close();
         });
     }
+
+    // The connection check over the page's cable: one box, what it saw
+    // under Show Details....
+    it('checks the connection from the window menu', async () => {
+        const page = await openPage(browser, {noSerial: true});
+        await menu(page, background, ['Cable port', 'Demo cable (no hardware)']);
+        await idle(page);
+        await menu(page, background, ['Check the connection...']);
+        await page.waitForSelector('dialog[open] details');
+        assert.equal(await page.$eval('dialog[open] summary', e => e.textContent), 'Show Details...');
+        const {messages} = await idle(page);
+        assert.deepEqual(messages.map(m => [m.title, m.text, m.icon]),
+                         [['Check the connection', 'The cable answered: DEMO 1.0', 'information']]);
+        assert.match(messages[0].detail, /\nIdentity: DEMO 1\.0\n/);
+        assert.match(messages[0].detail, /\nReplies to the identity query, in ms: \d+(, \d+){19}\n/);
+        await page.close();
+    });
 
     // Each dialog and menu inside the browser's window, opened as near its
     // bottom right corner as the window allows.

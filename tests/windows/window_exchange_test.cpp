@@ -19,10 +19,30 @@ struct SeenBox {
     std::wstring title, text;
     HICON icon = nullptr;
     HWND owner = nullptr;
-    std::vector<int> buttons;
+    std::vector<int> buttons; // but "Show Details..."
+    bool details = false;     // a "Show Details..." button
+    std::wstring detail;      // what it then showed
 };
 
-// Answers the box once it is up, as a user would, and tells what it showed.
+// The text of the box's statics that show, the last one; a detail that
+// shows, in its box of text, comes after them.
+std::wstring ShownText(HWND box, HICON* icon) {
+    std::wstring text;
+    for (const HWND e : ChildrenOfClass(box, "Edit"))
+        if (IsWindowVisible(e)) return TextOf(e);
+    for (const HWND s : ChildrenOfClass(box, "Static")) {
+        if ((StyleOf(s) & SS_TYPEMASK) == SS_ICON) {
+            if (icon != nullptr)
+                *icon = reinterpret_cast<HICON>(SendMessageW(s, STM_GETICON, 0, 0));
+        } else if (!TextOf(s).empty() && IsWindowVisible(s)) {
+            text = TextOf(s);
+        }
+    }
+    return text;
+}
+
+// Answers the box once it is up, as a user would, and tells what it showed;
+// a detail is asked for first.
 void AnswerBox(SeenBox& seen) {
     WhileWaiting([&seen] {
         const HWND box = ShownDialog();
@@ -30,14 +50,19 @@ void AnswerBox(SeenBox& seen) {
         seen.found = true;
         seen.title = TextOf(box);
         seen.owner = GetWindow(box, GW_OWNER);
-        for (const HWND s : ChildrenOfClass(box, "Static")) {
-            if ((StyleOf(s) & SS_TYPEMASK) == SS_ICON)
-                seen.icon = reinterpret_cast<HICON>(SendMessageW(s, STM_GETICON, 0, 0));
-            else if (!TextOf(s).empty())
-                seen.text = TextOf(s);
+        seen.text = ShownText(box, &seen.icon);
+        HWND more = nullptr;
+        for (const HWND b : ChildrenOfClass(box, "Button")) {
+            if (TextOf(b) == L"Show Details...")
+                more = b;
+            else
+                seen.buttons.push_back(GetDlgCtrlID(b));
         }
-        for (const HWND b : ChildrenOfClass(box, "Button"))
-            seen.buttons.push_back(GetDlgCtrlID(b));
+        if (more != nullptr) {
+            seen.details = true;
+            SendMessageW(more, BM_CLICK, 0, 0);
+            seen.detail = ShownText(box, nullptr);
+        }
         PostMessageW(box, WM_COMMAND, IDOK, 0);
         return true;
     });
@@ -52,19 +77,22 @@ TEST_F(Exchange, MessagesAreNativeBoxes) {
         std::string detail;
         LPCWSTR systemIcon;
         std::wstring shownStart, shownEnd;
+        // The detail, under "Show Details...": how it starts and ends; none
+        // without a detail.
+        std::wstring detailStart, detailEnd;
     } cases[] = {
         {"Read without COM1", true, "", "Error", srs::Icon::Error, "", ErrorIcon,
-         L"Can`t open COM1 port !\r\n\r\nDevice: \\\\.\\COM9\r\nReason: ",
+         L"Can`t open COM1 port !", L"Can`t open COM1 port !", L"Device: \\\\.\\COM9\r\nReason: ",
          L"Choose the cable's port with a right click on the window: Cable port."},
         {"two lines", false, "  Block CRC error !\r  File is corrupted.", "Error", srs::Icon::Error,
-         "", ErrorIcon, L"  Block CRC error !\r\n  File is corrupted.", L""},
+         "", ErrorIcon, L"  Block CRC error !\r\n  File is corrupted.", L"", L"", L""},
         {"warning", false, "Select vehicle type !", "Opel", srs::Icon::Warning, "", WarningIcon,
-         L"Select vehicle type !", L""},
+         L"Select vehicle type !", L"", L"", L""},
         {"information", false, "Update completed successfully !", "Info", srs::Icon::Information,
-         "", InformationIcon, L"Update completed successfully !", L""},
+         "", InformationIcon, L"Update completed successfully !", L"", L"", L""},
         {"detail", false, "Can`t read file !", "Error", srs::Icon::Error,
-         "Z:\\gone.bin: No such file", ErrorIcon,
-         L"Can`t read file !\r\n\r\nZ:\\gone.bin: No such file", L""},
+         "Z:\\gone.bin: No such file", ErrorIcon, L"Can`t read file !", L"Can`t read file !",
+         L"Z:\\gone.bin: No such file", L"Z:\\gone.bin: No such file"},
     };
     Form1->setMessageSink({});
     for (const auto& c : cases) {
@@ -86,6 +114,12 @@ TEST_F(Exchange, MessagesAreNativeBoxes) {
         EXPECT_EQ(seen.icon, LoadIconW(nullptr, c.systemIcon));
         EXPECT_EQ(seen.owner, nullptr);
         EXPECT_EQ(seen.buttons, std::vector<int>{IDOK});
+        EXPECT_EQ(seen.details, !c.detailStart.empty());
+        EXPECT_EQ(seen.detail.rfind(c.detailStart, 0), 0u) << srs::win32::Utf8(seen.detail);
+        EXPECT_GE(seen.detail.size(), c.detailEnd.size());
+        EXPECT_EQ(seen.detail.substr(seen.detail.size() -
+                                     std::min(seen.detail.size(), c.detailEnd.size())),
+                  c.detailEnd);
         EXPECT_EQ(ShownDialog(), nullptr);
     }
 }
@@ -327,6 +361,18 @@ TEST_F(Exchange, TheCablePortFromTheMenus) {
             EXPECT_NE(saved.find("port=demo"), std::string::npos) << saved;
         }
 
+        // The system menu's connection check: one box, the detail under it.
+        messages.clear();
+        const MenuItem* check =
+            Find(ItemsOf(GetSystemMenu(Form1->Handle(), FALSE)), L"Check the connection...");
+        ASSERT_NE(check, nullptr);
+        SendMessageW(Form1->Handle(), WM_SYSCOMMAND, check->id, 0);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].title, "Check the connection");
+        EXPECT_EQ(messages[0].text, "The cable answered: DEMO 1.0");
+        EXPECT_NE(messages[0].detail.find("\nIdentity: DEMO 1.0\n"), std::string::npos)
+            << messages[0].detail;
+
         messages.clear();
         pick(L"USB Serial Port (COM7)");
         EXPECT_TRUE(messages.empty()) << messages.front().text;
@@ -361,8 +407,8 @@ TEST_F(Exchange, TheCablePortFromTheMenus) {
             Sleep(20);
         }
         StopWaiting();
-        EXPECT_EQ(shown,
-                  (std::vector<std::wstring>{L"Cable port", L"Language", L"", L"About srsdiag"}));
+        EXPECT_EQ(shown, (std::vector<std::wstring>{L"Cable port", L"Language", L"",
+                                                    L"Check the connection...", L"About srsdiag"}));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].title, "About srsdiag");
         EXPECT_EQ(messages[0].text.rfind("srsdiag ", 0), 0u) << messages[0].text;

@@ -240,7 +240,8 @@ TEST_F(ReportToKeep, EveryMenuIsGreyedWhileAnActionRuns) {
     // Once it is over, the same menus offer their entries again.
     const Seen idle = look();
     EXPECT_EQ(idle.report.size(), 4u); // all but Copy: nothing is selected
-    EXPECT_EQ(idle.window, (std::vector<std::wstring>{L"About srsdiag"}));
+    EXPECT_EQ(idle.window,
+              (std::vector<std::wstring>{L"Check the connection...", L"About srsdiag"}));
     EXPECT_FALSE(idle.ports.empty());
     EXPECT_FALSE(idle.languages.empty());
     EXPECT_FALSE(idle.systemPorts.empty());
@@ -653,7 +654,7 @@ TEST_F(ReportToKeep, WhatAMenuEntryOpensRunsAfterTheMenu) {
         {"Save report...", "report", 3, 'S', "dialog"},
         {"Print...", "report", 4, 'P', "dialog or box"},
         {"Save support log...", "report", 6, 'L', "dialog"},
-        {"About srsdiag, the window's menu", "window", 3, 0, "box"},
+        {"About srsdiag, the window's menu", "window", 4, 0, "box"},
         {"About srsdiag, the system menu", "system", 0, 0, "box"},
     };
     bool boxInMenu = false;
