@@ -907,7 +907,7 @@ describe('the page\'s windows', () => {
                               await pointOf(page, '#GroupBox3', 0.5, 0.95)]) {
                 await longPress(page, at, '.menu');
                 assert.deepEqual((await menuEntries(page)).map(e => e.label),
-                                 ['Cable port', 'Language', 'About srsdiag']);
+                                 ['Cable port', 'Language', 'Check the connection...', 'About srsdiag']);
                 assert.deepEqual(await fitsWindow(page), []);
                 await tap(page, '#Form1 .title');
                 assert.equal(await page.$('.menu'), null);
