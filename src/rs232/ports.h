@@ -6,11 +6,24 @@
 // that every system's naming rules can be tested on any other.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "rs232/usb_chips.h"
+
 namespace rs232 {
+
+// What is known of the USB adapter behind a port; each field may be
+// unknown (nothing, "", Unknown), and for a port of the machine all are.
+struct AdapterInfo {
+    UsbIds ids;                   // as read; IdentifyUsbChip drops absurd ones
+    UsbChip chip;                 // from ids
+    std::string serial;           // the adapter's serial number
+    std::string driver;           // Linux: "ftdi_sio", "ch341"...; Windows: "FTDIBUS", "usbser"...
+    std::optional<int> latencyMs; // the FTDI latency timer, where the system tells it
+};
 
 struct SerialPortInfo {
     std::string value;    // what a user names it by: /dev/ttyUSB0, COM7
@@ -19,14 +32,26 @@ struct SerialPortInfo {
     std::string friendly; // "FTDI FT232R USB UART (ttyUSB0)", "USB Serial Port (COM7)"
     std::string byId;     // Linux: the stable /dev/serial/by-id link, when there is one
     bool usb = false;     // a USB serial adapter, rather than a port of the machine
+    AdapterInfo adapter;
 };
+
+// How menus, About, the report and the support log name a port: its chip
+// and short name, "FTDI FT232R, ttyUSB0", when the chip is known; otherwise
+// the friendly name, or the value when there is none. Only a label: the
+// value saved for a port stays p.value.
+std::string AdapterLabel(const SerialPortInfo& p);
+
+// The port's adapter from its USB ids: ids kept, chip identified.
+AdapterInfo AdapterOf(const UsbIds& ids);
 
 // Every serial port present, sorted by name (COM2 before COM10). On Linux:
 // the devices behind /dev/serial/by-id, ttyUSB* and ttyACM* without such a
 // link, and ttyS* with a real UART behind them (a port the kernel merely
 // reserves is left out, and so is one this user may not open). devRoot
 // stands in for /dev in tests; Windows ignores it.
-std::vector<SerialPortInfo> ListSerialPorts(const std::string& devRoot = "/dev");
+// sysRoot stands in for /sys, where Linux finds each USB port's adapter.
+std::vector<SerialPortInfo> ListSerialPorts(const std::string& devRoot = "/dev",
+                                            const std::string& sysRoot = "/sys");
 
 // The value COM1 has on this system when nothing names another device:
 // /dev/ttyS0 on Linux, COM1 on Windows.

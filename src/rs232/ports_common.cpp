@@ -143,6 +143,18 @@ bool IsUsbHardware(std::string_view enumerator, const std::vector<std::string>& 
     });
 }
 
+AdapterInfo AdapterOf(const UsbIds& ids) {
+    AdapterInfo a;
+    a.ids = ids;
+    a.chip = IdentifyUsbChip(ids);
+    return a;
+}
+
+std::string AdapterLabel(const SerialPortInfo& p) {
+    if (!p.adapter.chip.name.empty() && !p.name.empty()) return p.adapter.chip.name + ", " + p.name;
+    return p.friendly.empty() ? p.value : p.friendly;
+}
+
 bool NaturalLess(std::string_view a, std::string_view b) {
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {

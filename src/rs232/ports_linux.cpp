@@ -47,7 +47,7 @@ std::vector<fs::path> Entries(const fs::path& dir) {
 
 } // namespace
 
-std::vector<SerialPortInfo> ListSerialPorts(const std::string& devRoot) {
+std::vector<SerialPortInfo> ListSerialPorts(const std::string& devRoot, const std::string&) {
     std::vector<SerialPortInfo> ports;
     std::set<std::string> seen;
 

@@ -95,7 +95,7 @@ SerialPortInfo PortOf(int n, std::string friendly, bool usb) {
 
 } // namespace
 
-std::vector<SerialPortInfo> ListSerialPorts(const std::string&) {
+std::vector<SerialPortInfo> ListSerialPorts(const std::string&, const std::string&) {
     std::vector<SerialPortInfo> ports;
     std::set<int> seen;
 

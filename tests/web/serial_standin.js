@@ -11,7 +11,8 @@
 //   {chooser}       'port' (the user picks the port) or 'cancel'
 //   {openError}     {name, message}: the open fails so, as a browser's does
 //   {granted}       true: the port was granted on an earlier visit
-//   {noSerial}      a browser without Web Serial at all
+//   {noSerial}      a browser without Web Serial at all (nor WebUSB, unless
+//                   {usb} says a navigator.usb stand-in comes too)
 //   {noModemLines}  the port has no DTR and RTS: setting them fails
 //   {holdStart}     the program's start waits, as on a slow machine, until
 //                   the window calls srsdiagStandInStart()
@@ -59,8 +60,12 @@
         }]};
     }
     if (how.holdStart) holdStart();
+    // A browser without Web Serial has no WebUSB either (Firefox, Safari),
+    // unless the test brings its own navigator.usb.
     if (how.noSerial) {
-        delete (inWorker ? WorkerNavigator : Navigator).prototype.serial;
+        const where = (inWorker ? WorkerNavigator : Navigator).prototype;
+        delete where.serial;
+        if (!how.usb) delete where.usb;
         return;
     }
     const record = (self.srsdiagStandIn = {requests: 0});
