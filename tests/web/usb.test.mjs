@@ -4,9 +4,12 @@
 // chip family in turn, whose requests are checked against its Linux driver's
 // values, and carries its bytes to srsdiag-sim. One browser for them all.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
 import {launch} from './browser.mjs';
-import {openPage, simBinary} from './page.mjs';
+import {click, idle, menu, openPage, pick, shown, simBinary} from './page.mjs';
 import {startBridge} from './sim_bridge.mjs';
 import {chips, kinds} from './usb_kernel.mjs';
 
@@ -19,12 +22,14 @@ function frame(command, data) {
 }
 const wakeUp = frame(0xaa, [0x10]);
 
-let browser;
+let browser, dir;
 before(async () => {
     browser = await launch();
+    dir = fs.mkdtempSync(path.join(os.tmpdir(), 'srsdiag-web-usb-'));
 });
 after(async () => {
     await browser?.close();
+    fs.rmSync(dir, {recursive: true, force: true});
 });
 
 // The stand-in on its own in the page, driven as the kernel drives each
@@ -86,4 +91,125 @@ describe('the USB stand-in in the browser', () => {
             }
         });
     }
+});
+
+const error = (text, detail = '') => ({title: 'Error', text, detail, icon: 'error'});
+const background = [450, 20]; // a place on the main window's background
+const noComms = error('No communication. Turn power OFF/ON !');
+const updated = {title: 'Info', text: 'Update completed successfully !', detail: '', icon: 'information'};
+
+async function usePort(page) {
+    await menu(page, background, ['Cable port', 'USB serial port...']);
+    return idle(page);
+}
+async function useDemo(page) {
+    await menu(page, background, ['Cable port', 'Demo cable (no hardware)']);
+    return idle(page);
+}
+// A firmware file of n blocks, as the loader's format has it, and what the
+// cable keeps of it: the header's ten bytes and every block.
+function firmware(blocks) {
+    const f = Buffer.alloc(16 + 258 * blocks);
+    f[0] = 0xcd;
+    for (let i = 1; i <= 10; ++i) f[i] = 0xa0 + i;
+    f[11] = blocks;
+    for (let i = 16; i < f.length; ++i) f[i] = (i * 3 + 1) & 0xff;
+    return f;
+}
+const kept = file => Buffer.concat([file.subarray(1, 11), file.subarray(16)]);
+
+// Each chip's roads, at the pace srsdiag-sim's strict cable checks.
+const roads = [
+    {
+        name: 'identity, then a fault read',
+        sim: ['--id', 'USB-ID 42', '-e', 'vehicle 1', '-e', 'stream 20 10', '-e', 'data 1 09 00 00 15 C8 59 00'],
+        async act(page) {
+            const id = await click(page, 'mgetid');
+            assert.equal((await shown(page)).unitid, 'USB-ID 42');
+            await pick(page, 'metai', '1996');
+            await pick(page, 'model', 'Vectra-B');
+            const faults = await click(page, 'mfaults');
+            assert.equal((await shown(page)).count, '3 errors');
+            return [...id.messages, ...faults.messages];
+        },
+        frames: ['AA', '10'],
+    },
+    {
+        name: 'update of 2 blocks',
+        sim: [],
+        firmware: firmware(2),
+        async act(page, {file}) {
+            const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#mopen')]);
+            await chooser.accept([file]);
+            await idle(page);
+            return (await click(page, 'mflash')).messages;
+        },
+        messages: [updated],
+    },
+    {
+        name: 'cable pulled out during the reply',
+        sim: ['-e', 'inject reply 2 unplug', '-e', 'replug -1'],
+        async act(page) {
+            return (await click(page, 'mgetid')).messages;
+        },
+        messages: [noComms],
+        unplugged: true,
+    },
+];
+// The chip families the page has drivers for so far.
+const driven = new Set(['FT232R', 'FT231X', 'FT232H', 'CDC']);
+const ftdi = name => name.startsWith('FT');
+
+// The line as the page left the adapter when each byte went out.
+function checkLine(bridge, chip) {
+    const sent = bridge.bytes.filter(b => b.dir === 'tx');
+    assert.ok(sent.length > 0, 'bytes went to the cable');
+    for (const b of sent) {
+        assert.deepEqual(b.lines, {dataTerminalReady: false, requestToSend: false});
+        const {baudRate, dataBits, parity, stopBits, flowControl, latency} = b.settings;
+        // The CH340's nearest to 9600 is 9615 (48 MHz / 64 / 78).
+        assert.ok(Math.abs(baudRate / 9600 - 1) < 0.002, `${baudRate} baud`);
+        assert.deepEqual({dataBits, parity, stopBits, flowControl}, {dataBits: 8, parity: 'none', stopBits: 1,
+                                                                     flowControl: 'none'});
+        if (ftdi(chip)) assert.equal(latency, 1, 'latency timer in ms');
+    }
+}
+
+describe('the page over WebUSB', () => {
+    for (const chip of chips.map(c => c.name))
+        for (const road of roads)
+            it(`${chip}: ${road.name}`, {skip: !driven.has(chip) && 'no driver in the page yet'}, async () => {
+                const file = road.firmware && path.join(dir, 'fw.bin');
+                if (file) fs.writeFileSync(file, road.firmware);
+                const out = path.join(dir, 'taken.bin');
+                fs.rmSync(out, {force: true});
+                const bridge = await startBridge(simBinary, ['--strict', '5', ...road.sim,
+                                                             ...(file ? ['--firmware-out', out] : [])]);
+                try {
+                    const page = await openPage(browser, {noSerial: true}, {usb: {ws: bridge.url, chip}});
+                    assert.deepEqual((await usePort(page)).messages, []);
+                    assert.match((await shown(page)).caption, /^Opel - ./);
+                    assert.deepEqual(await road.act(page, {file}), road.messages ?? []);
+                    if (road.firmware) assert.deepEqual(fs.readFileSync(out), kept(road.firmware));
+                    await bridge.closed(1);
+                    checkLine(bridge, chip);
+                    // Every request was one the chip takes, but the probes a
+                    // driver makes to tell a chip's type.
+                    const refused = bridge.events.filter(e => e.control?.status === 'stall').map(e => e.control);
+                    const probes = chip === 'PL2303GT' ? 1 : 0;
+                    assert.ok(refused.length <= probes, JSON.stringify(refused));
+                    const log = bridge.simLog();
+                    assert.doesNotMatch(log, /rx-bad|rx-partial|violation|unknown command/);
+                    if (road.frames)
+                        assert.deepEqual([...log.matchAll(/^rx (\w\w) /gm)].map(f => f[1]).slice(0, road.frames.length),
+                                         road.frames);
+                    // Nothing left half done: the demo still reads.
+                    await useDemo(page);
+                    assert.deepEqual((await click(page, 'mgetid')).messages, []);
+                    assert.deepEqual(page.errors, []);
+                    await page.close();
+                } finally {
+                    await bridge.stop();
+                }
+            });
 });
