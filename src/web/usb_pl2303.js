@@ -13,11 +13,16 @@ srsdiagUsb.drivers.pl2303 = (() => {
     const SetLine = 0x20, SetControl = 0x22;
     const HxStatus = 0x8080;
 
+    // The G series' own product ids (GC, GB, GT, GL, GE, GS): the new
+    // family whatever the release.
+    const hxnProducts = [0x23a3, 0x23b3, 0x23c3, 0x23d3, 0x23e3, 0x23f3];
+
     // The family from bcdUSB and bcdDevice, as the releases tell them
     // apart; where one release is shared, the old family answers the HX
     // status read and the new one refuses it. null for a release not known.
     async function typeOf(link) {
         const d = link.device;
+        if (hxnProducts.includes(d.productId)) return 'HXN';
         if (d.deviceClass === 0x02) return 'H';
         const bcd = srsdiagUsb.bcdDevice(d), usb = srsdiagUsb.bcdUsb(d);
         if (usb === 0x101 || usb === 0x110) return bcd === 0x400 ? 'HXD' : 'HX';
