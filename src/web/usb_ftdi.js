@@ -44,14 +44,19 @@ srsdiagUsb.drivers.ftdi = (() => {
     }
 
     // The data of one transfer: each packet of packetSize bytes loses its
-    // two status bytes. null for a packet no FTDI chip sends (shorter than
-    // its status).
+    // two status bytes, and a packet whose line status tells of bytes
+    // received wrong loses them too: the frame they were in is not taken
+    // for whole. null for a packet no FTDI chip sends (shorter than its
+    // status).
     function strip(view, packetSize, onErrors) {
         const out = [];
         for (let at = 0; at < view.byteLength; at += packetSize) {
             const end = Math.min(at + packetSize, view.byteLength);
             if (end - at < 2) return null;
-            if (onErrors && (view.getUint8(at + 1) & LineErrors) !== 0) onErrors();
+            if ((view.getUint8(at + 1) & LineErrors) !== 0 && end - at > 2) {
+                if (onErrors) onErrors();
+                continue;
+            }
             for (let i = at + 2; i < end; ++i) out.push(view.getUint8(i));
         }
         return Uint8Array.from(out);
