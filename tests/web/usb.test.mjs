@@ -32,12 +32,16 @@ after(async () => {
     fs.rmSync(dir, {recursive: true, force: true});
 });
 
+// The chip families the page has drivers for so far.
+const driven = new Set(['FT232R', 'FT231X', 'FT232H', 'CDC']);
+
 // The stand-in on its own in the page, driven as the kernel drives each
 // chip: its answers, and a wake-up frame to the sim and its reply back in
-// the chip's packets.
+// the chip's packets. Once the page drives a chip, its roads do more.
 describe('the USB stand-in in the browser', () => {
     for (const c of chips) {
-        it(`${c.name}: the driver's opening, a frame out and its reply in`, async () => {
+        it(`${c.name}: the driver's opening, a frame out and its reply in`,
+           {skip: driven.has(c.name) && "the page's roads drive it"}, async () => {
             const bridge = await startBridge(simBinary, ['--id', 'USB-ID 1']);
             try {
                 const page = await openPage(browser, {noSerial: true}, {usb: {ws: bridge.url, chip: c.name}});
@@ -156,8 +160,6 @@ const roads = [
         unplugged: true,
     },
 ];
-// The chip families the page has drivers for so far.
-const driven = new Set(['FT232R', 'FT231X', 'FT232H', 'CDC']);
 const ftdi = name => name.startsWith('FT');
 
 // The line as the page left the adapter when each byte went out.
