@@ -139,6 +139,12 @@ std::vector<SerialPortInfo> ListSerialPorts(const std::string&, const std::strin
         p.device = p.name = p.value;
         p.usb = ids[0] != '\0';
         p.adapter = AdapterOf(g.ids);
+        // What drives it, for the support log: the browser, or one of the
+        // page's own drivers ("WebUSB ftdi").
+        const std::string family(FamilyKey(p.adapter.chip.family));
+        p.adapter.driver = g.way != "usb"   ? "Web Serial"
+                           : family.empty() ? "WebUSB"
+                                            : "WebUSB " + family;
         if (!p.adapter.chip.name.empty())
             p.friendly = p.adapter.chip.name + " (USB " + p.value.substr(usb.size()) + ")";
         ports.push_back(p);

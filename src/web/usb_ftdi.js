@@ -44,10 +44,10 @@ srsdiagUsb.drivers.ftdi = (() => {
     }
 
     // The data of one transfer: each packet of packetSize bytes loses its
-    // two status bytes, and a packet whose line status tells of bytes
-    // received wrong loses them too: the frame they were in is not taken
-    // for whole. null for a packet no FTDI chip sends (shorter than its
-    // status).
+    // two status bytes. A packet whose line status tells of a byte received
+    // wrong is dropped whole, as the status does not say which: the frame
+    // it belongs to then fails as an incomplete one does. null for a packet
+    // no FTDI chip sends (shorter than its status).
     function strip(view, packetSize, onErrors) {
         const out = [];
         for (let at = 0; at < view.byteLength; at += packetSize) {

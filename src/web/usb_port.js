@@ -205,6 +205,7 @@ srsdiagUsb.port = (device, driver) => {
         reading = false;
         fail = null;
         port.link = port.readable = port.writable = null;
+        port.timings = link.timings; // the last opening's requests, as long as the port lasts
         if (driver.release) await driver.release(link).catch(() => {});
         for (const n of link.claimed) await device.releaseInterface(n).catch(() => {});
         await device.close().catch(() => {});

@@ -166,6 +166,9 @@ function srsdiagWrite(byte) {
     });
     return 1;
 }
+// Drops what the Worker holds, at once. A USB chip's own purge request
+// would put a round trip of a millisecond or more inside the wake-up's
+// pauses; the page's drivers empty the chips' buffers at the open instead.
 function srsdiagPurge() {
     srsdiagLine.rx = [];
 }
