@@ -33,7 +33,7 @@ after(async () => {
 });
 
 // The chip families the page has drivers for so far.
-const driven = new Set(['FT232R', 'FT231X', 'FT232H', 'CDC']);
+const driven = new Set(['FT232R', 'FT231X', 'FT232H', 'CH340', 'PL2303HX', 'PL2303GT', 'CP2102', 'CDC']);
 
 // The stand-in on its own in the page, driven as the kernel drives each
 // chip: its answers, and a wake-up frame to the sim and its reply back in
@@ -229,6 +229,11 @@ const faults = [
     {name: 'a packet past the end of the transfer', usb: {bad: 'babble'}, read: 'any'},
     {name: 'status bytes that report line errors', usb: {bad: 'line-errors'}, read: noComms.text},
     {name: 'no bulk IN endpoint', usb: {bad: 'no-bulk-in'}, read: 'any'},
+    // Each family's set-up, refused at its first request that sets the line.
+    ...[['CH340', 0x9a], ['PL2303HX', 0x20], ['PL2303GT', 0x80], ['CP2102', 0x00], ['CDC', 0x20]].map(
+        ([chip, request]) => ({name: `${chip}: its set-up answered with a stall`, usb: {chip, bad: {stall: request}},
+                               read: 'Can`t open COM1 port !'})),
+    {name: 'CDC: no bulk IN endpoint', usb: {chip: 'CDC', bad: 'no-bulk-in'}, read: 'Can`t open COM1 port !'},
 ];
 
 describe('faulty USB adapters', () => {
