@@ -32,12 +32,16 @@ after(async () => {
     fs.rmSync(dir, {recursive: true, force: true});
 });
 
+// The chip families the page has drivers for so far.
+const driven = new Set(['FT232R', 'FT231X', 'FT232H', 'CH340', 'PL2303HX', 'PL2303GT', 'CP2102', 'CDC']);
+
 // The stand-in on its own in the page, driven as the kernel drives each
 // chip: its answers, and a wake-up frame to the sim and its reply back in
-// the chip's packets.
+// the chip's packets. Once the page drives a chip, its roads do more.
 describe('the USB stand-in in the browser', () => {
     for (const c of chips) {
-        it(`${c.name}: the driver's opening, a frame out and its reply in`, async () => {
+        it(`${c.name}: the driver's opening, a frame out and its reply in`,
+           {skip: driven.has(c.name) && "the page's roads drive it"}, async () => {
             const bridge = await startBridge(simBinary, ['--id', 'USB-ID 1']);
             try {
                 const page = await openPage(browser, {noSerial: true}, {usb: {ws: bridge.url, chip: c.name}});
@@ -156,8 +160,6 @@ const roads = [
         unplugged: true,
     },
 ];
-// The chip families the page has drivers for so far.
-const driven = new Set(['FT232R', 'FT231X', 'FT232H', 'CDC']);
 const ftdi = name => name.startsWith('FT');
 
 // The line as the page left the adapter when each byte went out.
@@ -212,4 +214,82 @@ describe('the page over WebUSB', () => {
                     await bridge.stop();
                 }
             });
+});
+
+// What a user meets with an adapter that is not as it should be: each ends
+// in a message, and the page still works after it.
+const noDriver = error('This page has no driver for the USB adapter 0403:1234. It drives adapters with an ' +
+                       'FTDI, CH340/CH341, PL2303 or CP210x chip, and CDC-ACM ones.');
+const faults = [
+    {name: 'an adapter of a known maker with unknown ids', usb: {ids: {productId: 0x1234}}, chosen: false,
+     messages: [noDriver]},
+    {name: 'the chooser cancelled', usb: {chooser: 'cancel'}, chosen: false, read: 'Can`t open COM1 port !'},
+    {name: 'the rate request answered with a stall', usb: {bad: {stall: 0x03}}, read: 'any'},
+    {name: 'a packet shorter than its status bytes', usb: {bad: 'short'}, read: 'any'},
+    {name: 'a packet past the end of the transfer', usb: {bad: 'babble'}, read: 'any'},
+    {name: 'status bytes that report line errors', usb: {bad: 'line-errors'}, read: noComms.text},
+    {name: 'no bulk IN endpoint', usb: {bad: 'no-bulk-in'}, read: 'any'},
+    // Each family's set-up, refused at its first request that sets the line.
+    ...[['CH340', 0x9a], ['PL2303HX', 0x20], ['PL2303GT', 0x80], ['CP2102', 0x00], ['CDC', 0x20]].map(
+        ([chip, request]) => ({name: `${chip}: its set-up answered with a stall`, usb: {chip, bad: {stall: request}},
+                               read: 'Can`t open COM1 port !'})),
+    {name: 'CDC: no bulk IN endpoint', usb: {chip: 'CDC', bad: 'no-bulk-in'}, read: 'Can`t open COM1 port !'},
+];
+
+describe('faulty USB adapters', () => {
+    for (const f of faults)
+        it(f.name, async () => {
+            const bridge = await startBridge(simBinary, ['--strict', '5', '--id', 'USB-ID 7']);
+            try {
+                const page = await openPage(browser, {noSerial: true}, {usb: {ws: bridge.url, chip: 'FT232R', ...f.usb}});
+                const chose = await usePort(page);
+                assert.deepEqual(chose.messages, f.messages ?? []);
+                assert.equal((await shown(page)).caption === 'Opel', f.chosen === false, 'chosen');
+                if (f.read) {
+                    const {messages} = await click(page, 'mgetid');
+                    assert.equal(messages.length, 1, JSON.stringify(messages));
+                    assert.equal(messages[0].icon, 'error');
+                    if (f.read !== 'any') assert.equal(messages[0].text, f.read);
+                }
+                await useDemo(page);
+                assert.deepEqual((await click(page, 'mgetid')).messages, []);
+                assert.deepEqual(page.errors, []);
+                await page.close();
+            } finally {
+                await bridge.stop();
+            }
+        });
+    // A fault read in one tab holds the adapter for a while; a read in a
+    // second tab meanwhile cannot claim it.
+    it('a second tab claiming the adapter the first holds', async () => {
+        const bridge = await startBridge(simBinary, ['--strict', '5', '--id', 'TAB-ID 1', '-e', 'vehicle 1', '-e', 'stream 100 10',
+                                                     '-e', 'data 1 09 00 00 15 C8 59 00']);
+        try {
+            const usb = {ws: bridge.url, chip: 'FT232R', granted: true};
+            const first = await openPage(browser, {noSerial: true}, {usb});
+            const second = await openPage(browser, {noSerial: true}, {usb});
+            // The tab in front takes the user's clicks; the one behind it is
+            // clicked through its page, as its window is not drawn.
+            await usePort(second);
+            await first.bringToFront();
+            await usePort(first);
+            await pick(first, 'metai', '1996');
+            await pick(first, 'model', 'Vectra-B');
+            const reading = first.click('#mfaults').then(() => idle(first, 60000));
+            while (!bridge.events.some(e => e.claimed)) await new Promise(r => setTimeout(r, 20));
+            await second.$eval('#mgetid', b => b.click());
+            const {messages} = await idle(second);
+            assert.equal(messages.length, 1, JSON.stringify(messages));
+            assert.equal(messages[0].text, 'Can`t open COM1 port !');
+            assert.match(messages[0].detail, /Unable to claim interface/);
+            assert.deepEqual((await reading).messages, []);
+            assert.equal((await shown(first)).count, '3 errors');
+            for (const page of [first, second]) {
+                assert.deepEqual(page.errors, []);
+                await page.close();
+            }
+        } finally {
+            await bridge.stop();
+        }
+    });
 });

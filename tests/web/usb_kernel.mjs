@@ -13,9 +13,9 @@ export const line9600 = [...le32(9600), 0, 0, 8]; // cdc.h's line coding: 1 stop
 export const settled = {dataBits: 8, parity: 'none', stopBits: 1, flowControl: 'none'};
 export const low = {dataTerminalReady: false, requestToSend: false};
 
-// FTDI: the probe reads and writes the latency timer (ftdi_sio.c 2210-2213,
+// FTDI: the probe reads and writes the latency timer (ftdi_sio.c 2210-2212,
 // 1377-1418), the open resets the port (2353-2356) and sets the line
-// (2668-2758), then the modem lines go low (2369-2390). Port and divisor as
+// (2673-2768), then the modem lines go low (2369-2390). Port and divisor as
 // ftdi_sio.c 1500-1597 and 1354-1375 give them for each chip.
 const ftdiOpen = (port, divisor, divisorIndex) => [
     [0xc0, 0x0a, 0, port, 1], [0x40, 0x09, 1, port], [0x40, 0x00, 0, port], [0x40, 0x04, 0x0008, port],
@@ -57,7 +57,8 @@ export const chips = [
     },
     {
         name: 'CH340',
-        // ch341.c 264-285 configure, 480-537 set_termios, 423-435 dtr_rts:
+        // ch341.c 311-338 configure, 340-373 quirks, 484-549 set_termios,
+        // 424-437 dtr_rts:
         // 9600 is prescaler 2, divisor 78, bit 7 for versions after 0x27.
         open: [[0xc0, 0x5f, 0, 0, 2], [0x40, 0xa1, 0, 0], [0x40, 0x9a, 0x1312, 0xb282], [0x40, 0x9a, 0x2518, 0x00c3],
                [0x40, 0xa4, 0xffff, 0], [0xc0, 0x95, 0x0005, 0, 2], [0xc0, 0x95, 0x0706, 0, 2],
@@ -76,8 +77,8 @@ export const chips = [
     },
     {
         name: 'PL2303HX',
-        // pl2303.c 501-518 start-up, 963-965 open, 767-915 set_termios,
-        // 996-1008 dtr_rts.
+        // pl2303.c 501-518 start-up, 976-978 open, 794-935 set_termios,
+        // 937-950 dtr_rts.
         open: [[0xc0, 0x01, 0x8484, 0, 1], [0x40, 0x01, 0x0404, 0], [0xc0, 0x01, 0x8484, 0, 1],
                [0xc0, 0x01, 0x8383, 0, 1], [0xc0, 0x01, 0x8484, 0, 1], [0x40, 0x01, 0x0404, 1],
                [0xc0, 0x01, 0x8484, 0, 1], [0xc0, 0x01, 0x8383, 0, 1], [0x40, 0x01, 0, 1], [0x40, 0x01, 1, 0],
@@ -95,8 +96,8 @@ export const chips = [
     },
     {
         name: 'PL2303GT',
-        // The type probe's HX status read fails on the GT (pl2303.c 381-391,
-        // 430-437); open 957-961; flow control in register 0x0a (904-915).
+        // The type probe's HX status read fails on the GT (pl2303.c 391-401,
+        // 443-446); open 970-975; flow control in register 0x0a (907-929).
         open: [[0xc0, 0x01, 0x8080, 0, 1, 'stall'], [0x40, 0x80, 0x07, 0x03], [0xa1, 0x21, 0, 0, 7],
                [0x21, 0x20, 0, 0, line9600], [0xc0, 0x81, 0x0a, 0, 1], [0x40, 0x80, 0x0a, 0x1c], [0x21, 0x22, 0, 0]],
         settings: {baudRate: 9600},
@@ -107,8 +108,8 @@ export const chips = [
     },
     {
         name: 'CP2102',
-        // cp210x.c 2100-2118 part number, 2062-2080 its two-byte probe, 778-790
-        // open, 1247-1318 set_termios, 1136-1244 flow, 1403-1409 dtr_rts.
+        // cp210x.c 2105-2125 part number, 2059-2084 its two-byte probe, 778-792
+        // open, 1247-1318 set_termios, 1136-1245 flow, 1403-1409 dtr_rts.
         open: [[0xc0, 0xff, 0x370b, 0, 1], [0xc0, 0xff, 0x370b, 0, 2], [0x41, 0x00, 1, 0],
                [0x41, 0x1e, 0, 0, le32(9600)], [0x41, 0x03, 0x0800, 0], [0xc1, 0x14, 0, 0, 16],
                [0x41, 0x13, 0, 0, Array(16).fill(0)], [0x41, 0x07, 0x0300, 0]],
@@ -126,7 +127,7 @@ export const chips = [
     },
     {
         name: 'CDC',
-        // cdc-acm.c 1080-1125 set_termios, 136-146 control and line.
+        // cdc-acm.c 1085-1124 set_termios, 136-146 control and line.
         open: [[0x21, 0x22, 0, 0], [0x21, 0x20, 0, 0, line9600]],
         settings: {baudRate: 9600},
         stalls: [

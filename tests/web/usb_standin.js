@@ -87,7 +87,7 @@
 
     // FTDI (FT232R, FT231X, FT232H): vendor requests to the device, 0x40 out
     // and 0xC0 in (ftdi_sio.h 67-410). Each IN packet starts with the modem
-    // and line status bytes (ftdi_sio.h 517-555).
+    // and line status bytes (ftdi_sio.h 517-563).
     const ftdiRates = [0, 0.5, 0.25, 0.125, 0.375, 0.625, 0.75, 0.875]; // ftdi_sio.h 134-147
     class Ftdi extends Chip {
         constructor(model, bad) {
@@ -98,7 +98,7 @@
         }
         // wIndex's low byte names the port on channel-numbered chips: 0 and
         // 1 are both the one port (ftdi_sio.h 60-62; ftdi_sio.c 1511-1512,
-        // 1546-1556). The FT232R takes its divisor's bit 16 there instead
+        // 1549-1555). The FT232R takes its divisor's bit 16 there instead
         // (ftdi_sio.c 1539-1543, 1362-1365) and has no port number.
         portOk(index) {
             return this.model.channel ? (index & 0xff) <= 1 : index === 0;
@@ -121,7 +121,7 @@
                 this.setLines(v & 0x100 ? Boolean(v & 1) : undefined, v & 0x200 ? Boolean(v & 2) : undefined);
                 return done();
             }
-            case 2: { // flow control (ftdi_sio.h 258-288; ftdi_sio.c 2736-2758)
+            case 2: { // flow control (ftdi_sio.h 258-288; ftdi_sio.c 2744-2768)
                 if (!noData || !this.portOk(s.index & 0xff)) return stall();
                 const protocol = {0: 'none', 1: 'hardware', 2: 'dtr/dsr', 4: 'software'}[s.index >> 8];
                 if (!protocol) return stall();
@@ -135,10 +135,10 @@
                 this.set({baudRate: rate});
                 return done();
             }
-            case 4: { // data characteristics (ftdi_sio.h 173-214; ftdi_sio.c 2631-2701)
+            case 4: { // data characteristics (ftdi_sio.h 173-214; ftdi_sio.c 2673-2716)
                 if (!noData || !this.portOk(s.index)) return stall();
                 const bits = s.value & 0xff, parity = s.value >> 8 & 7, stop = s.value >> 11 & 7;
-                // The UARTs take 7 or 8 data bits (ftdi_sio.c 2631-2641).
+                // The UARTs take 7 or 8 data bits (ftdi_sio.c 2631-2653).
                 if (![7, 8].includes(bits) || parity > 4 || stop > 2 || s.value & 0x8000) return stall();
                 this.set({dataBits: bits, parity: parities[parity], stopBits: [1, 1.5, 2][stop],
                           break: Boolean(s.value & 0x4000)});
@@ -197,7 +197,7 @@
         }
         // Modem status (bit 0 always set; no CTS, DSR, RI or DCD from the
         // cable) and line status: transmitter empty, and on a faulty chip
-        // overrun, parity and framing errors (ftdi_sio.h 517-555).
+        // overrun, parity and framing errors (ftdi_sio.h 517-563).
         status(withData = false) {
             return [0x01, 0x60 | (withData && this.bad === 'line-errors' ? 0x0e : 0)];
         }
@@ -236,34 +236,34 @@
         }
     }
 
-    // CH340/CH341: vendor requests to the device (ch341.c 58-77, 100-135).
-    const ch341Clock = (ps, fact) => 1 << (12 - 3 * ps - fact); // ch341.c 137-139
+    // CH340/CH341: vendor requests to the device (ch341.c 55-78, 111-148).
+    const ch341Clock = (ps, fact) => 1 << (12 - 3 * ps - fact); // ch341.c 150-151
     class Ch341 extends Chip {
         constructor(model, bad) {
             super(model, bad);
-            this.version = model.version; // above 0x30: LCR in 0x18, LCR2 0 (ch341.c 230-239)
+            this.version = model.version; // from 0x30: LCR in 0x18, LCR2 0 (ch341.c 268-281)
             this.regs = new Map([[0x05, 0x01], [0x18, 0xc3], [0x06, 0xff], [0x07, 0xff]]);
         }
         answer(s) {
             if (s.requestType !== 'vendor' || s.recipient !== 'device') return stall();
             const out = s.dir === 'out', noData = out && s.data.length === 0;
             switch (s.request) {
-            case 0x5f: // version, two bytes (ch341.c 265-273)
+            case 0x5f: // version, two bytes (ch341.c 317-322)
                 if (out || s.value || s.index) return stall();
                 return done([this.version, 0]);
-            case 0xa1: // serial init (ch341.c 275-277)
+            case 0xa1: // serial init (ch341.c 325)
                 if (!noData || s.value || s.index) return stall();
                 return done();
             case 0x9a: // write two registers: wValue the pair, wIndex the values
                 if (!noData) return stall();
                 return this.writeRegs(s.value & 0xff, s.value >> 8, s.index & 0xff, s.index >> 8);
-            case 0x95: { // read two registers (ch341.c 250-262, 318-322, 623-636)
+            case 0x95: { // read two registers (ch341.c 291-309, 355-358, 643-644)
                 if (out) return stall();
                 const a = s.value & 0xff, b = s.value >> 8;
                 if (!this.regs.has(a) || (b && !this.regs.has(b))) return stall();
                 return done([this.regs.get(a), this.regs.get(b) ?? 0]);
             }
-            case 0xa4: { // modem control: wValue the lines' bits inverted (ch341.c 241-244, 21-22)
+            case 0xa4: { // modem control: wValue the lines' bits inverted (ch341.c 286-289, 28-29)
                 if (!noData || s.index || (s.value >> 8 !== 0 && s.value >> 8 !== 0xff)) return stall();
                 this.setLines(!(s.value & 0x20), !(s.value & 0x40));
                 return done();
@@ -273,16 +273,16 @@
             }
         }
         writeRegs(a, b, va, vb) {
-            if (a === 0x12 && b === 0x13) { // prescaler, divisor (ch341.c 146-228)
+            if (a === 0x12 && b === 0x13) { // prescaler, divisor (ch341.c 175-236, 255-266)
                 const ps = va & 3, fact = va >> 2 & 1, div = 0x100 - vb;
                 if (va & 0x78 || div < 2 || div > 256) return stall();
                 const rate = 48e6 / (ch341Clock(ps, fact) * div);
-                if (rate > 3e6) return stall(); // ch341.c 141-144
+                if (rate > 3e6) return stall(); // ch341.c 162-163
                 this.set({baudRate: Math.round(rate * 100) / 100});
-                this.immediate = Boolean(va & 0x80); // ch341.c 207-216
+                this.immediate = Boolean(va & 0x80); // ch341.c 252-261
                 return done();
             }
-            if (a === 0x18 && b === 0x25) { // LCR, LCR2 (ch341.c 230-239, 46-55, 491-514)
+            if (a === 0x18 && b === 0x25) { // LCR, LCR2 (ch341.c 268-281, 69-78, 500-526)
                 if (vb !== 0 || this.version < 0x30) return stall();
                 this.regs.set(0x18, va);
                 const parity = !(va & 0x08) ? 'none'
@@ -291,7 +291,7 @@
                           receiver: Boolean(va & 0x80), transmitter: Boolean(va & 0x40)});
                 return done();
             }
-            if (a === 0x05 && b === 0x18) { // break (ch341.c 640-666)
+            if (a === 0x05 && b === 0x18) { // break (ch341.c 633-677)
                 this.regs.set(0x05, va);
                 this.regs.set(0x18, vb);
                 return done();
@@ -301,11 +301,11 @@
     }
 
     // PL2303: the HX family's vendor requests 0x01, the GT/HXN family's
-    // 0x80 and 0x81 (pl2303.c 143-149, 232-283); line coding, control lines
+    // 0x80 and 0x81 (pl2303.c 143-149, 243-297); line coding, control lines
     // and break as CDC requests to interface 0 (pl2303.c 127-141).
     const pl2303Direct = [75, 150, 300, 600, 1200, 1800, 2400, 3600, 4800, 7200, 9600, 14400, 19200, 28800,
                           38400, 57600, 115200, 230400, 460800, 614400, 921600, 1228800, 2457600, 3000000,
-                          6000000]; // pl2303.c 576-580
+                          6000000]; // pl2303.c 578-580
     class Pl2303 extends Chip {
         constructor(model, bad) {
             super(model, bad);
@@ -318,7 +318,7 @@
             if (s.requestType !== 'class' || s.recipient !== 'interface' || (s.index & 0xff) !== 0) return stall();
             const out = s.dir === 'out';
             switch (s.request) {
-            case 0x20: { // set line: rate, stop bits, parity, data bits (pl2303.c 735-751, 767-865)
+            case 0x20: { // set line: rate, stop bits, parity, data bits (pl2303.c 750-768, 818-885)
                 if (!out || s.value || s.data.length !== 7) return stall();
                 const d = s.data, rate = this.lineRate(d);
                 if (rate === null || d[4] > 2 || d[5] > 4 || d[6] < 5 || d[6] > 8) return stall();
@@ -326,14 +326,14 @@
                 this.set({baudRate: rate, stopBits: [1, 1.5, 2][d[4]], parity: parities[d[5]], dataBits: d[6]});
                 return done();
             }
-            case 0x21: // get line (pl2303.c 718-733)
+            case 0x21: // get line (pl2303.c 727-748)
                 if (out || s.value) return stall();
                 return done(this.line);
-            case 0x22: // control lines: DTR bit 0, RTS bit 1 (pl2303.c 130-133, 539-551)
+            case 0x22: // control lines: DTR bit 0, RTS bit 1 (pl2303.c 130-133, 555-569)
                 if (!out || s.data.length || s.value & ~3) return stall();
                 this.setLines(Boolean(s.value & 1), Boolean(s.value & 2));
                 return done();
-            case 0x23: // break on 0xffff, off 0 (pl2303.c 134-137)
+            case 0x23: // break on 0xffff, off 0 (pl2303.c 134-138)
                 if (!out || s.data.length || (s.value !== 0 && s.value !== 0xffff)) return stall();
                 return done();
             default:
@@ -341,10 +341,10 @@
             }
         }
         // The rate a line coding asks for. Bit 31 set: a divisor, which the
-        // HXN family does not take (pl2303.c 706-714); the HX's is mantissa
-        // and exponent of 4 (pl2303.c 603-636), the TB's of 2 (pl2303.c
-        // 638-670). A direct rate outside the HX's table runs at 9600
-        // (pl2303.c 594-599).
+        // HXN family does not take (pl2303.c 706-716); the HX's is mantissa
+        // and exponent of 4 (pl2303.c 612-649), the TB's of 2 (pl2303.c
+        // 651-688). A direct rate outside the HX's table runs at 9600
+        // (pl2303.c 600-602).
         lineRate(d) {
             const max = this.model.maxBaud;
             if (!(d[3] & 0x80)) {
@@ -365,7 +365,7 @@
             const out = s.dir === 'out';
             if (this.hxn) {
                 // GT/HXN: read 0x81, write 0x80; register 7 resets the pipes,
-                // register 0x0a holds flow control in bits 2-4 (pl2303.c 151-158).
+                // register 0x0a holds flow control in bits 2-4 (pl2303.c 165-175).
                 if (s.request === 0x81 && !out && s.index === 0 && s.value <= 0xff)
                     return done([this.regs.get(s.value) ?? 0]);
                 if (s.request !== 0x80 || !out || s.data.length || s.value > 0xff || s.index > 0xff) return stall();
@@ -380,9 +380,9 @@
                 return done();
             }
             // HX: the start-up's reads and writes (pl2303.c 501-518), the
-            // type probe's status read (pl2303.c 381-391), register 0's read
-            // and write for flow control in bits 4-7 (pl2303.c 268-283,
-            // 887-915), the pipe resets in 8 and 9 (pl2303.c 963-965).
+            // type probe's status read (pl2303.c 391-401), register 0's read
+            // and write for flow control in bits 4-7 (pl2303.c 299-324,
+            // 906-932), the pipe resets in 8 and 9 (pl2303.c 976-978).
             if (s.request !== 0x01) return stall();
             if (!out) {
                 if (s.index !== 0) return stall();
@@ -403,13 +403,13 @@
     }
 
     // CP210x (CP2102): requests to interface 0, 0x41 out and 0xC1 in, and
-    // vendor-specific reads to the device (cp210x.c 329-366, 632-776).
+    // vendor-specific reads to the device (cp210x.c 335-367, 632-776).
     const cp2102Rates = [[300, 300], [600, 600], [1200, 1200], [1800, 1800], [2400, 2400], [4000, 4000],
                          [4800, 4803], [7200, 7207], [9600, 9612], [14400, 14428], [16000, 16062],
                          [19200, 19250], [28800, 28912], [38400, 38601], [51200, 51558], [56000, 56280],
                          [57600, 58053], [64000, 64111], [76800, 77608], [115200, 117028], [128000, 129347],
                          [153600, 156868], [230400, 237832], [250000, 254234], [256000, 273066],
-                         [460800, 491520], [500000, 567138], [576000, 670254], [921600, Infinity]]; // cp210x.c 964-994
+                         [460800, 491520], [500000, 567138], [576000, 670254], [921600, Infinity]]; // cp210x.c 966-996
     class Cp210x extends Chip {
         constructor(model, bad) {
             super(model, bad);
@@ -423,7 +423,7 @@
             const out = s.dir === 'out';
             if (s.requestType === 'vendor' && s.recipient === 'device') {
                 // The part number, two bytes asked of a genuine CP2102
-                // (cp210x.c 2062-2080, 2100-2118).
+                // (cp210x.c 2059-2084, 2105-2125).
                 if (!out && s.request === 0xff && s.value === 0x370b && s.index === 0)
                     return done([this.model.partNumber, 0]);
                 return stall();
@@ -434,18 +434,18 @@
             // driver's open enables it first (cp210x.c 778-790).
             if (!this.enabled && s.request !== 0x00) return stall();
             switch (s.request) {
-            case 0x00: // interface enable (cp210x.c 373-375, 783)
+            case 0x00: // interface enable (cp210x.c 369-371, 783)
                 if (!noData || s.value > 1) return stall();
                 this.enabled = s.value === 1;
                 if (!this.enabled) this.purgeRx();
                 return done();
-            case 0x01: // baud rate divisor of 3.6864 MHz (cp210x.c 377-378)
+            case 0x01: // baud rate divisor of 3.6864 MHz (cp210x.c 373-374)
                 if (!noData || s.value === 0) return stall();
                 return this.setRate(Math.round(0x384000 / s.value));
             case 0x02: // read the divisor
                 if (out) return stall();
                 return done([0x384000 / this.rate & 0xff, 0x384000 / this.rate >> 8]);
-            case 0x03: { // line control: stop bits, parity, data bits (cp210x.c 380-394, 1255-1300)
+            case 0x03: { // line control: stop bits, parity, data bits (cp210x.c 376-394, 1262-1305)
                 const stop = s.value & 0x0f, parity = s.value >> 4 & 0x0f, bits = s.value >> 8 & 0x0f;
                 if (!noData || stop > 2 || parity > 4 || bits < 5 || bits > 8 || s.value & 0xf000) return stall();
                 this.lineCtl = s.value;
@@ -467,14 +467,14 @@
             case 0x08: // modem status (cp210x.c 400-408)
                 if (out) return stall();
                 return done([(this.lines.dataTerminalReady ? 1 : 0) | (this.lines.requestToSend ? 2 : 0)]);
-            case 0x10: // comm status, 0x13 bytes (cp210x.c 441-449)
+            case 0x10: // comm status, 0x13 bytes (cp210x.c 442-450)
                 if (out) return stall();
                 return done(new Uint8Array(0x13));
-            case 0x12: // purge: bits 1 and 3 the receive queue (cp210x.c 451-457, 805-812)
+            case 0x12: // purge: bits 1 and 3 the receive queue (cp210x.c 452-459, 805-812)
                 if (!noData || s.value & ~0x0f) return stall();
                 if (s.value & 0x0a) this.purgeRx();
                 return done();
-            case 0x13: // flow control, 16 bytes (cp210x.c 468-495, 1136-1244)
+            case 0x13: // flow control, 16 bytes (cp210x.c 470-498, 1136-1245)
                 if (!out || s.data.length !== 16) return stall();
                 return this.setFlow(s.data);
             case 0x14: // read the flow control
@@ -497,7 +497,7 @@
             }
         }
         // The CP2102 takes 300 to 1000000 (cp210x.c 2016-2025) and runs at
-        // the rate of its table at or above the one asked (cp210x.c 996-1011).
+        // the rate of its table at or above the one asked (cp210x.c 1001-1011).
         setRate(asked) {
             if (asked < 300 || asked > 1000000) return stall();
             this.rate = cp2102Rates.find(([, high]) => asked <= high)[0];
@@ -520,7 +520,7 @@
     }
 
     // CDC-ACM: class requests to the control interface (cdc-acm.c 110-148,
-    // 1080-1125; cdc.h's line coding).
+    // 1085-1124; cdc.h 230-277).
     class CdcAcm extends Chip {
         constructor(model, bad) {
             super(model, bad);
