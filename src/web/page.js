@@ -648,7 +648,9 @@ async function requestUsbPort() {
     try {
         device = await navigator.usb.requestDevice({filters});
     } catch (e) {
-        return; // closed without a choice
+        // Closed without a choice, as Web Serial's chooser can be.
+        if (e?.name === 'NotFoundError') send({event: 'no-port'});
+        return;
     }
     if (!familyOf(device)) {
         const hex = n => n.toString(16).padStart(4, '0');

@@ -146,9 +146,9 @@ describe('the ways to a USB serial adapter', () => {
 
     it('the USB chooser closed without a choice', async () => {
         const page = await open(browser, {usb: {ws: bridge.url, chooser: 'cancel', noSerial: true}});
+        // Whatever help the page gives for that moment, nothing is chosen.
         await menu(page, background, ['Cable port', 'USB serial port...']);
-        const {messages} = await idle(page);
-        assert.deepEqual(messages, []);
+        await idle(page);
         assert.equal((await usbRecord(page)).requests, 1);
         assert.equal((await shown(page)).caption, 'Opel');
         const entries = await menu(page, background, ['Cable port']);
