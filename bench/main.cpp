@@ -17,6 +17,10 @@
 // The 20-block update also runs through the sim's adapter stage, as behind
 // a USB adapter's latency timer of 16 ms and of 1 ms (low latency granted),
 // set beside the update on a direct line.
+// Each update also runs through the page's own WebUSB driver for FTDI's
+// FT232R at 1 ms latency, against a cable that answers the wake-up 3 ms
+// after it (after the page's purge) and every other frame at once, so that
+// its mark is the protocol's minimum.
 // --wine also runs each road in srsdiag-bench.exe under Wine, whose prefix
 // maps COM1 to LINK (bench/run --wine sets it up), and times the start of
 // srsdiag.exe there when a display is set.
@@ -154,10 +158,16 @@ Result UnderWine(const std::string& exe, std::size_t road, bool longRun, const s
 
 // The cable of a road for the page, and for Linux beside it.
 constexpr const char* WebCableTiming = "strict 3";
+// The cable of the WebUSB runs, and their adapter.
+constexpr const char* UsbCableTiming = "wake-delay 3";
+constexpr const char* UsbChip = "FT232R";
 
-// The page's run of a road, against Linux's time on the same cable: its
-// result line, or the failure.
-Result InBrowser(const srs::bench::Road& road, double linuxMs, bool hidden) {
+// The page's run of a road, against a mark, linuxMs: Linux's time on the
+// same cable, or over WebUSB the protocol's minimum. Its result line, or the
+// failure. usbChip: the run goes through the page's WebUSB driver to the USB
+// stand-in's chip.
+Result InBrowser(const srs::bench::Road& road, double linuxMs, bool hidden,
+                 const char* usbChip = nullptr) {
     std::vector<std::string> argv{SRSDIAG_NODE,
                                   SRSDIAG_WEB_BENCH,
                                   "road",
@@ -168,9 +178,10 @@ Result InBrowser(const srs::bench::Road& road, double linuxMs, bool hidden) {
                                   std::to_string(road.runs),
                                   road.web};
     if (hidden) argv.emplace_back("--hidden");
+    if (usbChip) argv.insert(argv.end(), {"--usb", usbChip});
     argv.emplace_back("--");
     argv.insert(argv.end(), road.cable.begin(), road.cable.end());
-    argv.insert(argv.end(), {"-e", WebCableTiming});
+    argv.insert(argv.end(), {"-e", usbChip ? UsbCableTiming : WebCableTiming});
     const srs::test::RunResult run = srs::test::Run(argv);
     Result r;
     const auto at = run.out.rfind("result ");
@@ -260,7 +271,8 @@ int main(int argc, char** argv) {
     std::printf(
         "target: net ratio <= 1.03, CPU <= 2%% of wall time; start-up <= 250 ms, RSS <= 60 "
         "MB;\nthe browser page: ratio to Linux 3ms <= 1.03 for the identity read and 1.05 for\n"
-        "the updates, size <= 2 MB, first paint <= 500 ms\n"
+        "the updates (over WebUSB: ratio to the minimum <= 1.05), size <= 2 MB, first paint\n"
+        "<= 500 ms\n"
         "ratio: wall / minimum; net: wall / (minimum + wait), where wait is the time the\n"
         "program was ready to run but the system gave the processors to other work\n\n");
 
@@ -289,6 +301,9 @@ int main(int argc, char** argv) {
                 results.push_back({"Linux 3ms", linux, &all[i]});
                 results.push_back({"Chromium", InBrowser(all[i], linux.wallMs, false), &all[i]});
                 results.push_back({"Chromium", InBrowser(all[i], linux.wallMs, true), &all[i]});
+                if (all[i].web.rfind("update", 0) == 0)
+                    results.push_back(
+                        {"Chromium", InBrowser(all[i], all[i].minMs, false, UsbChip), &all[i]});
             }
         }
         // The same place's run of the road that an adapter's road is set beside.

@@ -6,13 +6,15 @@
 //
 //   web.mjs paint PAGE ROUNDS
 //     the page's size and its first paint when opened from disk
-//   web.mjs road PAGE SIM NAME MIN_MS RUNS WHAT [--hidden] -- SIM_ARGS...
+//   web.mjs road PAGE SIM NAME MIN_MS RUNS WHAT [--hidden] [--usb CHIP] -- SIM_ARGS...
 //     one road over the serial stand-in to srsdiag-sim: WHAT is "identity"
 //     or "update FILE"; the port is chosen in the window's menu first, the
 //     file in its file input. Timed in the page from the click to the end of
 //     the exchange (the message box that ends an update), as a "result"
 //     line for srsdiag-bench: the median of RUNS. --hidden minimises the
-//     window first, as a user who puts the browser away.
+//     window first, as a user who puts the browser away. --usb takes the
+//     page's own WebUSB driver to the USB stand-in's CHIP (FT232R, ...), in
+//     a browser without Web Serial, rather than the serial stand-in.
 import fs from 'node:fs';
 import {launch, setMinimised} from '../tests/web/browser.mjs';
 import {firstPaint, idle, menu, openPage} from '../tests/web/page.mjs';
@@ -53,12 +55,15 @@ function timeClick(id) {
     });
 }
 
-async function road(sim, name, minMs, runs, what, hidden, simArgs) {
+async function road(sim, name, minMs, runs, what, hidden, usbChip, simArgs) {
     const [kind, file] = what.split(' ');
     const bridge = await startBridge(sim, simArgs);
     const browser = await launch({protocolTimeout: 0});
     try {
-        const page = await openPage(browser, {chooser: 'port', ws: bridge.url}, {file: pagePath});
+        const page = usbChip
+            ? await openPage(browser, {noSerial: true, usb: true},
+                             {file: pagePath, usb: {ws: bridge.url, chip: usbChip, noSerial: true}})
+            : await openPage(browser, {chooser: 'port', ws: bridge.url}, {file: pagePath});
         await menu(page, [450, 20], ['Cable port', 'USB serial port...']);
         await idle(page);
         if (kind === 'update') {
@@ -77,7 +82,7 @@ async function road(sim, name, minMs, runs, what, hidden, simArgs) {
             else if (!outcome) outcome = kind === 'update' ? 'completed' :
                 `id ${await page.$eval('#unitid', e => e.textContent)}`;
         }
-        const where = hidden ? ', window minimised' : '';
+        const where = (usbChip ? `, WebUSB ${usbChip}` : '') + (hidden ? ', window minimised' : '');
         console.log(`result ${median(times).toFixed(3)} ${minMs} 0 0 ${name}${where}` +
                     `${runs > 1 ? ` (median of ${runs})` : ''}|${outcome}`);
     } finally {
@@ -91,8 +96,11 @@ if (mode === 'paint') {
 } else if (mode === 'road') {
     const split = rest.indexOf('--');
     const [sim, name, minMs, runs, what, ...flags] = rest.slice(0, split < 0 ? rest.length : split);
-    await road(sim, name, minMs, runs, what, flags.includes('--hidden'), split < 0 ? [] : rest.slice(split + 1));
+    const usb = flags.indexOf('--usb');
+    await road(sim, name, minMs, runs, what, flags.includes('--hidden'), usb < 0 ? '' : flags[usb + 1],
+               split < 0 ? [] : rest.slice(split + 1));
 } else {
-    console.error('usage: web.mjs paint PAGE ROUNDS | road PAGE SIM NAME MIN_MS RUNS WHAT [--hidden] -- SIM_ARGS...');
+    console.error('usage: web.mjs paint PAGE ROUNDS | road PAGE SIM NAME MIN_MS RUNS WHAT [--hidden] [--usb CHIP] ' +
+                  '-- SIM_ARGS...');
     process.exit(2);
 }

@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The serial routines in a browser: the ports are the ones the user granted
-// the page through Web Serial, and the page's Worker (worker.js) holds the
-// open one, where the window's own work cannot delay a byte. A port has no
-// path there; it is named by its adapter's USB ids, the one thing about it
-// that lasts from one visit of the page to the next.
+// the page through Web Serial, or through WebUSB where the page's own
+// drivers take the adapter's chip (web/usb_*.js), and the page's Worker
+// (worker.js) holds the open one, where the window's own work cannot delay
+// a byte. A port has no path there; it is named by its adapter's USB ids,
+// the one thing about it that lasts from one visit of the page to the next.
 #include <emscripten.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <sstream>
 
 #include "base/i18n.h"
 #include "rs232/ports.h"
 #include "rs232/rs232.h"
+#include "rs232/usb_chips.h"
 #include "rs232/web_serial.h"
 
 namespace {
@@ -21,7 +24,8 @@ namespace {
 // fetched in two steps: the call gives its length, srsdiag_serial_text
 // copies it.
 EM_ASYNC_JS(int, srsdiag_serial_ports, (), { return await srsdiagPorts(); });
-EM_ASYNC_JS(int, srsdiag_serial_open, (int index), { return await srsdiagOpen(index); });
+EM_ASYNC_JS(int, srsdiag_serial_open, (int index, const char* family),
+            { return await srsdiagOpen(index, UTF8ToString(family)); });
 EM_JS(void, srsdiag_serial_text, (char* out, int size), { srsdiagText(out, size); });
 EM_ASYNC_JS(void, srsdiag_serial_close, (), { await srsdiagClose(); });
 EM_JS(int, srsdiag_serial_take, (), { return srsdiagTake(); });
@@ -29,7 +33,7 @@ EM_ASYNC_JS(int, srsdiag_serial_wait, (double deadline), { return await srsdiagW
 EM_JS(int, srsdiag_serial_write, (int byte), { return srsdiagWrite(byte); });
 EM_JS(void, srsdiag_serial_purge, (), { srsdiagPurge(); });
 EM_JS(int, srsdiag_serial_waiting, (), { return srsdiagWaiting(); });
-EM_JS(int, srsdiag_serial_exists, (), { return navigator.serial ? 1 : 0; });
+EM_JS(int, srsdiag_serial_exists, (), { return srsdiagWays.serial || srsdiagWays.usb ? 1 : 0; });
 
 std::string TextOfLength(int size) {
     std::string text(static_cast<std::size_t>(size), '\0');
@@ -55,6 +59,12 @@ std::string MissingPortReason(const std::string& name, bool webSerial) {
                               "then try again: it need not be chosen again."),
                            ids.c_str());
     }
+    if (name.rfind("Bluetooth serial", 0) == 0)
+        // TRANSLATORS: The page: the reason in the detail of "Can`t open COM1 port !" when the
+        // Bluetooth serial adapter the user chose is not there.
+        return tr("The Bluetooth adapter chosen for this page is not in reach or is switched off, "
+                  "or another browser tab is using it. Switch it on or close that tab, then try "
+                  "again: it need not be chosen again.");
     if (name.rfind("Serial port", 0) == 0)
         // TRANSLATORS: The page: the reason in the detail of "Can`t open COM1 port !" when the
         // serial port the user chose (one without USB ids) is not there.
@@ -74,26 +84,74 @@ std::string DevicePathOf(const std::string& name) {
     return name;
 }
 
-// "USB serial 0403:6001" for an adapter with those vendor and product ids,
-// "(2)" added for a second one alike; "Serial port" for one without. The
-// ids name the chip, as far as ids without a release can.
-std::vector<SerialPortInfo> ListSerialPorts(const std::string&, const std::string&) {
+namespace {
+
+// One line of the Worker's list (srsdiagPorts): how the port is reached,
+// then its ids, release and CDC-ACM interface, '-' where unknown.
+struct GrantedPort {
+    std::string way; // "serial", "bluetooth", "usb"
+    UsbIds ids;
+    std::string serial;
+};
+
+GrantedPort ParseGranted(const std::string& line) {
+    std::istringstream in(line);
+    std::string vid, pid, bcd, acm;
+    GrantedPort g;
+    in >> g.way >> vid >> pid >> bcd >> acm >> g.serial;
+    g.ids.vid = ParseHex16(vid);
+    g.ids.pid = ParseHex16(pid);
+    g.ids.bcdDevice = ParseHex16(bcd);
+    if (acm == "1") {
+        g.ids.interfaceClass = 0x02;
+        g.ids.interfaceSubClass = 0x02;
+    }
+    return g;
+}
+
+std::vector<GrantedPort> Granted() {
     std::istringstream lines(TextOfLength(srsdiag_serial_ports()));
+    std::vector<GrantedPort> granted;
+    for (std::string line; std::getline(lines, line);)
+        granted.push_back(ParseGranted(line));
+    return granted;
+}
+
+} // namespace
+
+// "USB serial 0403:6001" for an adapter with those vendor and product ids,
+// "(2)" added for a second one alike, whichever way the browser reaches
+// it; "Bluetooth serial port" for a Bluetooth one, "Serial port" for one
+// without ids. The ids and the release name the chip, as far as they can.
+std::vector<SerialPortInfo> ListSerialPorts(const std::string&, const std::string&) {
+    const std::string usb = "USB serial ";
     std::vector<SerialPortInfo> ports;
     std::map<std::string, int> alike;
-    for (std::string ids; std::getline(lines, ids);) {
-        const std::string base = ids == "-" ? "Serial port" : "USB serial " + ids;
+    for (const GrantedPort& g : Granted()) {
+        char ids[10] = "";
+        if (g.ids.vid && g.ids.pid)
+            std::snprintf(ids, sizeof ids, "%04x:%04x", *g.ids.vid, *g.ids.pid);
+        const std::string base = ids[0] != '\0'         ? usb + ids
+                                 : g.way == "bluetooth" ? "Bluetooth serial port"
+                                                        : "Serial port";
         const int n = ++alike[base];
         SerialPortInfo p;
         p.value = n == 1 ? base : base + " (" + std::to_string(n) + ")";
         p.device = p.name = p.value;
-        p.usb = ids != "-";
-        if (p.usb && ids.size() == 9 && ids[4] == ':') {
-            UsbIds usb;
-            usb.vid = UsableVendorId(ParseHex16(ids.substr(0, 4)));
-            usb.pid = UsableProductId(usb.vid, ParseHex16(ids.substr(5, 4)));
-            p.adapter = AdapterOf(usb);
-        }
+        p.usb = ids[0] != '\0';
+        UsbIds usable = g.ids;
+        usable.vid = UsableVendorId(g.ids.vid);
+        usable.pid = UsableProductId(usable.vid, g.ids.pid);
+        p.adapter = AdapterOf(usable);
+        // What drives it, for the support log: the browser, or one of the
+        // page's own drivers ("WebUSB ftdi").
+        const std::string family(FamilyKey(p.adapter.chip.family));
+        p.adapter.driver = g.way != "usb"   ? "Web Serial"
+                           : family.empty() ? "WebUSB"
+                                            : "WebUSB " + family;
+        p.adapter.serial = g.serial;
+        // The page's FTDI driver sets the chip's latency timer so.
+        if (g.way == "usb" && p.adapter.chip.family == ChipFamily::Ftdi) p.adapter.latencyMs = 1;
         ports.push_back(p);
     }
     return ports;
@@ -120,7 +178,10 @@ OpenResult OpenComDevice(const std::string& name) {
         r.error.kind = OpenFailure::Missing;
         return r;
     }
-    const std::string reason = TextOfLength(srsdiag_serial_open(index));
+    // A WebUSB device needs the driver of its chip's family; Web Serial
+    // drives its ports itself.
+    const std::string family(FamilyKey(ports[static_cast<std::size_t>(index)].adapter.chip.family));
+    const std::string reason = TextOfLength(srsdiag_serial_open(index, family.c_str()));
     if (!reason.empty()) {
         r.error.code = EIO;
         r.error.reason = reason;

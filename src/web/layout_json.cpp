@@ -85,6 +85,9 @@ Json Texts() {
         {"cancel", tr("Cancel")},
         // TRANSLATORS: The page's Cable port menu: the browser's own list of serial ports opens.
         {"requestPort", tr("USB serial port...")},
+        // TRANSLATORS: The page's Cable port menu on Android: the browser's own list of Bluetooth
+        // serial adapters (and the USB ones it drives itself) opens.
+        {"requestBluetooth", tr("Bluetooth serial port...")},
         // TRANSLATORS: The page's Cable port menu, in a browser without Web Serial.
         {"noWebSerial",
          tr("USB serial port: a real cable needs Chrome, Edge or Opera on a desktop")},

@@ -329,7 +329,7 @@ function startProgram() {
         startFailed();
     };
     const where = browserAndSystem(navigator.userAgent, navigator.userAgentData);
-    send({event: 'start', browser: where.browser, system: where.system, serial: 'serial' in navigator,
+    send({event: 'start', browser: where.browser, system: where.system, serial: ways.serial, usb: ways.usb,
           settings: kept(), languages: [...(navigator.languages ?? [navigator.language])]});
 }
 
@@ -359,7 +359,7 @@ function showNotice(id, key) {
 // is upright, that turning it gives the window more room (page.html hides
 // that line otherwise).
 function notices() {
-    if (!('serial' in navigator)) showNotice('notice', 'noWebSerialNotice');
+    if (!ways.serial && !ways.usb) showNotice('notice', 'noWebSerialNotice');
     if (touchScreen.matches) {
         showNotice('phone-notice', 'phoneNotice');
         showNotice('turn-notice', 'turnNotice');
@@ -602,7 +602,8 @@ function showWindowMenu(ports, languages, check, about) {
         label: p.label,
         checked: p.command ? undefined : p.checked,
         enabled: p.enabled,
-        run: p.command ? requestPort : () => send({event: 'port', value: p.value}),
+        run: p.command === 'request-usb' ? requestUsbPort
+             : p.command ? requestPort : () => send({event: 'port', value: p.value}),
     }));
     const choices = languages.map(l => ({
         label: l.label,
@@ -617,17 +618,64 @@ function showWindowMenu(ports, languages, check, about) {
           ...menuAt, menuByKey);
 }
 
+// The ways to a cable in this browser. Web Serial drives every chip on a
+// desktop; on Android it drives only CDC-ACM and Bluetooth adapters, if
+// any, so there the page's own drivers take the vendors' chips through
+// WebUSB, as they do wherever there is WebUSB but no Web Serial.
+const android = /Android/.test(navigator.userAgent) || navigator.userAgentData?.platform === 'Android';
+const ways = {serial: 'serial' in navigator, usb: 'usb' in navigator && (!('serial' in navigator) || android)};
+
+// Bluetooth serial adapters: the Serial Port Profile's service class.
+const sppServiceClass = '00001101-0000-1000-8000-00805f9b34fb';
+
 // The browser's own chooser; the program is told which granted port it was,
 // or that none was chosen (cancelled, or nothing to choose), for its help.
 async function requestPort() {
     let port;
     try {
-        port = await navigator.serial.requestPort();
+        port = await navigator.serial.requestPort({allowedBluetoothServiceClassIds: [sppServiceClass]});
     } catch (e) {
         if (e?.name === 'NotFoundError') send({event: 'no-port'});
         return;
     }
     send({event: 'granted', index: (await navigator.serial.getPorts()).indexOf(port)});
+}
+
+// The USB serial chips the page's drivers take (the chip table), by
+// vendor and product id, and any CDC-ACM port: the driver's family, '' for
+// none.
+const usbChips = JSON.parse($('srsdiag-chips').textContent);
+function familyOf(device) {
+    const chip = usbChips.chips.find(c => c.vid === device.vendorId && c.pid === device.productId);
+    if (chip) return chip.family;
+    const acm = (device.configuration ? [device.configuration] : device.configurations).some(
+        c => c.interfaces.some(i => i.alternates.some(a => a.interfaceClass === 2 && a.interfaceSubclass === 2)));
+    return acm ? usbChips.cdcAcm.family : '';
+}
+
+// The browser's chooser of USB devices, showing the makers' devices whose
+// chips the page drives, and CDC-ACM ones where Web Serial cannot take
+// them. A device of a known maker whose product no driver knows is told of
+// by its ids.
+async function requestUsbPort() {
+    const vendors = new Set(usbChips.chips.map(c => c.vid));
+    const filters = [...vendors].map(vendorId => ({vendorId}));
+    if (!ways.serial) filters.push({classCode: 2});
+    let device;
+    try {
+        device = await navigator.usb.requestDevice({filters});
+    } catch (e) {
+        // Closed without a choice, as Web Serial's chooser can be.
+        if (e?.name === 'NotFoundError') send({event: 'no-port'});
+        return;
+    }
+    if (!familyOf(device)) {
+        const hex = n => n.toString(16).padStart(4, '0');
+        send({event: 'unknown-adapter', ids: `${hex(device.vendorId)}:${hex(device.productId)}`});
+        return;
+    }
+    const before = ways.serial ? (await navigator.serial.getPorts()).length : 0;
+    send({event: 'granted', index: before + (await navigator.usb.getDevices()).indexOf(device)});
 }
 
 // The report's menu as the program gives it: Copy, as on the desktop, then

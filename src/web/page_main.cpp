@@ -3,13 +3,14 @@
 // windows. The window (page.js) sends each user event here as one JSON
 // object and draws what comes back; what a click does is the controller's.
 //
-// Events: {event: "start", browser, system, serial, settings, languages}   once, first
+// Events: {event: "start", browser, system, serial, usb, settings, languages}   once, first
 //         {event: "click", name, model?, file?}          a button
 //         {event: "year", index}                        an item of the year list
 //         {event: "file", path, name}                   a firmware file chosen
 //         {event: "menu"}                               the window's menu wanted
 //         {event: "report-menu", selection, text}       the report area's menu wanted
 //         {event: "port", value} / {event: "granted", index}   a port chosen
+//         {event: "unknown-adapter", ids}               a USB device no driver takes
 //         {event: "language", value}                    a language chosen
 //         {event: "about" | "check" | "no-port" | "save-report" | "print" | "save-log"}
 #include <emscripten.h>
@@ -21,6 +22,7 @@
 
 #include "base/file_kind.h"
 #include "base/i18n.h"
+#include "cable/messages.h"
 #include "cable/port_choice.h"
 #include "controller/controller.h"
 #include "controller/layout.h"
@@ -51,7 +53,8 @@ std::string ReadAll(const fs::path& path) {
 class Page {
 public:
     explicit Page(const Json& start)
-        : webSerial_(start.value("serial", false)), controller_(view_, Options(start)) {}
+        : webSerial_(start.value("serial", false)), webUsb_(start.value("usb", false)),
+          controller_(view_, Options(start)) {}
 
     // The page was drawn in English before the program ran: its own texts
     // in the language the controller took, then the window's start.
@@ -90,6 +93,8 @@ public:
             const int i = e.value("index", -1);
             if (i >= 0 && static_cast<std::size_t>(i) < ports.size())
                 ChoosePort(ports[static_cast<std::size_t>(i)].value);
+        } else if (event == "unknown-adapter") {
+            UnknownAdapter(e.value("ids", ""));
         } else if (event == "about") {
             controller_.About();
         } else if (event == "check") {
@@ -143,18 +148,43 @@ private:
     // controller's entries but "Automatic": a page sees only the ports the
     // user granted it, so there is nothing for it to look for.
     // The request stands where "Automatic" stands, and is on offer as it is.
+    // Where the page drives USB chips itself (WebUSB), that chooser is the
+    // USB one, and Web Serial's, where there is one too, is for Bluetooth.
     Json PortMenu() const {
+        Json requests = Json::array();
+        if (webUsb_)
+            requests.push_back({{"label", Texts()["requestPort"]}, {"command", "request-usb"}});
+        if (webSerial_)
+            requests.push_back({{"label", Texts()[webUsb_ ? "requestBluetooth" : "requestPort"]},
+                                {"command", "request"}});
+        if (requests.empty())
+            requests.push_back({{"label", Texts()["noWebSerial"]}, {"command", "request"}});
+        bool enabled = false;
         Json menu = Json::array();
-        Json request = {{"label", Texts()[webSerial_ ? "requestPort" : "noWebSerial"]},
-                        {"command", "request"},
-                        {"enabled", false}};
         for (const auto& entry : controller_.PortMenu())
             if (IsAutoValue(entry.value))
-                request["enabled"] = webSerial_ && entry.enabled;
+                enabled = (webSerial_ || webUsb_) && entry.enabled;
             else
                 menu.push_back(EntryOf(entry));
-        menu.insert(menu.begin(), request);
+        for (auto& r : requests)
+            r["enabled"] = enabled;
+        menu.insert(menu.begin(), requests.begin(), requests.end());
         return menu;
+    }
+
+    // A USB device the user chose whose chip none of the page's drivers
+    // takes: it is not chosen, and the user learns its ids.
+    void UnknownAdapter(const std::string& ids) {
+        if (ids.size() != 9) return;
+        // TRANSLATORS: The page: a message box after the user chose a USB device in the browser's
+        // list whose chip the page has no driver for. %s is its USB ids (1a86:55d4).
+        view_.ShowMessage({Format(tr("This page has no driver for the USB adapter %s. It drives "
+                                     "adapters with an FTDI, CH340/CH341, PL2303 or CP210x chip, "
+                                     "and CDC-ACM ones."),
+                                  ids.c_str()),
+                           tr(msg::Error),
+                           Icon::Error,
+                           {}});
     }
 
     // The report area's menu: Copy, the report's entries and the log's, each
@@ -230,6 +260,7 @@ private:
     }
 
     bool webSerial_;
+    bool webUsb_;
     PageView view_;
     Controller controller_;
 };

@@ -32,16 +32,37 @@ function srsdiagWake() {
 }
 
 const srsdiagReasonOf = e => (e && e.name ? `${e.name}: ${e.message}` : String(e));
-const srsdiagGranted = async () => (navigator.serial ? navigator.serial.getPorts() : []);
 const srsdiagHex = n => n.toString(16).padStart(4, '0');
 
-// The granted ports, one line each: the adapter's USB ids, or '-'.
+// Which ways to a port the window found in this browser (page.js): Web
+// Serial, and WebUSB with the page's own drivers where Web Serial does not
+// drive the vendors' chips.
+var srsdiagWays = {serial: false, usb: false};
+
+// The granted ports: Web Serial's, then the WebUSB devices.
+async function srsdiagGranted() {
+    const ports = srsdiagWays.serial && navigator.serial ? await navigator.serial.getPorts() : [];
+    const devices = srsdiagWays.usb && navigator.usb ? await navigator.usb.getDevices() : [];
+    return ports.map(port => ({port})).concat(devices.map(device => ({device})));
+}
+
+// The granted ports, one line each: how it is reached (serial, bluetooth,
+// usb), its vendor and product ids, its release (bcdDevice) and whether it
+// has a CDC-ACM interface, each '-' where unknown, then a USB device's
+// serial number, in printable ASCII.
 async function srsdiagPorts() {
-    const ports = await srsdiagGranted();
-    return srsdiagAnswerText(ports.map(p => {
-        const info = p.getInfo();
-        return info.usbVendorId === undefined ? '-'
-                                              : `${srsdiagHex(info.usbVendorId)}:${srsdiagHex(info.usbProductId)}`;
+    const granted = await srsdiagGranted();
+    return srsdiagAnswerText(granted.map(g => {
+        if (g.device) {
+            const d = g.device;
+            const acm = srsdiagUsb.acmInterfaces(d.configuration || d.configurations[0]) ? 1 : 0;
+            const serial = String(d.serialNumber ?? '').replace(/[^\x21-\x7e]/g, '?').slice(0, 64);
+            return `usb ${srsdiagHex(d.vendorId)} ${srsdiagHex(d.productId)} ${srsdiagHex(srsdiagUsb.bcdDevice(d))} ${acm} ${serial}`;
+        }
+        const info = g.port.getInfo();
+        if (info.usbVendorId !== undefined)
+            return `serial ${srsdiagHex(info.usbVendorId)} ${srsdiagHex(info.usbProductId)} - -`;
+        return `${info.bluetoothServiceClassId ? 'bluetooth' : 'serial'} - - - -`;
     }).join('\n'));
 }
 
@@ -68,10 +89,13 @@ async function srsdiagLinesInactive(port) {
 }
 
 // The port as every exchange has it: 9600 baud 8N1, no flow control, DTR and
-// RTS inactive. The browser's reason when it cannot be had.
-async function srsdiagOpenPort(index) {
-    const port = (await srsdiagGranted())[index];
-    if (!port) return 'NotFoundError: The chosen serial port is not there.';
+// RTS inactive. The browser's reason when it cannot be had. A WebUSB
+// device is driven by the driver of its chip's family (usb_*.js).
+async function srsdiagOpenPort(index, family) {
+    const granted = (await srsdiagGranted())[index];
+    if (!granted) return 'NotFoundError: The chosen serial port is not there.';
+    const port = granted.port || srsdiagUsb.portOf(granted.device, family);
+    if (!port) return 'NotSupportedError: No driver of this page knows the adapter.';
     try {
         await port.open({baudRate: 9600, dataBits: 8, stopBits: 1, parity: 'none',
                          flowControl: 'none'});
@@ -92,9 +116,9 @@ async function srsdiagOpenPort(index) {
 }
 
 // The serial routines' steps, for rs232/rs232_web.cpp.
-async function srsdiagOpen(index) {
+async function srsdiagOpen(index, family) {
     srsdiagLine.rx = [];
-    const reason = await srsdiagOpenPort(index);
+    const reason = await srsdiagOpenPort(index, family);
     srsdiagLine.alive = reason === '';
     return srsdiagAnswerText(reason);
 }
@@ -144,6 +168,9 @@ function srsdiagWrite(byte) {
     });
     return 1;
 }
+// Drops what the Worker holds, at once. A USB chip's own purge request
+// would put a round trip of a millisecond or more inside the wake-up's
+// pauses; the page's drivers empty the chips' buffers at the open instead.
 function srsdiagPurge() {
     srsdiagLine.rx = [];
 }
@@ -218,6 +245,7 @@ self.onmessage = event => {
         return;
     }
     if (m.event === undefined) return;
+    if (m.event === 'start') srsdiagWays = {serial: Boolean(m.serial), usb: Boolean(m.usb)};
     if (srsdiagRunning) {
         postMessage({done: m.seq, dropped: true});
         return;

@@ -8,6 +8,7 @@ import path from 'node:path';
 import {pathToFileURL} from 'node:url';
 
 const standIn = fs.readFileSync(new URL('./serial_standin.js', import.meta.url), 'utf8');
+const usbStandIn = fs.readFileSync(new URL('./usb_standin.js', import.meta.url), 'utf8');
 
 export const simBinary = process.env.SRSDIAG_SIM;
 export const pagePath = process.env.SRSDIAG_PAGE;
@@ -17,15 +18,18 @@ export const pagePath = process.env.SRSDIAG_PAGE;
 // when started is false). storage: the settings text a visit before left in
 // the browser's storage; languages: the browser's, most wanted first
 // (English unless given, whatever the machine's); url: the page's address
-// on a web host instead of a file; device: puppeteer's emulation of one.
+// on a web host instead of a file; device: puppeteer's emulation of one;
+// usb: the USB stand-in's `how` (usb_standin.js), for a browser with WebUSB.
 export async function openPage(browser, how,
-                               {file = pagePath, url, device, storage, languages = ['en-US'], started = true} = {}) {
+                               {file = pagePath, url, device, storage, languages = ['en-US'], started = true,
+                                usb} = {}) {
     const page = await browser.newPage();
     if (device) await page.emulate(device);
     const errors = [], requests = [];
     page.on('pageerror', e => errors.push(e.message));
     page.on('request', r => requests.push(r.url()));
     await page.evaluateOnNewDocument(`${standIn}(${JSON.stringify(how)})`);
+    if (usb) await page.evaluateOnNewDocument(`${usbStandIn}(${JSON.stringify(usb)})`);
     // Pages opened from disk share their storage: each starts with its own.
     await page.evaluateOnNewDocument(text => {
         if (text === null) localStorage.removeItem('srsdiag.settings');

@@ -298,6 +298,24 @@ const roads = [
         wakeLock: ['held', 'released'],
     },
     {
+        name: 'identity over a Bluetooth serial adapter',
+        how: {bluetooth: true},
+        sim: ['--id', 'BT-ID 7'],
+        async act(page) {
+            await usePort(page);
+            // The chooser offers the Serial Port Profile's adapters too.
+            assert.deepEqual(await page.evaluate(() => self.srsdiagStandIn.options),
+                             {allowedBluetoothServiceClassIds: ['00001101-0000-1000-8000-00805f9b34fb']});
+            assert.equal((await shown(page)).caption, 'Opel - Bluetooth serial port');
+            const entries = await menu(page, background, ['Cable port']);
+            assert.deepEqual(entries[1], {label: 'Bluetooth serial port', checked: true, enabled: true});
+            await page.keyboard.press('Escape');
+            return click(page, 'mgetid');
+        },
+        shown: {unitid: 'BT-ID 7'},
+        frames: ['AA', '10'],
+    },
+    {
         name: 'demo cable in a browser without Web Serial',
         how: {noSerial: true},
         async act(page) {

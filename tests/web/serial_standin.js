@@ -11,11 +11,15 @@
 //   {chooser}       'port' (the user picks the port) or 'cancel'
 //   {openError}     {name, message}: the open fails so, as a browser's does
 //   {granted}       true: the port was granted on an earlier visit
-//   {noSerial}      a browser without Web Serial at all
+//   {noSerial}      a browser without Web Serial at all (nor WebUSB, unless
+//                   {usb} says a navigator.usb stand-in comes too)
 //   {noModemLines}  the port has no DTR and RTS: setting them fails
+//   {bluetooth}     the port is a Bluetooth serial adapter's (SPP), without
+//                   USB ids
 //   {holdStart}     the program's start waits, as on a slow machine, until
 //                   the window calls srsdiagStandInStart()
-// The window's chooser counts its uses in window.srsdiagStandIn.requests;
+// The window's chooser counts its uses in window.srsdiagStandIn.requests
+// and keeps the options of the last in .options;
 // window.srsdiagStandIn.plug(false) pulls the adapter out, plug(true) puts
 // it back: a browser lists a granted port only while it is plugged in.
 // The port tells the bridge its lines as the open leaves them and after each
@@ -59,8 +63,12 @@
         }]};
     }
     if (how.holdStart) holdStart();
+    // A browser without Web Serial has no WebUSB either (Firefox, Safari),
+    // unless the test brings its own navigator.usb.
     if (how.noSerial) {
-        delete (inWorker ? WorkerNavigator : Navigator).prototype.serial;
+        const where = (inWorker ? WorkerNavigator : Navigator).prototype;
+        delete where.serial;
+        if (!how.usb) delete where.usb;
         return;
     }
     const record = (self.srsdiagStandIn = {requests: 0});
@@ -78,6 +86,7 @@
             this.writable = null;
         }
         getInfo() {
+            if (how.bluetooth) return {bluetoothServiceClassId: '00001101-0000-1000-8000-00805f9b34fb'};
             return {usbVendorId: 0x0403, usbProductId: 0x6001};
         }
         async open(options) {
@@ -200,8 +209,9 @@
         async getPorts() {
             return granted && plugged ? [port] : [];
         },
-        async requestPort() {
+        async requestPort(options) {
             ++record.requests;
+            record.options = options;
             if (how.chooser === 'cancel')
                 throw new DOMException('No port selected by the user.', 'NotFoundError');
             granted = true;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// srsdiag-sim behind a WebSocket, for the page's serial stand-in
-// (serial_standin.js): each connection is one opening of the port. Bytes
-// go from the page to the sim's pseudo-terminal and back as they come,
-// and each is logged with its time. When the sim pulls its cable out, the
-// connection closes with code 4000, which the stand-in turns into a lost
-// device.
+// srsdiag-sim behind a WebSocket, for the page's serial and USB stand-ins
+// (serial_standin.js, usb_standin.js): each connection is one opening of
+// the port or the adapter. Bytes go from the page to the sim's
+// pseudo-terminal and back as they come, and each is logged with its time.
+// When the sim pulls its cable out, the connection closes with code 4000,
+// which the stand-in turns into a lost device. A USB stand-in claims its
+// interface here, so that a second tab's claim of the same adapter fails
+// while the first holds it, as a browser's does.
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -31,12 +33,13 @@ export async function startBridge(simBinary, simArgs) {
     const input = new tty.ReadStream(fd);
     const t0 = performance.now();
     // {t (ms since start), dir: 'tx' from the page or 'rx' to it, byte}, and
-    // for a byte from the page the port's lines as it went out.
+    // for a byte from the page the port's lines as it went out, and from a
+    // USB stand-in the line settings the adapter had then.
     const bytes = [];
     // What the stand-in told: {open: options}, {lines}, and at the close
     // {writes: [time the page handed over each byte, on its clock]}.
     const events = [];
-    let client = null, gone = false, closes = 0;
+    let client = null, holder = null, gone = false, closes = 0;
     const waiting = [];
     const unplugged = () => {
         gone = true;
@@ -53,19 +56,28 @@ export async function startBridge(simBinary, simArgs) {
     const server = new WebSocketServer({host: '127.0.0.1', port: 0});
     server.on('connection', ws => {
         if (gone) return ws.close(4000, 'device lost');
-        client = ws;
-        let lines = null;
+        // The tab that holds the adapter keeps its bytes.
+        if (!holder) client = ws;
+        let lines = null, settings;
         ws.on('message', (data, isBinary) => {
             if (!isBinary) {
                 const event = JSON.parse(data);
+                if (event.claim !== undefined) {
+                    const claimed = !holder || holder === ws;
+                    if (claimed) client = holder = ws;
+                    ws.send(JSON.stringify({claimed}));
+                    return events.push({claim: event.claim, claimed});
+                }
                 if (event.lines) lines = event.lines;
+                if (event.settings) settings = event.settings;
                 return events.push(event);
             }
             const t = performance.now() - t0;
-            for (const byte of data) bytes.push({t, dir: 'tx', byte, lines});
+            for (const byte of data) bytes.push({t, dir: 'tx', byte, lines, ...(settings && {settings})});
             if (!gone) fs.writeSync(fd, data);
         });
         ws.on('close', () => {
+            if (holder === ws) holder = null;
             if (client === ws) client = null;
             ++closes;
             for (const wake of waiting.splice(0)) wake();
