@@ -89,6 +89,12 @@ auto WithPort(const CablePort& port, UserIO& ui, Exchange&& exchange)
         r.outcome = Outcome::PortRefused;
         return r;
     }
+    // What the driver made of the low-latency request, for support: an
+    // adapter's latency timer shapes every reply's timing.
+    if (const std::string note =
+            rs232::LowLatencyNote(opened.port.lowLatency(), opened.port.latencyMs());
+        !note.empty())
+        ui.Trace(note);
     ComLine line(opened.port.handle());
     Result r = run(line);
     rs232::CloseComPort(opened.port); // ours, whatever the exchange did

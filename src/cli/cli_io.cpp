@@ -8,6 +8,7 @@
 #include "base/i18n.h"
 #include "cli/stop_signals.h"
 #include "cli/unattended.h"
+#include "rs232/ports.h"
 #include "supportlog/supportlog.h"
 
 #include <unistd.h>
@@ -93,7 +94,10 @@ void CliIO::ShowMessage(const std::string& text, const std::string& title, Icon 
 
 CliIO::CliIO(bool trace, const CablePort& port, const std::string& what) : trace_(trace) {
     if (!trace_) return;
-    std::fputs(logline::Header(MakeLogHeader("none", port)).c_str(), stderr);
+    // The adapter behind the port, for the header: listed only for a device.
+    const std::vector<rs232::SerialPortInfo> ports =
+        port.IsInProcess() ? std::vector<rs232::SerialPortInfo>{} : rs232::ListSerialPorts();
+    std::fputs(logline::Header(MakeLogHeader("none", port, ports)).c_str(), stderr);
     std::fputs(logline::Exchange(WallClock::now(), exchange::OnPort(what, port)).c_str(), stderr);
 }
 

@@ -17,6 +17,7 @@
 #include "faults/catalogue.h"
 #include "faults/read.h"
 #include "report/report_file.h"
+#include "rs232/ports.h"
 #include "supportlog/supportlog.h"
 #ifdef SRSDIAG_CLI_PDF
 #include "report/report_pdf.h"
@@ -102,6 +103,8 @@ public:
             read.year = year_;
             read.model = model_;
             read.when = srs::WallClock::now();
+            if (!a.port.IsInProcess())
+                read.adapter = rs232::AdapterLabelFor(a.port.device, rs232::ListSerialPorts());
             const std::string why =
                 srs::report::WriteReport(srs::report::Build(data, a.port, read), reportFile_, Pdf);
             if (!why.empty()) {

@@ -31,7 +31,8 @@ public:
         };
         const bool automatic = srs::IsAutomatic(a.use.choice.source);
         for (const auto& p : ports)
-            row(p.value, p.friendly, !automatic && rs232::SamePort(p.value, a.use.choice.value));
+            row(p.value, rs232::AdapterLabel(p),
+                !automatic && rs232::SamePort(p.value, a.use.choice.value));
         row("demo", srs::tr("Demo cable (no hardware)"), srs::IsDemoValue(a.use.choice.value));
         row("auto",
             srs::Format(

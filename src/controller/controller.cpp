@@ -13,6 +13,7 @@
 #include "faults/catalogue.h"
 #include "faults/decoder.h"
 #include "faults/read.h"
+#include "rs232/ports.h"
 #include "rs232/timing.h"
 #include "settings/settings.h"
 #include "update/flash.h"
@@ -82,7 +83,7 @@ std::vector<FileType> Controller::SaveFileTypes(SavedFile what) const {
 }
 
 std::string Controller::AboutText() const {
-    return srs::AboutText(portInUse_);
+    return srs::AboutText(portInUse_, options_.listPorts());
 }
 
 void Controller::SetPortInUse(srs::PortInUse use) {
@@ -98,7 +99,9 @@ void Controller::SetPortInUse(srs::PortInUse use) {
 }
 
 LogHeader Controller::SupportLogHeader() const {
-    LogHeader h = MakeLogHeader(options_.toolkit, state_.Port);
+    LogHeader h = MakeLogHeader(options_.toolkit, state_.Port,
+                                state_.Port.IsInProcess() ? std::vector<rs232::SerialPortInfo>{}
+                                                          : options_.listPorts());
     if (!options_.system.empty()) h.system = options_.system;
     return h;
 }
@@ -276,6 +279,8 @@ std::optional<report::Report> Controller::CurrentReport() const {
     if (!lastRead_) return std::nullopt;
     report::ReadContext read = *lastRead_;
     if (!unitId_.empty()) read.unitId = unitId_;
+    if (!state_.Port.IsInProcess())
+        read.adapter = rs232::AdapterLabelFor(state_.Port.device, options_.listPorts());
     return report::Build(state_.FaultData, state_.Port, read);
 }
 

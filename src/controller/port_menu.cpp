@@ -24,7 +24,8 @@ std::vector<MenuEntry> PortMenu(const PortInUse& use,
     for (const auto& p : ports) {
         const bool inUse = !forced && !automatic && rs232::SamePort(p.value, use.choice.value);
         listed = listed || inUse;
-        menu.push_back({p.friendly.empty() ? p.value : p.friendly, p.value, inUse, !forced});
+        // The label names the adapter; the value saved stays the port's own.
+        menu.push_back({rs232::AdapterLabel(p), p.value, inUse, !forced});
     }
     if (!listed && !forced)
         // TRANSLATORS: Entry of the Cable port submenu: a saved port that is not there now. %s is
@@ -46,7 +47,8 @@ std::vector<MenuEntry> LanguageMenu(const std::string& saved) {
     return menu;
 }
 
-std::string AboutText(const PortInUse& use) {
+std::string AboutText(const PortInUse& use, const std::vector<rs232::SerialPortInfo>& ports) {
+    const std::string adapter = rs232::AdapterLabelFor(use.choice.value, ports);
     return std::string("srsdiag ") + SRSDIAG_VERSION + "\r" +
            // TRANSLATORS: A line of the About box.
            tr("SRS diagnostics for Opel cars and vans, 1993 to 2003.") + "\r" +
@@ -54,7 +56,8 @@ std::string AboutText(const PortInUse& use) {
            tr("Licence: GNU GPL version 3 or later.") + "\r" +
            // TRANSLATORS: Last line of the About box: the port in use, then where that choice came
            // from ("saved", "automatic: ...").
-           Format(tr("Cable port: %s (%s)"), use.choice.value.c_str(),
+           Format(tr("Cable port: %s (%s)"),
+                  adapter.empty() ? use.choice.value.c_str() : adapter.c_str(),
                   SourceText(use.choice.source).c_str());
 }
 

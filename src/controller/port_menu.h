@@ -29,7 +29,7 @@ struct MenuEntry {
     bool enabled = true;
 };
 
-// "Automatic", every port that exists now by its friendly name, the port in
+// "Automatic", every port that exists now by its AdapterLabel, the port in
 // use when it is none of those (a saved port that has gone, a path), and
 // "Demo cable (no hardware)". The one in use is checked. While SRSDIAG_COM1
 // names the port, a first, disabled entry says so: a choice would not count.
@@ -41,7 +41,8 @@ std::vector<MenuEntry> PortMenu(const PortInUse& use,
 // choice saved is checked; values are the settings' ("system", "de").
 std::vector<MenuEntry> LanguageMenu(const std::string& saved);
 
-// Version, licence and the port in use, one item a line.
-std::string AboutText(const PortInUse& use);
+// Version, licence and the port in use, one item a line; the port by its
+// adapter ("FTDI FT232R, ttyUSB0") where ports know it.
+std::string AboutText(const PortInUse& use, const std::vector<rs232::SerialPortInfo>& ports = {});
 
 } // namespace srs

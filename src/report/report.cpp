@@ -85,7 +85,7 @@ Report Build(const FaultBuffer& FaultData, const CablePort& port, const ReadCont
     r.model = read.model;
     const std::uint8_t type = ModuleTypeOf(read.model);
     r.moduleType = type;
-    r.port = PortName(port);
+    r.port = read.adapter.empty() || port.IsInProcess() ? PortName(port) : read.adapter;
     r.unitId = read.unitId;
     FaultReport decoded = DecodeFaultData(type, FaultData);
     r.lines = std::move(decoded.lines);

@@ -41,11 +41,14 @@ struct ReadContext {
     std::string model; // the model picked when the read started
     WallClock::time_point when;
     std::optional<std::string> unitId; // read in this run of the program
+    // The port by its adapter, "FTDI FT232R, ttyUSB0", where that is known.
+    std::string adapter = {};
 };
 
 // The report of the last fault read, which must have been decoded: its lines
 // and count come from FaultData as the decoder reads it, in the language in
-// use; port is the one the read went through.
+// use; port is the one the read went through, named by read.adapter when
+// that is known.
 Report Build(const FaultBuffer& FaultData, const CablePort& port, const ReadContext& read);
 
 // The port as a reader should see it: the device as messages name it, or the

@@ -18,9 +18,10 @@ namespace rs232 {
 // What is known of the USB adapter behind a port; each field may be
 // unknown (nothing, "", Unknown), and for a port of the machine all are.
 struct AdapterInfo {
-    UsbIds ids;                   // as read; IdentifyUsbChip drops absurd ones
+    UsbIds ids;                   // as read, absurd values left out
     UsbChip chip;                 // from ids
     std::string serial;           // the adapter's serial number
+    std::string product;          // the adapter's own product string: "FT232R USB UART"
     std::string driver;           // Linux: "ftdi_sio", "ch341"...; Windows: "FTDIBUS", "usbser"...
     std::optional<int> latencyMs; // the FTDI latency timer, where the system tells it
 };
@@ -41,7 +42,19 @@ struct SerialPortInfo {
 // value saved for a port stays p.value.
 std::string AdapterLabel(const SerialPortInfo& p);
 
-// The port's adapter from its USB ids: ids kept, chip identified.
+// AdapterLabel of the listed port that value names (SamePort), when its
+// chip is known; "" otherwise, so that callers keep their own name for it.
+std::string AdapterLabelFor(std::string_view value, const std::vector<SerialPortInfo>& ports);
+
+// Everything known of a port's adapter on one line, for the support log (in
+// English, like the rest of it): "FTDI FT232R, ttyUSB0: USB 0403:6001,
+// release 0600, serial A50285BI, driver ftdi_sio, latency timer 16 ms",
+// each field that is not known said to be unknown. "" for a port that is no
+// USB adapter.
+std::string AdapterFacts(const SerialPortInfo& p);
+
+// The port's adapter from its USB ids: the usable ids kept (UsableVendorId,
+// UsableProductId, a release of 0000 or ffff dropped), the chip identified.
 AdapterInfo AdapterOf(const UsbIds& ids);
 
 // Every serial port present, sorted by name (COM2 before COM10). On Linux:
@@ -77,6 +90,17 @@ std::string WithPortName(std::string_view text, std::string_view name);
 // Whether a Windows device is a USB adapter, from its enumerator ("USB",
 // "FTDIBUS") and its hardware ids ("USB\VID_0403&PID_6001", ...).
 bool IsUsbHardware(std::string_view enumerator, const std::vector<std::string>& hardwareIds);
+
+// The USB ids in a Windows device's hardware or compatible ids:
+// "USB\VID_0403&PID_6001&REV_0600", "FTDIBUS\COMPORT&VID_0403&PID_6001",
+// "USB\Class_02&SubClass_02". Ids and release from the first id that names
+// both ids; what no id gives, or gives absurdly, stays unknown.
+UsbIds UsbIdsOfHardwareIds(const std::vector<std::string>& ids);
+
+// The serial number in a USB device's instance id,
+// "USB\VID_0403&PID_6001\A50285BI"; "" when Windows made the last part up
+// ("6&2a3b4c5d&0&1"), or for any other kind of id.
+std::string SerialOfInstanceId(std::string_view instanceId);
 
 // Name order a user expects: runs of digits compare as numbers, so ttyUSB2
 // comes before ttyUSB10 and COM9 before COM10.

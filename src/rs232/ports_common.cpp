@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <cstdio>
+#include <optional>
 
 #include "base/text.h"
 #include "rs232/rs232.h"
@@ -143,16 +145,100 @@ bool IsUsbHardware(std::string_view enumerator, const std::vector<std::string>& 
     });
 }
 
+UsbIds UsbIdsOfHardwareIds(const std::vector<std::string>& ids) {
+    UsbIds out;
+    bool named = false;
+    for (const std::string& id : ids) {
+        std::optional<std::uint16_t> vid, pid, rev;
+        std::optional<std::uint8_t> cls, sub;
+        std::string_view rest = id;
+        while (!rest.empty()) {
+            const std::size_t end = rest.find_first_of("\\&+");
+            const std::string_view token = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            const auto field = [&token](std::string_view key) -> std::optional<std::string_view> {
+                if (!srs::text::StartsWithNoCase(token, key)) return std::nullopt;
+                return token.substr(key.size());
+            };
+            const auto byte = [](std::string_view hex) -> std::optional<std::uint8_t> {
+                if (hex.size() != 2) return std::nullopt;
+                const auto v = ParseHex16(std::string("00") + std::string(hex));
+                if (!v) return std::nullopt;
+                return static_cast<std::uint8_t>(*v);
+            };
+            if (const auto f = field("VID_")) vid = ParseHex16(*f);
+            if (const auto f = field("PID_")) pid = ParseHex16(*f);
+            if (const auto f = field("REV_")) rev = ParseHex16(*f);
+            if (const auto f = field("CLASS_")) cls = byte(*f);
+            if (const auto f = field("SUBCLASS_")) sub = byte(*f);
+        }
+        if (!named && vid && pid) {
+            named = true;
+            out.vid = UsableVendorId(*vid);
+            out.pid = UsableProductId(out.vid, *pid);
+            out.bcdDevice = rev;
+        }
+        if (cls && !out.interfaceClass) {
+            out.interfaceClass = cls;
+            out.interfaceSubClass = sub;
+        }
+    }
+    return out;
+}
+
+std::string SerialOfInstanceId(std::string_view id) {
+    const std::size_t first = id.find('\\');
+    if (first == std::string_view::npos || !srs::text::EqualsNoCase(id.substr(0, first), "USB"))
+        return {};
+    const std::size_t second = id.find('\\', first + 1);
+    if (second == std::string_view::npos) return {};
+    const std::string_view device = id.substr(first + 1, second - first - 1);
+    const std::string_view serial = id.substr(second + 1);
+    // One interface of a composite device has no serial number of its own.
+    if (!srs::text::StartsWithNoCase(device, "VID_") ||
+        srs::text::AsciiLowered(device).find("&mi_") != std::string::npos)
+        return {};
+    if (serial.empty() || serial.find_first_of("&\\") != std::string_view::npos) return {};
+    return srs::text::MaskControlsAndShorten(serial, 64);
+}
+
 AdapterInfo AdapterOf(const UsbIds& ids) {
     AdapterInfo a;
+    // Kept as the table reads them: an absurd value is no value.
     a.ids = ids;
-    a.chip = IdentifyUsbChip(ids);
+    a.ids.vid = UsableVendorId(ids.vid);
+    a.ids.pid = UsableProductId(a.ids.vid, ids.pid);
+    if (ids.bcdDevice == 0 || ids.bcdDevice == 0xffff) a.ids.bcdDevice.reset();
+    a.chip = IdentifyUsbChip(a.ids);
     return a;
 }
 
 std::string AdapterLabel(const SerialPortInfo& p) {
     if (!p.adapter.chip.name.empty() && !p.name.empty()) return p.adapter.chip.name + ", " + p.name;
     return p.friendly.empty() ? p.value : p.friendly;
+}
+
+std::string AdapterLabelFor(std::string_view value, const std::vector<SerialPortInfo>& ports) {
+    for (const SerialPortInfo& p : ports)
+        if (!p.adapter.chip.name.empty() && SamePort(p.value, value)) return AdapterLabel(p);
+    return {};
+}
+
+std::string AdapterFacts(const SerialPortInfo& p) {
+    if (!p.usb) return {};
+    const AdapterInfo& a = p.adapter;
+    auto hex = [](std::optional<std::uint16_t> v) {
+        char text[8] = "";
+        if (v) std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(*v));
+        return std::string(text);
+    };
+    std::string s = AdapterLabel(p) + ": USB ";
+    s += a.ids.vid && a.ids.pid ? hex(a.ids.vid) + ":" + hex(a.ids.pid) : "ids unknown";
+    s += ", release " + (a.ids.bcdDevice ? hex(a.ids.bcdDevice) : "unknown");
+    s += ", serial " + (a.serial.empty() ? "unknown" : a.serial);
+    s += ", driver " + (a.driver.empty() ? "unknown" : a.driver);
+    s += ", latency timer " + (a.latencyMs ? std::to_string(*a.latencyMs) + " ms" : "unknown");
+    return s;
 }
 
 bool NaturalLess(std::string_view a, std::string_view b) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace rs232 {
@@ -49,6 +50,43 @@ struct OpenError {
     OpenFailure kind = OpenFailure::Other;
 };
 
+// Whether the driver hands over received bytes at once. Linux: asked for
+// at each open (ASYNC_LOW_LATENCY; the FTDI driver then runs its latency
+// timer at 1 ms) and put back at the close. Refused is also what a driver
+// without the request gives, a pseudo-terminal's say; NotAsked where the
+// system has no such request (Windows, the page).
+enum class LowLatency { NotAsked, Granted, Refused };
+
+// "granted", "refused", "not asked": for the support log, not translated.
+const char* LowLatencyName(LowLatency l);
+
+// The support log's line on what an open got: "Port: low latency granted,
+// latency timer 1 ms", "Port: low latency refused by the driver, latency
+// timer 16 ms". "" where there is nothing to tell: not asked, or refused by
+// a line with no latency timer to speak of (a pseudo-terminal).
+std::string LowLatencyNote(LowLatency state, std::optional<int> latencyMs);
+
+// The low-latency request as pure steps, so that it is tested without a
+// driver. Flags are serial_struct's; the bit is Linux's ASYNC_LOW_LATENCY.
+inline constexpr int LowLatencyFlag = 1 << 13;
+struct LowLatencyPlan {
+    bool write = false; // write `flags` with TIOCSSERIAL
+    int flags = 0;
+};
+// flagsRead: what TIOCGSERIAL gave, nothing when the driver refused it.
+LowLatencyPlan PlanLowLatency(std::optional<int> flagsRead);
+struct LowLatencyResult {
+    LowLatency state = LowLatency::NotAsked;
+    bool restoreAtClose = false; // this open set the flag: the close clears it again
+};
+// What the driver did: the flags read before, whether the write went, the
+// flags read back after it (nothing when that read failed).
+LowLatencyResult LowLatencyOutcome(std::optional<int> flagsRead, bool written,
+                                   std::optional<int> flagsAfter);
+// The flags the close writes, from the flags the driver has then: the
+// low-latency flag off again, everything else as it is now.
+int FlagsToRestore(int flagsNow);
+
 // The line settings a port had before this program opened it.
 struct SavedSettings;
 struct OpenResult;
@@ -63,12 +101,19 @@ public:
 
     Handle handle() const { return handle_; }
     bool IsOpen() const { return handle_ != InvalidHandle; }
+    // What the open got of the low-latency request, and the adapter's
+    // latency timer in ms after it, where the system tells it (Linux's
+    // sysfs latency_timer of an FTDI).
+    LowLatency lowLatency() const { return lowLatency_; }
+    std::optional<int> latencyMs() const { return latencyMs_; }
 
 private:
     friend OpenResult OpenComDevice(const std::string& name);
     friend void CloseComPort(ComPort& port);
     Handle handle_ = InvalidHandle;
     std::unique_ptr<SavedSettings> saved_; // what the close puts back, if anything
+    LowLatency lowLatency_ = LowLatency::NotAsked;
+    std::optional<int> latencyMs_;
 };
 
 // What an open gives: the port, or why there is none.

@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <utility>
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -18,6 +20,7 @@
 
 #include "rs232/ports.h"
 #include "rs232/saved_settings.h"
+#include "rs232/sysfs.h"
 
 namespace rs232 {
 
@@ -61,6 +64,36 @@ OpenFailure KindOf(int error) {
     }
 }
 
+static_assert(LowLatencyFlag == ASYNC_LOW_LATENCY);
+
+std::optional<int> SerialFlags(Handle h) {
+    serial_struct ss{};
+    if (ioctl(h, TIOCGSERIAL, &ss) != 0) return std::nullopt;
+    return ss.flags;
+}
+
+// Writes the flags over what the driver has now, the rest of it unchanged.
+bool WriteSerialFlags(Handle h, int flags) {
+    serial_struct ss{};
+    if (ioctl(h, TIOCGSERIAL, &ss) != 0) return false;
+    ss.flags = flags;
+    return ioctl(h, TIOCSSERIAL, &ss) == 0;
+}
+
+LowLatencyResult AskLowLatency(Handle h) {
+    const std::optional<int> before = SerialFlags(h);
+    const LowLatencyPlan plan = PlanLowLatency(before);
+    const bool written = plan.write && WriteSerialFlags(h, plan.flags);
+    return LowLatencyOutcome(before, written, written ? SerialFlags(h) : before);
+}
+
+// The tty's name in /sys/class/tty: the device's own, links resolved.
+std::string TtyName(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(path, ec);
+    return ec ? std::string() : real.filename().string();
+}
+
 } // namespace
 
 std::string DevicePathOf(const std::string& name) {
@@ -95,8 +128,11 @@ OpenResult OpenComDevice(const std::string& name) {
     (void)ioctl(fd, TIOCEXCL);
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const LowLatencyResult latency = AskLowLatency(fd);
     r.port.handle_ = fd;
-    r.port.saved_ = std::make_unique<SavedSettings>(SavedSettings{before});
+    r.port.saved_ = std::make_unique<SavedSettings>(SavedSettings{before, latency.restoreAtClose});
+    r.port.lowLatency_ = latency.state;
+    r.port.latencyMs_ = SysfsAdapter(TtyName(r.error.path)).latencyMs;
     return r;
 }
 
@@ -107,6 +143,9 @@ void CloseComPort(ComPort& port) {
     // Once what was written has gone out, the device gets back what it had,
     // be it a terminal or another program's port.
     if (saved) (void)tcsetattr(h, TCSADRAIN, &saved->before);
+    if (saved && saved->clearLowLatency)
+        if (const std::optional<int> now = SerialFlags(h))
+            (void)WriteSerialFlags(h, FlagsToRestore(*now));
     // The exclusive flag lives on the tty, not on our descriptor: drop it so
     // that the next open is not refused when someone else keeps the tty alive.
     (void)ioctl(h, TIOCNXCL);

@@ -121,7 +121,7 @@ std::vector<GrantedPort> Granted() {
 // "USB serial 0403:6001" for an adapter with those vendor and product ids,
 // "(2)" added for a second one alike, whichever way the browser reaches
 // it; "Bluetooth serial port" for a Bluetooth one, "Serial port" for one
-// without ids. The menu names each by its chip, where the table knows it.
+// without ids. The ids and the release name the chip, as far as they can.
 std::vector<SerialPortInfo> ListSerialPorts(const std::string&, const std::string&) {
     const std::string usb = "USB serial ";
     std::vector<SerialPortInfo> ports;
@@ -138,15 +138,16 @@ std::vector<SerialPortInfo> ListSerialPorts(const std::string&, const std::strin
         p.value = n == 1 ? base : base + " (" + std::to_string(n) + ")";
         p.device = p.name = p.value;
         p.usb = ids[0] != '\0';
-        p.adapter = AdapterOf(g.ids);
+        UsbIds usable = g.ids;
+        usable.vid = UsableVendorId(g.ids.vid);
+        usable.pid = UsableProductId(usable.vid, g.ids.pid);
+        p.adapter = AdapterOf(usable);
         // What drives it, for the support log: the browser, or one of the
         // page's own drivers ("WebUSB ftdi").
         const std::string family(FamilyKey(p.adapter.chip.family));
         p.adapter.driver = g.way != "usb"   ? "Web Serial"
                            : family.empty() ? "WebUSB"
                                             : "WebUSB " + family;
-        if (!p.adapter.chip.name.empty())
-            p.friendly = p.adapter.chip.name + " (USB " + p.value.substr(usb.size()) + ")";
         ports.push_back(p);
     }
     return ports;

@@ -15,6 +15,7 @@ struct SavedSettings {};
 #else
 struct SavedSettings {
     termios before;
+    bool clearLowLatency = false; // the open set the driver's low-latency flag
 };
 #endif
 

@@ -89,16 +89,25 @@ std::string SupportLogName(WallClock::time_point when) {
     return "srsdiag-support-" + t.substr(0, 10) + "-" + t.substr(11, 2) + t.substr(14, 2) + ".txt";
 }
 
-LogHeader MakeLogHeader(const std::string& toolkit, const CablePort& port) {
-    return {SRSDIAG_VERSION, OperatingSystem(), toolkit, PortSettings(port),
-            std::string(i18n::CurrentLanguage())};
+LogHeader MakeLogHeader(const std::string& toolkit, const CablePort& port,
+                        const std::vector<rs232::SerialPortInfo>& ports) {
+    std::string adapter;
+    if (!port.IsInProcess())
+        for (const rs232::SerialPortInfo& p : ports)
+            if (rs232::SamePort(p.value, port.device)) adapter = rs232::AdapterFacts(p);
+    LogHeader h{SRSDIAG_VERSION, OperatingSystem(), toolkit, PortSettings(port)};
+    h.language = i18n::CurrentLanguage();
+    h.adapter = adapter;
+    return h;
 }
 
 namespace logline {
 
 std::string Header(const LogHeader& h) {
     return "srsdiag " + h.version + " support log\n" + Field("System", h.system) +
-           Field("Toolkit", h.toolkit) + Field("Port", h.port) + Field("Language", h.language);
+           Field("Toolkit", h.toolkit) + Field("Port", h.port) +
+           (h.adapter.empty() ? std::string() : Field("Adapter", h.adapter)) +
+           Field("Language", h.language);
 }
 
 std::string Exchange(WallClock::time_point when, std::string_view what) {

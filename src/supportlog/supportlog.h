@@ -11,9 +11,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/timetext.h"
 #include "cable/port.h"
+#include "rs232/ports.h"
 
 namespace srs {
 
@@ -24,10 +26,13 @@ struct LogHeader {
     std::string port;    // PortSettings()
     // The language of the messages the log holds: "en", "de", "pl".
     std::string language = "en";
+    std::string adapter = {}; // rs232::AdapterFacts() of the port; "" (no line) for none
 };
 
-// The header as the front end fills it in.
-LogHeader MakeLogHeader(const std::string& toolkit, const CablePort& port);
+// The header as the front end fills it in; ports are the ones listed now,
+// for the adapter behind the port (none given: no adapter line).
+LogHeader MakeLogHeader(const std::string& toolkit, const CablePort& port,
+                        const std::vector<rs232::SerialPortInfo>& ports = {});
 
 // "Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64 x86_64", say.
 std::string OperatingSystem();

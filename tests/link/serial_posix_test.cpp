@@ -59,6 +59,18 @@ double MsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+// A pseudo-terminal has no low-latency flag: the request is refused, as a
+// driver without it would, and the port works all the same.
+TEST(PosixLine, APseudoTerminalRefusesLowLatency) {
+    SimProcess sim;
+    rs232::OpenResult opened = rs232::OpenComDevice(sim.link());
+    ASSERT_TRUE(opened) << opened.error.reason;
+    EXPECT_EQ(opened.port.lowLatency(), rs232::LowLatency::Refused);
+    EXPECT_FALSE(opened.port.latencyMs());
+    rs232::CloseComPort(opened.port);
+    EXPECT_FALSE(opened.port.IsOpen());
+}
+
 // Another open is refused, and so is another program: flock keeps out even
 // one run by root, which TIOCEXCL alone lets through. (Wine lets a second
 // open of a port through, so Windows is not tested for this.)

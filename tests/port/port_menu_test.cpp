@@ -76,6 +76,42 @@ TEST(PortMenu, EntriesForEachWayThePortWasDecided) {
     }
 }
 
+// A port whose chip is known is named by it; the value chosen stays the
+// port's own, and About names the adapter of the port in use.
+TEST(PortMenu, AdapterNamesTheEntry) {
+    std::vector<rs232::SerialPortInfo> ports = Plugged();
+    rs232::SerialPortInfo ch340;
+    ch340.value = ch340.device = "/dev/ttyUSB1";
+    ch340.name = "ttyUSB1";
+    ch340.friendly = "1a86 USB Serial (ttyUSB1)";
+    ch340.usb = true;
+    rs232::UsbIds ids;
+    ids.vid = 0x1a86;
+    ids.pid = 0x7523;
+    ch340.adapter = rs232::AdapterOf(ids);
+    ports.push_back(ch340);
+
+    const auto menu = PortMenu(Using("/dev/ttyUSB1", PortSource::Saved), ports);
+    EXPECT_EQ(Shown(menu),
+              (std::vector<std::string>{"Automatic", "FTDI FT232R USB UART (ttyUSB0)", "/dev/ttyS0",
+                                        "*WCH CH340, ttyUSB1", "Demo cable (no hardware)"}));
+    EXPECT_EQ(menu[3].value, "/dev/ttyUSB1");
+
+    const struct {
+        const char* value;
+        const char* line;
+    } about[] = {
+        {"/dev/ttyUSB1", "Cable port: WCH CH340, ttyUSB1 (saved)"},
+        // No chip known, or not listed: the value, as before.
+        {"/dev/ttyUSB0", "Cable port: /dev/ttyUSB0 (saved)"},
+        {"/dev/ttyUSB7", "Cable port: /dev/ttyUSB7 (saved)"},
+    };
+    for (const auto& a : about) {
+        const std::string text = AboutText(Using(a.value, PortSource::Saved), ports);
+        EXPECT_EQ(text.substr(text.rfind('\r') + 1), a.line);
+    }
+}
+
 // A configuration folder of the test's own.
 } // namespace
 } // namespace srs

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "rs232/ports.h"
+#ifndef _WIN32
+#include "rs232/sysfs.h"
+#endif
 #include "support/temp_dir.h"
 
 namespace rs232 {
@@ -135,7 +138,9 @@ TEST(PortListing, MadeUpDev) {
     // Unplugged while the link is being removed.
     fs::create_symlink("../../ttyUSB9", dev / "serial" / "by-id" / "usb-Gone_Adapter_1234-if00");
 
-    const std::vector<SerialPortInfo> ports = ListSerialPorts(dev.string());
+    // No sysfs: nothing is known of the adapters.
+    const std::vector<SerialPortInfo> ports =
+        ListSerialPorts(dev.string(), (dev / "no-sys").string());
     std::vector<std::string> seen;
     for (const auto& p : ports) {
         seen.push_back(p.name + " | " + p.friendly + (p.usb ? " | usb" : "") +
@@ -155,7 +160,139 @@ TEST(PortListing, MadeUpDev) {
     EXPECT_EQ(ports[2].byId,
               (dev / "serial" / "by-id" / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0").string());
 
+    for (const auto& p : ports)
+        EXPECT_EQ(AdapterLabel(p), p.friendly);
+
     EXPECT_TRUE(ListSerialPorts((dev / "nothing-here").string()).empty());
+}
+
+void Write(const fs::path& p, const std::string& text) {
+    std::ofstream(p) << text;
+}
+
+// A USB device in a made-up sysfs: its attributes, one interface, and the
+// tty under it as the driver makes it (a usb-serial port below the
+// interface, or the interface itself for cdc_acm).
+struct FakeUsb {
+    const char* tty;
+    const char* dir; // under devices/.../usb1
+    std::vector<std::pair<const char*, const char*>> device;
+    std::vector<std::pair<const char*, const char*>> interface;
+    const char* driver; // bound to the tty's device
+    const char* latency;
+    bool portBelowInterface;
+};
+
+void MakeUsb(const fs::path& sys, const FakeUsb& u) {
+    const fs::path device = sys / "devices" / "pci0000:00" / "0000:00:14.0" / "usb1" / u.dir;
+    const fs::path interface = device / (std::string(u.dir) + ":1.0");
+    const fs::path port = u.portBelowInterface ? interface / u.tty : interface;
+    fs::create_directories(port);
+    for (const auto& [name, text] : u.device)
+        Write(device / name, text);
+    for (const auto& [name, text] : u.interface)
+        Write(interface / name, text);
+    if (u.driver)
+        fs::create_symlink(sys / "bus" / "usb-serial" / "drivers" / u.driver, port / "driver");
+    if (u.latency) Write(port / "latency_timer", u.latency);
+    fs::create_directories(sys / "class" / "tty" / u.tty);
+    fs::create_symlink(port, sys / "class" / "tty" / u.tty / "device");
+}
+
+TEST(PortListing, AdaptersFromAMadeUpSysfs) {
+    srs::test::TempDir tmp;
+    const fs::path root = fs::canonical(tmp.path());
+    const fs::path dev = root / "dev", sys = root / "sys";
+    fs::create_directories(dev / "serial" / "by-id");
+    for (const char* n : {"ttyUSB0", "ttyUSB1", "ttyUSB2", "ttyUSB3", "ttyACM0", "ttyACM1"})
+        Touch(dev / n);
+    fs::create_symlink("../../ttyUSB1",
+                       dev / "serial" / "by-id" / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+
+    MakeUsb(sys, {"ttyUSB1",
+                  "1-2",
+                  {{"idVendor", "0403\n"},
+                   {"idProduct", "6001\n"},
+                   {"bcdDevice", "0600\n"},
+                   {"serial", "A50285BI\n"},
+                   {"product", "FT232R USB UART\n"}},
+                  {{"bInterfaceClass", "ff\n"}, {"bInterfaceSubClass", "ff\n"}},
+                  "ftdi_sio",
+                  "16\n",
+                  true});
+    // No udev link: the adapter's own product string names it.
+    MakeUsb(sys, {"ttyUSB0",
+                  "1-3",
+                  {{"idVendor", "1a86\n"},
+                   {"idProduct", "7523\n"},
+                   {"bcdDevice", "0264\n"},
+                   {"product", "USB Serial\n"}},
+                  {{"bInterfaceClass", "ff\n"}},
+                  "ch341-uart",
+                  nullptr,
+                  true});
+    MakeUsb(sys, {"ttyACM0",
+                  "1-4",
+                  {{"idVendor", "2341\n"}, {"idProduct", "0043\n"}, {"serial", "7583\x01X\n"}},
+                  {{"bInterfaceClass", "02\n"}, {"bInterfaceSubClass", "02\n"}},
+                  "cdc_acm",
+                  nullptr,
+                  false});
+    // Absurd values: each is unknown, nothing else is claimed.
+    MakeUsb(sys, {"ttyUSB2",
+                  "1-5",
+                  {{"idVendor", "ffff\n"}, {"idProduct", "ffff\n"}, {"bcdDevice", "zz\n"}},
+                  {{"bInterfaceClass", "\n"}},
+                  nullptr,
+                  "255\n",
+                  true});
+    MakeUsb(sys, {"ttyUSB3",
+                  "1-6",
+                  {{"idVendor", "0403\n"}, {"idProduct", "6001"}, {"bcdDevice", ""}},
+                  {},
+                  "ftdi_sio",
+                  "0\n",
+                  true});
+    // Unplugged while it is read: its device is gone, the class link left.
+    fs::create_directories(sys / "class" / "tty" / "ttyACM1");
+    fs::create_symlink(sys / "devices" / "gone", sys / "class" / "tty" / "ttyACM1" / "device");
+
+    const std::vector<SerialPortInfo> ports = ListSerialPorts(dev.string(), sys.string());
+    std::vector<std::string> seen;
+    for (const auto& p : ports) {
+        const AdapterInfo& a = p.adapter;
+        char ids[32] = "-";
+        if (a.ids.vid && a.ids.pid)
+            std::snprintf(ids, sizeof ids, "%04x:%04x", *a.ids.vid, *a.ids.pid);
+        seen.push_back(AdapterLabel(p) + " | " + ids + " | " +
+                       std::string(FamilyKey(a.chip.family)) + " | " + a.serial + " | " + a.driver +
+                       " | " + (a.latencyMs ? std::to_string(*a.latencyMs) + " ms" : "-"));
+    }
+    const std::vector<std::string> expected = {
+        "USB CDC-ACM, ttyACM0 | 2341:0043 | cdc-acm | 7583?X | cdc_acm | -",
+        "USB serial port (ttyACM1) | - |  |  |  | -",
+        "WCH CH340, ttyUSB0 | 1a86:7523 | ch34x |  | ch341-uart | -",
+        "FTDI FT232R, ttyUSB1 | 0403:6001 | ftdi | A50285BI | ftdi_sio | 16 ms",
+        "USB serial port (ttyUSB2) | - |  |  |  | -",
+        "FTDI FT232, ttyUSB3 | 0403:6001 | ftdi |  | ftdi_sio | -",
+    };
+    EXPECT_EQ(seen, expected);
+    ASSERT_EQ(ports.size(), 6u);
+    // The label only: the value and the friendly name stay.
+    EXPECT_EQ(ports[3].value, (dev / "ttyUSB1").string());
+    EXPECT_EQ(ports[3].friendly, "FTDI FT232R USB UART (ttyUSB1)");
+    EXPECT_EQ(ports[2].friendly, "USB Serial (ttyUSB0)");
+    EXPECT_EQ(ports[3].adapter.ids.bcdDevice, 0x0600);
+    EXPECT_FALSE(ports[4].adapter.ids.bcdDevice);
+    EXPECT_FALSE(ports[5].adapter.ids.bcdDevice);
+
+    // Names that would leave /sys/class/tty give nothing.
+    for (const char* name : {"", "..", ".", "../class/tty/ttyUSB1"}) {
+        const AdapterInfo a = SysfsAdapter(name, sys.string());
+        EXPECT_FALSE(a.ids.vid) << name;
+        EXPECT_TRUE(a.driver.empty()) << name;
+    }
+    EXPECT_EQ(SysfsAdapter("ttyUSB1", sys.string()).chip.name, "FTDI FT232R");
 }
 #endif
 

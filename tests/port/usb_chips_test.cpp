@@ -172,6 +172,79 @@ TEST(UsbChips, TheTableHoldsTogether) {
     }
 }
 
+TEST(UsbChips, WindowsHardwareIds) {
+    const struct {
+        std::vector<std::string> ids;
+        O16 vid, pid, rev;
+        std::optional<std::uint8_t> cls;
+        const char* chip;
+    } cases[] = {
+        {{"USB\\VID_0403&PID_6001&REV_0600", "USB\\VID_0403&PID_6001"},
+         0x0403,
+         0x6001,
+         0x0600,
+         std::nullopt,
+         "FTDI FT232R"},
+        {{"FTDIBUS\\COMPORT&VID_0403&PID_6001"}, 0x0403, 0x6001, None, std::nullopt, "FTDI FT232"},
+        {{"usb\\vid_1a86&pid_7523&rev_0264"}, 0x1a86, 0x7523, 0x0264, std::nullopt, "WCH CH340"},
+        {{"USB\\VID_067B&PID_2303&REV_0300"},
+         0x067b,
+         0x2303,
+         0x0300,
+         std::nullopt,
+         "Prolific PL2303HXA/TA"},
+        {{"USB\\VID_2341&PID_0043&REV_0001&MI_00", "USB\\Class_02&SubClass_02&Prot_01",
+          "USB\\Class_02"},
+         0x2341,
+         0x0043,
+         0x0001,
+         0x02,
+         "USB CDC-ACM"},
+        // The first id that names both ids counts.
+        {{"USB\\VID_0403", "USB\\VID_10C4&PID_EA60", "USB\\VID_0403&PID_6001"},
+         0x10c4,
+         0xea60,
+         None,
+         std::nullopt,
+         "Silicon Labs CP210x"},
+        {{"USB\\VID_FFFF&PID_FFFF&REV_0100"}, None, None, 0x0100, std::nullopt, ""},
+        {{"USB\\VID_0403&PID_0000"}, 0x0403, 0x0000, None, std::nullopt, "FTDI (product id 0000)"},
+        {{"USB\\VID_04033&PID_6001", "USB\\VID_&PID_", "ACPI\\PNP0501", ""},
+         None,
+         None,
+         None,
+         std::nullopt,
+         ""},
+        {{"USB\\Class_2&SubClass_02"}, None, None, None, std::nullopt, ""},
+        {{}, None, None, None, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ids.empty() ? std::string("(none)") : c.ids[0]);
+        const UsbIds ids = UsbIdsOfHardwareIds(c.ids);
+        EXPECT_EQ(ids.vid, c.vid);
+        EXPECT_EQ(ids.pid, c.pid);
+        EXPECT_EQ(ids.bcdDevice, c.rev);
+        EXPECT_EQ(ids.interfaceClass, c.cls);
+        EXPECT_EQ(IdentifyUsbChip(ids).name, c.chip);
+    }
+
+    const std::pair<const char*, const char*> serials[] = {
+        {"USB\\VID_0403&PID_6001\\A50285BI", "A50285BI"},
+        {"usb\\vid_0403&pid_6001\\a50285bi", "a50285bi"},
+        // Made up by Windows, for a device without one.
+        {"USB\\VID_1A86&PID_7523\\5&2A3B4C5D&0&1", ""},
+        {"USB\\VID_2341&PID_0043&MI_00\\6&1234&0&0000", ""},
+        {"USB\\VID_2341&PID_0043&MI_00\\75833353035351B0A0F1", ""},
+        {"FTDIBUS\\VID_0403+PID_6001+A50285BIA\\0000", ""},
+        {"USB\\ROOT_HUB30\\4&1&0", ""},
+        {"USB\\VID_0403&PID_6001\\", ""},
+        {"USB\\VID_0403&PID_6001", ""},
+        {"", ""},
+    };
+    for (const auto& [id, serial] : serials)
+        EXPECT_EQ(SerialOfInstanceId(id), serial) << id;
+}
+
 TEST(UsbChips, AdapterLabel) {
     SerialPortInfo p;
     p.value = "/dev/ttyUSB0";
@@ -181,8 +254,12 @@ TEST(UsbChips, AdapterLabel) {
     p.adapter = AdapterOf(Ids(0x0403, 0x6001, 0x0600));
     EXPECT_EQ(AdapterLabel(p), "FTDI FT232R, ttyUSB0");
     EXPECT_EQ(p.value, "/dev/ttyUSB0");
-    p.adapter = AdapterOf(Ids(0xffff, 0xffff));
+    p.adapter = AdapterOf(Ids(0xffff, 0xffff, 0xffff));
     EXPECT_EQ(AdapterLabel(p), "USB serial port (ttyUSB0)");
+    EXPECT_FALSE(p.adapter.ids.vid || p.adapter.ids.pid || p.adapter.ids.bcdDevice);
+    p.adapter = AdapterOf(Ids(0x1a86, 0x0000, 0x0000));
+    EXPECT_FALSE(p.adapter.ids.pid || p.adapter.ids.bcdDevice);
+    EXPECT_EQ(AdapterOf(Ids(0x0403, 0x0000)).ids.pid, O16(0));
     p.friendly.clear();
     EXPECT_EQ(AdapterLabel(p), "/dev/ttyUSB0");
 }

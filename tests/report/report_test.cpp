@@ -170,6 +170,17 @@ TEST_F(Report, DemoCableAsPort) {
     MainState s = StateWith(Demo);
     s.Port.inProcess = [] { return std::unique_ptr<Line>(); };
     EXPECT_EQ(BuildOf(s, {1998, "Astra-F", When(), {}}).port, "built-in demo cable");
+    EXPECT_EQ(BuildOf(s, {1998, "Astra-F", When(), {}, "FTDI FT232R, ttyUSB0"}).port,
+              "built-in demo cable");
+}
+
+// The port by its adapter, where the front end knew it, in the text and the
+// JSON alike.
+TEST_F(Report, AdapterAsPort) {
+    const auto r = BuildOf(StateWith(Demo), {1998, "Astra-F", When(), {}, "FTDI FT232R, ttyUSB0"});
+    EXPECT_EQ(r.port, "FTDI FT232R, ttyUSB0");
+    EXPECT_NE(report::Text(r).find("FTDI FT232R, ttyUSB0\n"), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(report::Json(r))["port"], "FTDI FT232R, ttyUSB0");
 }
 
 TEST_F(Report, Json) {

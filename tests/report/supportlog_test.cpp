@@ -97,6 +97,56 @@ TEST_F(Log, HeaderTellsProgramSystemToolkitPortAndLanguage) {
     EXPECT_EQ(PortSettings(demo), "built-in demo cable, no serial port");
 }
 
+// The adapter behind the port gets a line of its own, with every fact and
+// what is not known; a port without one (or the demo) gets none.
+TEST_F(Log, HeaderNamesTheAdapter) {
+    rs232::SerialPortInfo ftdi;
+    ftdi.value = ftdi.device = "/dev/ttyUSB1";
+    ftdi.name = "ttyUSB1";
+    ftdi.usb = true;
+    rs232::UsbIds ids;
+    ids.vid = 0x0403;
+    ids.pid = 0x6001;
+    ids.bcdDevice = 0x0600;
+    ftdi.adapter = rs232::AdapterOf(ids);
+    ftdi.adapter.serial = "A50285BI";
+    ftdi.adapter.driver = "ftdi_sio";
+    ftdi.adapter.latencyMs = 16;
+    rs232::SerialPortInfo bare;
+    bare.value = bare.device = "/dev/ttyUSB2";
+    bare.name = "ttyUSB2";
+    bare.friendly = "USB serial port (ttyUSB2)";
+    bare.usb = true;
+    rs232::SerialPortInfo uart;
+    uart.value = uart.device = "/dev/ttyS0";
+    uart.name = "ttyS0";
+    const std::vector<rs232::SerialPortInfo> ports = {ftdi, bare, uart};
+    CablePort demo;
+    demo.inProcess = [] { return std::unique_ptr<Line>(); };
+    const struct {
+        CablePort port;
+        const char* adapter;
+    } cases[] = {
+        {CablePort{"/dev/ttyUSB1", {}},
+         "FTDI FT232R, ttyUSB1: USB 0403:6001, release 0600, serial A50285BI, driver ftdi_sio, "
+         "latency timer 16 ms"},
+        {CablePort{"/dev/ttyUSB2", {}},
+         "USB serial port (ttyUSB2): USB ids unknown, release unknown, serial unknown, driver "
+         "unknown, latency timer unknown"},
+        {CablePort{"/dev/ttyS0", {}}, ""},
+        {CablePort{"/dev/ttyUSB9", {}}, ""},
+        {demo, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port.device);
+        const LogHeader h = MakeLogHeader("none", c.port, ports);
+        EXPECT_EQ(h.adapter, c.adapter);
+        const std::string text = logline::Header(h);
+        EXPECT_EQ(text.find("Adapter:  ") != std::string::npos, *c.adapter != '\0') << text;
+        EXPECT_NE(text.find("Port:     "), std::string::npos);
+    }
+}
+
 TEST_F(Log, TextIsTheHeaderAndTheLinesAsTheyCame) {
     SupportLog log;
     std::string streamed;

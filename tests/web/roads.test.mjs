@@ -71,6 +71,14 @@ const roads = [
         async act(page) {
             await usePort(page);
             assert.equal((await shown(page)).caption, `Opel - ${adapter}`);
+            // The menu names the chip from the program's table, which the
+            // page carries too; the port is still found by its ids.
+            const entries = await menu(page, background, ['Cable port']);
+            assert.ok(entries.some(e => e.label === `FTDI FT232, ${adapter}` && e.checked),
+                      JSON.stringify(entries));
+            assert.equal(await page.evaluate(() => JSON.parse(document.getElementById('srsdiag-chips').textContent)
+                .chips.find(c => c.vid === 0x0403 && c.pid === 0x6001).family), 'ftdi');
+            await page.keyboard.press('Escape');
             return click(page, 'mgetid');
         },
         shown: {unitid: 'WEB-ID 42'},

@@ -96,7 +96,7 @@ describe('the ways to a USB serial adapter', () => {
         await idle(page);
         assert.deepEqual(await usbRecord(page), {requests: 1, filters: [[...vendors, {classCode: 2}]]});
         const entries = await menu(page, background, ['Cable port']);
-        assert.deepEqual(entries[1], {label: 'USB CDC-ACM (USB 0483:5740)', checked: true, enabled: true});
+        assert.deepEqual(entries[1], {label: 'USB CDC-ACM, USB serial 0483:5740', checked: true, enabled: true});
         await page.keyboard.press('Escape');
         assert.equal(await page.$('#notice'), null, 'no line about Web Serial');
         assert.deepEqual(page.errors, []);
