@@ -91,13 +91,14 @@ namespace {
 struct GrantedPort {
     std::string way; // "serial", "bluetooth", "usb"
     UsbIds ids;
+    std::string serial;
 };
 
 GrantedPort ParseGranted(const std::string& line) {
     std::istringstream in(line);
     std::string vid, pid, bcd, acm;
     GrantedPort g;
-    in >> g.way >> vid >> pid >> bcd >> acm;
+    in >> g.way >> vid >> pid >> bcd >> acm >> g.serial;
     g.ids.vid = ParseHex16(vid);
     g.ids.pid = ParseHex16(pid);
     g.ids.bcdDevice = ParseHex16(bcd);
@@ -148,6 +149,9 @@ std::vector<SerialPortInfo> ListSerialPorts(const std::string&, const std::strin
         p.adapter.driver = g.way != "usb"   ? "Web Serial"
                            : family.empty() ? "WebUSB"
                                             : "WebUSB " + family;
+        p.adapter.serial = g.serial;
+        // The page's FTDI driver sets the chip's latency timer so.
+        if (g.way == "usb" && p.adapter.chip.family == ChipFamily::Ftdi) p.adapter.latencyMs = 1;
         ports.push_back(p);
     }
     return ports;

@@ -48,14 +48,16 @@ async function srsdiagGranted() {
 
 // The granted ports, one line each: how it is reached (serial, bluetooth,
 // usb), its vendor and product ids, its release (bcdDevice) and whether it
-// has a CDC-ACM interface, each '-' where unknown.
+// has a CDC-ACM interface, each '-' where unknown, then a USB device's
+// serial number, in printable ASCII.
 async function srsdiagPorts() {
     const granted = await srsdiagGranted();
     return srsdiagAnswerText(granted.map(g => {
         if (g.device) {
             const d = g.device;
             const acm = srsdiagUsb.acmInterfaces(d.configuration || d.configurations[0]) ? 1 : 0;
-            return `usb ${srsdiagHex(d.vendorId)} ${srsdiagHex(d.productId)} ${srsdiagHex(srsdiagUsb.bcdDevice(d))} ${acm}`;
+            const serial = String(d.serialNumber ?? '').replace(/[^\x21-\x7e]/g, '?').slice(0, 64);
+            return `usb ${srsdiagHex(d.vendorId)} ${srsdiagHex(d.productId)} ${srsdiagHex(srsdiagUsb.bcdDevice(d))} ${acm} ${serial}`;
         }
         const info = g.port.getInfo();
         if (info.usbVendorId !== undefined)

@@ -31,7 +31,10 @@ async function open(browser, {serial, usb, userAgent}) {
     if (userAgent) await page.setUserAgent(userAgent);
     if (serial) await page.evaluateOnNewDocument(`${serialStandIn}(${JSON.stringify(serial)})`);
     if (usb) await page.evaluateOnNewDocument(`${usbStandIn}(${JSON.stringify(usb)})`);
-    await page.evaluateOnNewDocument(() => localStorage.removeItem('srsdiag.settings'));
+    await page.evaluateOnNewDocument(() => {
+        localStorage.removeItem('srsdiag.settings');
+        self.srsdiagDownloads = [];
+    });
     await page.goto(pathToFileURL(path.resolve(pagePath)).href);
     await page.waitForFunction(() => document.documentElement.dataset.state === 'ready');
     page.errors = errors;
@@ -100,6 +103,28 @@ describe('the ways to a USB serial adapter', () => {
         await page.keyboard.press('Escape');
         assert.equal(await page.$('#notice'), null, 'no line about Web Serial');
         assert.deepEqual(page.errors, []);
+        await page.close();
+    });
+
+    it('the support log names the chip and the page\'s driver', async () => {
+        const page = await open(browser, {usb: {ws: bridge.url, chip: 'FT232R', noSerial: true}});
+        await menu(page, background, ['Cable port', 'USB serial port...']);
+        await idle(page);
+        await page.click('#mgetid');
+        assert.deepEqual((await idle(page)).messages, []);
+        const at = await page.$eval('#langas', e => {
+            const r = e.getBoundingClientRect();
+            return [r.left + 20, r.top + 20];
+        });
+        await page.mouse.click(at[0], at[1], {button: 'right'});
+        await page.waitForSelector('.menu');
+        for (const item of await page.$$('.menu [role=menuitem]'))
+            if ((await item.evaluate(e => e.textContent)) === 'Save support log...') await item.click();
+        assert.ok((await idle(page)).save, 'the save dialog');
+        await page.$eval('dialog#save .buttons button', b => b.click());
+        await idle(page);
+        const log = await page.evaluate(() => new TextDecoder().decode(self.srsdiagDownloads[0].bytes));
+        assert.match(log, /^Adapter: +FTDI FT232R, USB serial 0403:6001: USB 0403:6001, release 0600, .*driver WebUSB ftdi, latency timer 1 ms$/m);
         await page.close();
     });
 
