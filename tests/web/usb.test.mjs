@@ -125,8 +125,11 @@ const kept = file => Buffer.concat([file.subarray(1, 11), file.subarray(16)]);
 // Each chip's roads, at the pace srsdiag-sim's strict cable checks.
 const roads = [
     {
-        name: 'identity, then a fault read',
-        sim: ['--id', 'USB-ID 42', '-e', 'vehicle 1', '-e', 'stream 20 10', '-e', 'data 1 09 00 00 15 C8 59 00'],
+        // The fault read takes six replies; the cable is pulled out during
+        // the second reply of the identity read after it.
+        name: 'identity, a fault read, then the cable pulled out during a read',
+        sim: ['--id', 'USB-ID 42', '-e', 'vehicle 1', '-e', 'stream 20 10', '-e', 'data 1 09 00 00 15 C8 59 00',
+              '-e', 'inject reply 8 unplug', '-e', 'replug -1'],
         async act(page) {
             const id = await click(page, 'mgetid');
             assert.equal((await shown(page)).unitid, 'USB-ID 42');
@@ -134,9 +137,12 @@ const roads = [
             await pick(page, 'model', 'Vectra-B');
             const faults = await click(page, 'mfaults');
             assert.equal((await shown(page)).count, '3 errors');
-            return [...id.messages, ...faults.messages];
+            assert.deepEqual([...id.messages, ...faults.messages], []);
+            return (await click(page, 'mgetid')).messages;
         },
-        frames: ['AA', '10'],
+        messages: [noComms],
+        frames: ['AA', '10', '4F'],
+        unplugs: true,
     },
     {
         name: 'update of 2 blocks',
@@ -149,15 +155,6 @@ const roads = [
             return (await click(page, 'mflash')).messages;
         },
         messages: [updated],
-    },
-    {
-        name: 'cable pulled out during the reply',
-        sim: ['-e', 'inject reply 2 unplug', '-e', 'replug -1'],
-        async act(page) {
-            return (await click(page, 'mgetid')).messages;
-        },
-        messages: [noComms],
-        unplugged: true,
     },
 ];
 const ftdi = name => name.startsWith('FT');
@@ -202,6 +199,7 @@ describe('the page over WebUSB', () => {
                     assert.ok(refused.length <= probes, JSON.stringify(refused));
                     const log = bridge.simLog();
                     assert.doesNotMatch(log, /rx-bad|rx-partial|violation|unknown command/);
+                    assert.equal(/^unplug$/m.test(log), Boolean(road.unplugs), 'the sim pulled its cable out');
                     if (road.frames)
                         assert.deepEqual([...log.matchAll(/^rx (\w\w) /gm)].map(f => f[1]).slice(0, road.frames.length),
                                          road.frames);

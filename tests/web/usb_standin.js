@@ -698,6 +698,7 @@
             };
             // The bridge closes with 4000 when the sim pulled its cable out.
             ws.onclose = e => {
+                for (const answer of this.claims.splice(0)) answer(false);
                 if (e.code !== 4000) return;
                 plugged = false;
                 this.unplug();
@@ -737,7 +738,7 @@
             const i = this.iface(number);
             if (i.claimed) return;
             // Another tab holding the device has it claimed at the bridge.
-            const ok = await new Promise(resolve => {
+            const ok = this.ws.readyState === WebSocket.OPEN && await new Promise(resolve => {
                 this.claims.push(resolve);
                 this.tell({claim: number});
             });
