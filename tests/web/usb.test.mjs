@@ -221,7 +221,9 @@ const noDriver = error('This page has no driver for the USB adapter 0403:1234. I
 const faults = [
     {name: 'an adapter of a known maker with unknown ids', usb: {ids: {productId: 0x1234}}, chosen: false,
      messages: [noDriver]},
-    {name: 'the chooser cancelled', usb: {chooser: 'cancel'}, chosen: false, read: 'Can`t open COM1 port !'},
+    // The help for a chooser that gave nothing (its words: roads.test.mjs).
+    {name: 'the chooser cancelled', usb: {chooser: 'cancel'}, chosen: false, told: ['No port was chosen.'],
+     read: 'Can`t open COM1 port !'},
     {name: 'the rate request answered with a stall', usb: {bad: {stall: 0x03}}, read: 'any'},
     {name: 'a packet shorter than its status bytes', usb: {bad: 'short'}, read: 'any'},
     {name: 'a packet past the end of the transfer', usb: {bad: 'babble'}, read: 'any'},
@@ -241,7 +243,8 @@ describe('faulty USB adapters', () => {
             try {
                 const page = await openPage(browser, {noSerial: true}, {usb: {ws: bridge.url, chip: 'FT232R', ...f.usb}});
                 const chose = await usePort(page);
-                assert.deepEqual(chose.messages, f.messages ?? []);
+                if (f.told) assert.deepEqual(chose.messages.map(m => m.text), f.told);
+                else assert.deepEqual(chose.messages, f.messages ?? []);
                 assert.equal((await shown(page)).caption === 'Opel', f.chosen === false, 'chosen');
                 if (f.read) {
                     const {messages} = await click(page, 'mgetid');
