@@ -612,6 +612,25 @@
     const record = (self.srsdiagUsbStandIn = {requests: 0, filters: []});
     const error = (name, message) => new DOMException(message, name);
     const lostError = () => error('NotFoundError', 'The device was disconnected.');
+    // A timer set from a timer's callback, five deep, is stretched to 4 ms;
+    // the latency timer runs every 1 ms without end. A timer set from a
+    // message task starts a fresh chain, so it keeps the chip's pace.
+    const timerChannel = new MessageChannel(), timersToSet = [];
+    timerChannel.port1.onmessage = () => {
+        const t = timersToSet.shift();
+        if (!t.cancelled) t.id = setTimeout(t.fire, t.ms);
+    };
+    const freshTimer = (fire, ms) => {
+        const t = {fire, ms, id: undefined, cancelled: false};
+        timersToSet.push(t);
+        timerChannel.port2.postMessage(0);
+        return t;
+    };
+    const cancelTimer = t => {
+        if (!t) return;
+        t.cancelled = true;
+        clearTimeout(t.id);
+    };
 
     function configurationOf(m) {
         const interfaces = m.interfaces.map(([cls, sub, proto, endpoints], number) => {
@@ -657,12 +676,12 @@
         wait(ms) {
             return new Promise((resolve, reject) => {
                 const settle = () => {
-                    clearTimeout(timer);
+                    cancelTimer(timer);
                     if (this.gone) reject(lostError());
                     else if (!this.opened) reject(error('AbortError', 'The transfer was cancelled.'));
                     else resolve();
                 };
-                const timer = ms === undefined ? undefined : setTimeout(() => {
+                const timer = ms === undefined ? undefined : freshTimer(() => {
                     const at = this.wakers.indexOf(settle);
                     if (at >= 0) this.wakers.splice(at, 1);
                     settle();
