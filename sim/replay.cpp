@@ -123,7 +123,9 @@ Bytes RebuildFirmware(const logread::Action& action) {
         }
     }
     count = std::max(count, blocks.size());
-    Bytes file{0xCD};
+    Bytes file;
+    file.reserve(1 + header.size() + 5 + count * 258);
+    file.push_back(0xCD);
     file.insert(file.end(), header.begin(), header.end());
     file.push_back(static_cast<std::uint8_t>(count));
     file.insert(file.end(), 4, 0);
