@@ -18,7 +18,8 @@ if (!file || !dir) {
 }
 const browser = await launch();
 try {
-    const page = await openPhone(browser, {noSerial: true}, {file});
+    // Chrome on Android: no Web Serial for the vendors' chips, but WebUSB.
+    const page = await openPhone(browser, {noSerial: true, usb: true}, {file});
     const shots = [['phone-upright.png', phone.upright], ['phone-turned.png', phone.turned]];
     for (const [name, viewport] of shots) {
         await turn(page, {...viewport, deviceScaleFactor: 2});

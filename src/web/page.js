@@ -491,7 +491,12 @@ function menu(entries, x, y) {
                 return sub;
             };
             item.openSub = open;
-            item.onmouseenter = () => {
+            // A finger opens it by its tap alone: the mouse events a touch
+            // also sends would open it first, and on a narrow screen, where
+            // it covers its own entry, the tap's click would then choose
+            // whatever entry of it lies under the finger.
+            item.onpointerenter = e => {
+                if (e.pointerType !== 'mouse') return;
                 open();
                 item.focus(still);
             };

@@ -901,7 +901,9 @@ describe('the page\'s windows', () => {
         });
 
         it('reads the demo by touch, with its menus and hints by a long press', async () => {
-            const page = await openPhone(browser, {noSerial: true});
+            // Chrome on Android: WebUSB, so the port menu's first entry can be
+            // chosen, and it lies under the finger that opens that menu.
+            const page = await openPhone(browser, {noSerial: true, usb: true});
             // The window's menu, from its background and from a group box.
             for (const at of [await pointOf(page, '#Form1 > .client', 0.75, 0.06),
                               await pointOf(page, '#GroupBox3', 0.5, 0.95)]) {
