@@ -49,27 +49,26 @@ void VirtualCable::Log(const std::string& line) {
     if (std::fflush(log_) != 0 || std::ferror(log_) != 0) Failed(logName_, errno);
 }
 
-bool VirtualCable::Plug() {
+bool OpenLinkedPty(const std::string& link, int& master, int& slave, std::string& slavePath) {
     char name[128];
-    if (openpty(&master_, &slaveFd_, name, nullptr, nullptr) != 0) return false;
-    slave_ = name;
-    // Keep the slave open ourselves: the master then never sees a hang-up
-    // between the program's opens, and settings survive them.
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return false;
+    slavePath = name;
     termios t{};
-    tcgetattr(slaveFd_, &t);
+    tcgetattr(slave, &t);
     cfmakeraw(&t);
-    tcsetattr(slaveFd_, TCSANOW, &t);
-    // Packet mode tells us when the program purges its port.
+    tcsetattr(slave, TCSANOW, &t);
     int one = 1;
-    ioctl(master_, TIOCPKT, &one);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(slaveFd_, F_SETFD, FD_CLOEXEC);
-
-    const std::string tmp = link_ + ".new";
+    ioctl(master, TIOCPKT, &one);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    const std::string tmp = link + ".new";
     unlink(tmp.c_str());
-    if (symlink(slave_.c_str(), tmp.c_str()) != 0 || rename(tmp.c_str(), link_.c_str()) != 0)
-        return false;
+    return symlink(name, tmp.c_str()) == 0 && rename(tmp.c_str(), link.c_str()) == 0;
+}
+
+bool VirtualCable::Plug() {
+    if (!OpenLinkedPty(link_, master_, slaveFd_, slave_)) return false;
     adapter_.Restart(Now());
     Log("plug " + slave_);
     return true;

@@ -14,6 +14,13 @@
 
 namespace srs::sim {
 
+// A pseudo-terminal for the program to open, reached at link: raw, its
+// master in packet mode (which tells of the program's purges) and not
+// blocking, both ends kept from programs started later. The slave stays open
+// here, so the master never sees a hang-up between the program's opens and
+// settings survive them. False, with errno, on failure.
+bool OpenLinkedPty(const std::string& link, int& master, int& slave, std::string& slavePath);
+
 class VirtualCable {
 public:
     // logName is where log goes, as a message names it. The adapter stands

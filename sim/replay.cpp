@@ -22,6 +22,7 @@
 
 #include "cable/hex.h"
 #include "cable/link.h"
+#include "sim/pty_cable.h"
 
 extern char** environ;
 
@@ -139,27 +140,11 @@ Bytes RebuildFirmware(const logread::Action& action) {
 
 namespace {
 
-// The pseudo-terminal the program opens, in packet mode for its purges.
+// The pseudo-terminal the program opens (OpenLinkedPty).
 struct Pty {
     int master = -1, slave = -1;
     std::string slavePath;
-    bool Open(const std::string& link) {
-        char name[128];
-        if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return false;
-        slavePath = name;
-        termios t{};
-        tcgetattr(slave, &t);
-        cfmakeraw(&t);
-        tcsetattr(slave, TCSANOW, &t);
-        int one = 1;
-        ioctl(master, TIOCPKT, &one);
-        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-        fcntl(master, F_SETFD, FD_CLOEXEC);
-        fcntl(slave, F_SETFD, FD_CLOEXEC);
-        const std::string tmp = link + ".new";
-        unlink(tmp.c_str());
-        return symlink(name, tmp.c_str()) == 0 && rename(tmp.c_str(), link.c_str()) == 0;
-    }
+    bool Open(const std::string& link) { return OpenLinkedPty(link, master, slave, slavePath); }
 };
 
 class Player {
